@@ -1,0 +1,107 @@
+// The statement text of the search dialogs: literals, identifiers, Predicado and the line edits.
+#include "search/search_statement.h"
+
+#include <gtest/gtest.h>
+
+using namespace quira;
+
+TEST(SearchStatement, PredicadoBuildsEachOperator)
+{
+    struct Case {
+        const char* operador;
+        const char* valor;
+        const char* expected;
+    } cases[] = {
+        {"Contendo", " arroz ", "LIKE '%arroz%' ESCAPE '' "},
+        {"Iniciado", "arroz", "LIKE 'arroz%' ESCAPE '' "},
+        {"Finalizado", "arroz", "LIKE '%arroz' ESCAPE '' "},
+        {"Contendo", "", "LIKE '%%' ESCAPE '' "},
+        {"=", "12", "= '12' "},
+        {"<", "12", "< '12' "},
+        {"<=", "12", "<= '12' "},
+        {">", "12", "> '12' "},
+        {">=", "12", ">= '12' "},
+        {"<>", " 12 ", "<> '12' "},
+        {"=", "d'Ávila", "= 'd''Ávila' "},
+        {"Contendo", "'", "LIKE '%''%' ESCAPE '' "},
+        {"=", "a\\", "= 'a\\' "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.operador) + " " + c.valor);
+        EXPECT_EQ(Predicado(QString::fromUtf8(c.operador), QString::fromUtf8(c.valor)).toStdString(),
+                  c.expected);
+    }
+    EXPECT_THROW(Predicado("LIKE", "x"), std::invalid_argument);
+}
+
+TEST(SearchStatement, WhereLineFollowsTheCaseOption)
+{
+    struct Case {
+        const char* name;
+        CaseOption option;
+        const char* operador;
+        const char* expected;
+    } cases[] = {
+        {"upper", CaseOption::Maiusculas, "Iniciado",
+         "WHERE Upper(CAST(\"Descrição\" AS text)) LIKE 'AÇÚCAR%' ESCAPE '' "},
+        {"lower", CaseOption::Minusculas, "=",
+         "WHERE Lower(CAST(\"Descrição\" AS text)) = 'açúcar' "},
+        {"identical comparison", CaseOption::Identico, ">=", "WHERE \"Descrição\" >= 'Açúcar' "},
+        {"identical pattern", CaseOption::Identico, "Contendo",
+         "WHERE CAST(\"Descrição\" AS text) LIKE '%Açúcar%' ESCAPE '' "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(whereLine(QString::fromUtf8("Descrição"), c.option, c.operador,
+                            QString::fromUtf8("Açúcar"))
+                      .toStdString(),
+                  c.expected);
+    }
+}
+
+TEST(SearchStatement, IdentifiersDoubleTheirQuotes)
+{
+    EXPECT_EQ(quoteIdentifier("a\"b").toStdString(), "\"a\"\"b\"");
+    EXPECT_EQ(quoteLiteral("it's").toStdString(), "'it''s'");
+}
+
+TEST(SearchStatement, WrappedStatementHasFiveLinesAndAnOptionalOrder)
+{
+    EXPECT_EQ(wrappedStatement("select 1 as x"),
+              (QStringList{"SELECT * FROM (", "select 1 as x", ") T", kWhereMarker, kOrderByMarker}));
+    EXPECT_EQ(wrappedStatement("select 1 as x", "  Empresa ").last().toStdString(),
+              "ORDER BY \"Empresa\"");
+    EXPECT_EQ(wrappedReportStatement("s"),
+              (QStringList{"SELECT T.*  FROM (", "s", ") T ", kWhereMarker, kOrderByMarker}));
+}
+
+TEST(SearchStatement, SearchAndOrderEditKeepEachOther)
+{
+    QStringList lines = wrappedStatement("select 1 as x");
+    replaceWhereLine(lines, "WHERE a");
+    replaceOrderBy(lines, "x");
+    replaceWhereLine(lines, "WHERE b");
+    replaceOrderBy(lines, "y\"z");
+    EXPECT_EQ(lines, (QStringList{"SELECT * FROM (", "select 1 as x", ") T", kWhereMarker, "WHERE b",
+                                  kOrderByMarker, "ORDER BY \"y\"\"z\""}));
+}
+
+TEST(SearchStatement, MarkerTextInsideAWordMovesNothing)
+{
+    // The word lands inside the WHERE line; only a line that is a marker counts.
+    QStringList lines = wrappedStatement("select 1 as x");
+    replaceWhereLine(lines, whereLine("x", CaseOption::Identico, "=", kOrderByMarker + " " + kWhereMarker));
+    replaceWhereLine(lines, "WHERE b");
+    replaceOrderBy(lines, "x");
+    EXPECT_EQ(lines, (QStringList{"SELECT * FROM (", "select 1 as x", ") T", kWhereMarker, "WHERE b",
+                                  kOrderByMarker, "ORDER BY \"x\""}));
+}
+
+TEST(SearchStatement, OrderWithoutMarkersAppendsBoth)
+{
+    QStringList lines{"select 1"};
+    replaceOrderBy(lines, "x");
+    EXPECT_EQ(lines, (QStringList{"select 1", kWhereMarker, kOrderByMarker, "ORDER BY \"x\""}));
+    QStringList broken{"select 1"};
+    EXPECT_THROW(replaceWhereLine(broken, "WHERE a"), std::logic_error);
+}

@@ -75,6 +75,16 @@ namespace db {
 class Database;
 class Query;
 
+namespace detail {
+// One cell's text as read by fields; internal.
+struct Cell {
+    const char* data = nullptr;  // server text (or the edited value)
+    int length = 0;
+    bool isNull = true;
+    bool edited = false;  // an in-memory edit: blobs hold raw bytes instead of bytea text
+};
+}  // namespace detail
+
 enum class FieldType {
     String,    // text, varchar, char and every type not listed below
     Integer,   // int2, int4, int8, oid
@@ -133,7 +143,6 @@ public:
 private:
     friend class Query;
     Field(Query* query, int index, QString name, QString serverName, Oid oid);
-    const char* raw(int* length, bool* isNull) const;  // text of the current row's cell
 
     Query* m_query;
     int m_index;
@@ -212,8 +221,9 @@ public:
     // runs again). Throws UsageError (database unknown or not connected, parameter not set)
     // or DatabaseError (the server's refusal); the query stays closed then.
     void open();
-    // Runs a statement that returns no rows (rows, if any, are discarded); the query
-    // stays closed. Returns the number of rows affected (0 when the command reports none).
+    // Runs a statement for its effect (rows, if any, are discarded) and leaves the rows of
+    // an open query alone. Returns the number of rows affected (0 when the command reports
+    // none).
     qint64 execSql();
     // Frees the rows, the fields and the in-memory edits. Harmless when closed.
     void close();
@@ -263,7 +273,9 @@ private:
     PGresult* run(Database& database);
     void buildFields();
     void applyFilter();
-    int currentRow() const;  // result row of the current position; throws when none
+    // Result row of the current position; UsageError naming `what` when there is none.
+    int currentRow(const QString& what) const;
+    detail::Cell cellAt(int row, int column) const;
 
     QString m_databaseName;
     QStringList m_sql;
@@ -276,6 +288,7 @@ private:
     Database* m_database = nullptr;
     PGresult* m_result = nullptr;
     int m_rowCount = 0;
+    bool m_monthFirst = false;  // the session's DateStyle writes m/d/y
     std::vector<std::unique_ptr<Field>> m_fields;
     QHash<QString, int> m_fieldIndex;
     QHash<qint64, Edit> m_edits;  // key row * fieldCount + column

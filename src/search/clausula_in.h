@@ -1,0 +1,27 @@
+#pragma once
+// Keyed lists: sets of values carried to the server in QUIRA.CLAUSULA_IN.
+//
+// A window writes a set under a numeric key; the statement queries read it back with a
+// sub-query (`... IN (SELECT numero FROM quira.clausula_in WHERE chave = 2)`), so a filter on
+// several values needs neither a variable number of parameters nor SQL text built from user
+// input. The server keeps each session's rows private. A list is replaced by clearing its key
+// and inserting the new elements one by one; neither routine starts, commits or rolls back a
+// transaction.
+//
+// Keys in use: 2 company codes (NUMERO), 3 price-table numbers during a lookup (CARACTER),
+// 4 price-table keys (NUMERO), 5 product-line codes (CARACTER) or keys (NUMERO).
+//
+//   LimpaClausulaIn(2);
+//   for (qint64 empresa : empresas)
+//       InsereClausulaIn(2, empresa);                  // -> NUMERO
+//   InsereClausulaIn(3, QStringLiteral("12"));         // -> CARACTER
+#include <QVariant>
+
+// Deletes every row of the key.
+void LimpaClausulaIn(int Chave);
+
+// Inserts one element under the key, into the column that suits the value's type: numbers
+// (integers of any width, float, double, byte) into NUMERO, a date or date-time into DATA,
+// text into CARACTER. Any other type (a null, a boolean, ...) throws std::invalid_argument
+// with "Tipo de dado inválido!" and inserts nothing. The value is a bound parameter.
+void InsereClausulaIn(int Chave, const QVariant& Valor);

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QString>
+#include <vector>
 
 namespace quira {
 namespace {
@@ -11,6 +12,12 @@ ExceptionHandler& installedHandler()
 {
     static ExceptionHandler handler;
     return handler;
+}
+
+std::vector<std::exception_ptr>& pendingFailures()
+{
+    static std::vector<std::exception_ptr> pending;
+    return pending;
 }
 
 void showPlainBox(std::exception_ptr failure)
@@ -45,6 +52,10 @@ void handleException(std::exception_ptr failure)
         return;
     } catch (...) {
     }
+    if (!installedHandler() && !qApp) {
+        pendingFailures().push_back(failure);
+        return;
+    }
     try {
         if (installedHandler())
             installedHandler()(failure);
@@ -57,6 +68,14 @@ void handleException(std::exception_ptr failure)
         } catch (...) {
         }
     }
+}
+
+void flushPendingFailures()
+{
+    std::vector<std::exception_ptr> pending;
+    pending.swap(pendingFailures());
+    for (const std::exception_ptr& failure : pending)
+        handleException(failure);
 }
 
 void guarded(const std::function<void()>& fn)

@@ -31,6 +31,11 @@ void setExceptionHandler(ExceptionHandler handler);
 // Hands a failure to the installed handler (EAbort is dropped). Never throws.
 void handleException(std::exception_ptr failure);
 
+// Failures handed over while neither a handler nor a QApplication exists (the library is
+// loading inside a host without Qt) wait until the library has created its application;
+// this shows them then, in order, through the installed handler or the plain box.
+void flushPendingFailures();
+
 // Runs fn; never lets an exception escape.
 void guarded(const std::function<void()>& fn);
 

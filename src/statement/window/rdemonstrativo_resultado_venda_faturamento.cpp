@@ -1,0 +1,8 @@
+#include "rdemonstrativo_resultado_venda_faturamento.h"
+
+TF_RDemonstrativoResultadoVendaFaturamento::TF_RDemonstrativoResultadoVendaFaturamento(QWidget* parent)
+    : QDialog(parent)
+{
+    setObjectName(QStringLiteral("F_RDemonstrativoResultadoVendaFaturamento"));
+    setWindowTitle(QStringLiteral("Demonstrativo de Resultado de Vendas"));
+}

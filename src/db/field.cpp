@@ -133,7 +133,7 @@ std::optional<double> parseNumber(QStringView t)
     double v = QLocale::c().toDouble(t, &ok);
     if (ok)
         return v;
-    v = QLocale::system().toDouble(t, &ok);
+    v = QLocale().toDouble(t, &ok);
     if (ok)
         return v;
     return std::nullopt;
@@ -308,7 +308,7 @@ QString Field::displayText() const
         return {};
     if (m_type == FieldType::Float || m_type == FieldType::Integer) {
         QString t = QString::fromLatin1(c.data, c.length);
-        const QString point = QLocale::system().decimalPoint();
+        const QString point = QLocale().decimalPoint();
         if (point != QLatin1String("."))
             t.replace(QLatin1Char('.'), point);
         return t;

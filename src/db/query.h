@@ -112,7 +112,7 @@ public:
 
     bool isNull() const;
     // Numbers: numeric text parsed exactly to the nearest double; text fields are parsed
-    // (decimal point or the process locale's separator). Null reads 0. Text that is no
+    // (decimal point or QLocale()'s separator). Null reads 0. Text that is no
     // number, dates and blobs throw UsageError.
     double asFloat() const;
     // Like asFloat, rounded half away from zero. Null reads 0.
@@ -130,7 +130,7 @@ public:
     // Null -> QVariant(); Float -> double; Integer -> qlonglong; String -> QString;
     // DateTime -> QDateTime; Boolean -> bool; Blob -> QByteArray.
     QVariant value() const;
-    // What a grid shows: numbers as the server writes them with the process locale's
+    // What a grid shows: numbers as the server writes them with the default QLocale's
     // decimal separator and no grouping ("12,50" in pt_BR); dates "dd/MM/yyyy"; timestamps
     // "dd/MM/yyyy HH:mm:ss"; null "".
     QString displayText() const;

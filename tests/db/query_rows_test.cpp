@@ -1,0 +1,315 @@
+// Rows of an open query: field types and reads, repeated names, navigation, the client-side
+// filter and in-memory edits.
+#include <QLocale>
+
+#include "db_fixture.h"
+
+namespace {
+
+using Rows = dbtest::HostFixture;
+
+// Pins the default locale for one test.
+struct LocaleScope {
+    explicit LocaleScope(const QLocale& l) { QLocale::setDefault(l); }
+    ~LocaleScope() { QLocale::setDefault(QLocale::c()); }
+};
+
+TEST_F(Rows, FieldTypesAndReads)
+{
+    LocaleScope pt(QLocale(QLocale::Portuguese, QLocale::Brazil));
+    auto q = openQuery(
+        "select 7::int2 as i2, 70000::int4 as i4, 9007199254740993::int8 as i8,"
+        " 12.50::numeric(12,2) as num, 2.5::float8 as f8, 'olá'::text as txt, 'ab'::varchar(5) as vc,"
+        " 'x'::char(3) as ch, date '2024-01-05' as d, timestamp '2024-01-05 13:14:15' as ts,"
+        " timestamp '2024-01-05 00:00:00' as midnight, true as b, '\\x00ff41'::bytea as blob,"
+        " null::numeric as nothing, '2024-03-04'::text as datetext, '12,5'::text as numtext");
+    struct Case {
+        const char* field;
+        db::FieldType type;
+        const char* asString;
+        const char* display;
+        double asFloat;
+    };
+    const Case cases[] = {
+        {"I2", db::FieldType::Integer, "7", "7", 7},
+        {"i4", db::FieldType::Integer, "70000", "70000", 70000},
+        {"I8", db::FieldType::Integer, "9007199254740993", "9007199254740993", 9007199254740992.0},
+        {"NUM", db::FieldType::Float, "12.50", "12,50", 12.5},
+        {"F8", db::FieldType::Float, "2.5", "2,5", 2.5},
+        {"TXT", db::FieldType::String, "olá", "olá", -1},
+        {"VC", db::FieldType::String, "ab", "ab", -1},
+        {"CH", db::FieldType::String, "x  ", "x  ", -1},
+        {"D", db::FieldType::DateTime, "05/01/2024", "05/01/2024", -1},
+        {"TS", db::FieldType::DateTime, "05/01/2024 13:14:15", "05/01/2024 13:14:15", -1},
+        {"MIDNIGHT", db::FieldType::DateTime, "05/01/2024 00:00:00", "05/01/2024 00:00:00", -1},
+        {"B", db::FieldType::Boolean, "True", "True", 1},
+        {"NOTHING", db::FieldType::Float, "", "", 0},
+        {"NUMTEXT", db::FieldType::String, "12,5", "12,5", 12.5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.field);
+        const db::Field& f = q->fieldByName(c.field);
+        EXPECT_EQ(f.type(), c.type);
+        EXPECT_EQ(f.asString(), QString::fromUtf8(c.asString));
+        EXPECT_EQ(f.displayText(), QString::fromUtf8(c.display));
+        if (c.asFloat >= 0) {
+            EXPECT_EQ(f.asFloat(), c.asFloat);
+        }
+    }
+    EXPECT_EQ(q->fieldByName("I8").asInteger(), 9007199254740993LL);  // exact beyond a double
+    EXPECT_EQ(q->fieldByName("NUM").asInteger(), 13);                 // 12.5 half away from zero
+    EXPECT_EQ(q->fieldByName("D").asDateTime(), QDateTime(QDate(2024, 1, 5), QTime(0, 0)));
+    EXPECT_EQ(q->fieldByName("TS").asDateTime(), QDateTime(QDate(2024, 1, 5), QTime(13, 14, 15)));
+    EXPECT_EQ(q->fieldByName("DATETEXT").asDateTime(), QDateTime(QDate(2024, 3, 4), QTime(0, 0)));
+    EXPECT_EQ(q->fieldByName("BLOB").asBlob(), QByteArray("\x00\xff\x41", 3));
+    EXPECT_EQ(q->fieldByName("BLOB").type(), db::FieldType::Blob);
+    EXPECT_TRUE(q->fieldByName("NOTHING").isNull());
+    EXPECT_FALSE(q->fieldByName("NOTHING").value().isValid());
+    EXPECT_FALSE(q->fieldByName("NOTHING").asDateTime().isValid());
+    EXPECT_EQ(q->fieldByName("NUM").value(), QVariant(12.5));
+    EXPECT_EQ(q->fieldByName("I4").value(), QVariant(qlonglong(70000)));
+    EXPECT_EQ(q->fieldByName("TXT").value(), QVariant(QString("olá")));
+    EXPECT_EQ(q->fieldByName("TS").value().metaType().id(), QMetaType::QDateTime);
+    EXPECT_THROW(q->fieldByName("TXT").asFloat(), db::UsageError);
+    EXPECT_THROW(q->fieldByName("TXT").asDateTime(), db::UsageError);
+}
+
+TEST_F(Rows, NamesPositionsAndRepeatedColumns)
+{
+    auto q = openQuery("select 1 as codigo, 2 as Codigo, 3 as \"CODIGO\", 4 as \"Código\", 5 as codigo_1x,"
+                       " 6 as a, 7 as a_1, 8 as a");
+    EXPECT_EQ(q->fieldNames(),
+              QStringList({"CODIGO", "CODIGO_1", "CODIGO_2", "CÓDIGO", "CODIGO_1X", "A", "A_1", "A_2"}));
+    EXPECT_EQ(q->fieldCount(), 8);
+    EXPECT_EQ(q->fieldByName("codigo_2").asInteger(), 3);
+    EXPECT_EQ(q->fieldByName("código").asInteger(), 4);
+    EXPECT_EQ(q->fieldByName("CÓDIGO").serverName(), "Código");
+    EXPECT_EQ(q->fieldByName("CÓDIGO").label(), "Código");
+    EXPECT_EQ(q->fieldByName("A_2").asInteger(), 8);
+    EXPECT_EQ(q->field(1).name(), "CODIGO_1");
+    EXPECT_EQ(q->field(1).serverName(), "codigo");
+    EXPECT_EQ(q->field(7).asInteger(), 8);
+    EXPECT_EQ(q->findField("nope"), nullptr);
+    EXPECT_THROW(q->field(8), db::UsageError);
+    try {
+        q->fieldByName("DESCONTO_GERAL");
+        FAIL();
+    } catch (const db::UsageError& e) {
+        EXPECT_NE(std::string(e.what()).find("DESCONTO_GERAL"), std::string::npos) << e.what();
+    }
+}
+
+TEST_F(Rows, NavigationAndReadingOutsideTheRows)
+{
+    auto q = openQuery("select g as n from generate_series(1, 5) g order by g");
+    EXPECT_EQ(q->recordCount(), 5);
+    EXPECT_EQ(q->recNo(), 1);
+    QList<qint64> seen;
+    for (q->first(); !q->eof(); q->next())
+        seen << q->fieldByName("N").asInteger();
+    EXPECT_EQ(seen, QList<qint64>({1, 2, 3, 4, 5}));
+    EXPECT_EQ(q->recNo(), 0);
+    try {
+        q->fieldByName("N").asInteger();
+        FAIL() << "read past the end";
+    } catch (const db::UsageError& e) {
+        EXPECT_NE(std::string(e.what()).find("past the last row"), std::string::npos) << e.what();
+    }
+    q->next();  // stays past the end
+    q->prior();
+    EXPECT_EQ(q->fieldByName("N").asInteger(), 5);
+
+    seen.clear();
+    for (q->last(); !q->bof(); q->prior())
+        seen << q->fieldByName("N").asInteger();
+    EXPECT_EQ(seen, QList<qint64>({5, 4, 3, 2, 1}));
+    EXPECT_THROW(q->fieldByName("N").isNull(), db::UsageError);
+
+    q->setRecNo(3);
+    EXPECT_EQ(q->fieldByName("N").asInteger(), 3);
+    EXPECT_THROW(q->setRecNo(6), db::UsageError);
+    EXPECT_THROW(q->setRecNo(0), db::UsageError);
+
+    q->close();
+    EXPECT_FALSE(q->active());
+    EXPECT_EQ(q->recordCount(), 0);
+    EXPECT_THROW(q->fieldByName("N"), db::UsageError);
+}
+
+TEST_F(Rows, EmptyResult)
+{
+    auto q = openQuery("select 1 as n where false");
+    EXPECT_TRUE(q->active());
+    EXPECT_TRUE(q->eof());
+    EXPECT_TRUE(q->bof());
+    EXPECT_TRUE(q->isEmpty());
+    EXPECT_EQ(q->recNo(), 0);
+    q->last();
+    q->first();
+    try {
+        q->fieldByName("N").asFloat();
+        FAIL() << "read from an empty result";
+    } catch (const db::UsageError& e) {
+        EXPECT_NE(std::string(e.what()).find("no rows"), std::string::npos) << e.what();
+    }
+    EXPECT_THROW(q->setFieldValue("N", 1), db::UsageError);
+}
+
+class Filtered : public dbtest::HostFixture {
+protected:
+    void SetUp() override
+    {
+        HostFixture::SetUp();
+        q = openQuery(
+            "select * from (values"
+            " (1, 'a', 12.50::numeric, timestamp '2024-01-05 00:00:00', date '2024-01-05'),"
+            " (2, 'b', 3, timestamp '2024-01-05 10:30:00', date '2024-01-06'),"
+            " (3, 'a', 12.5, timestamp '2024-01-06 00:00:00', date '2024-01-05'),"
+            " (4, 'o''k', null, null, null)) v(id, letra, valor, data_faturamento, dia) order by id");
+    }
+    QList<qint64> ids()
+    {
+        QList<qint64> out;
+        for (q->first(); !q->eof(); q->next())
+            out << q->fieldByName("ID").asInteger();
+        return out;
+    }
+    std::unique_ptr<db::Query> q;
+};
+
+TEST_F(Filtered, OnlyMatchingRowsAreVisible)
+{
+    struct Case {
+        const char* filter;
+        QList<qint64> ids;
+    };
+    const Case cases[] = {
+        {"LETRA = 'a'", {1, 3}},
+        {"letra='a'", {1, 3}},
+        {"\"LETRA\" = 'b'", {2}},
+        {"LETRA = 'o''k'", {4}},
+        {"LETRA = 'A'", {}},
+        {"VALOR = '12.5'", {1, 3}},
+        {"VALOR = 12.50", {1, 3}},
+        {"VALOR = '3'", {2}},
+        {"data_faturamento = '05/01/2024'", {1}},
+        {"DATA_FATURAMENTO = '05/01/2024 10:30:00'", {2}},
+        {"DATA_FATURAMENTO = '2024-01-06'", {3}},
+        {"DIA = '05/01/2024 00:00:00'", {1, 3}},
+        {"ID = '2'", {2}},
+        {"  ", {1, 2, 3, 4}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.filter);
+        q->setFiltered(false);
+        q->setFilter(c.filter);
+        q->setFiltered(true);
+        EXPECT_EQ(q->recordCount(), c.ids.size());
+        EXPECT_EQ(ids(), c.ids);
+    }
+}
+
+TEST_F(Filtered, NavigationStaysInsideAndSurvivesReopen)
+{
+    q->setFilter("LETRA = 'a'");
+    q->setFiltered(true);
+    q->last();
+    EXPECT_EQ(q->fieldByName("ID").asInteger(), 3);
+    EXPECT_EQ(q->recNo(), 2);
+    q->prior();
+    EXPECT_EQ(q->fieldByName("ID").asInteger(), 1);
+    q->prior();
+    EXPECT_TRUE(q->bof());
+
+    q->setFilter("LETRA = 'b'");  // changing the text while on refilters
+    EXPECT_EQ(ids(), QList<qint64>({2}));
+
+    q->open();  // reopened: still filtered
+    EXPECT_EQ(q->recordCount(), 1);
+    EXPECT_EQ(q->fieldByName("ID").asInteger(), 2);
+
+    q->setFiltered(false);
+    EXPECT_EQ(q->recordCount(), 4);
+    EXPECT_EQ(q->recNo(), 1);
+}
+
+TEST_F(Filtered, MalformedFilterIsRefusedClearly)
+{
+    const char* bad[] = {"LETRA 'a'", "LETRA = 'a", "= 'a'", "LETRA = 'a' and ID = '1'", "LETRA = abc",
+                         "LETRA >= 'a'"};
+    for (const char* f : bad) {
+        SCOPED_TRACE(f);
+        q->setFiltered(false);
+        q->setFilter(f);
+        EXPECT_THROW(q->setFiltered(true), db::UsageError);
+        EXPECT_FALSE(q->filtered());
+        EXPECT_EQ(q->recordCount(), 4);
+    }
+    q->setFilter("NOPE = 'a'");
+    try {
+        q->setFiltered(true);
+        FAIL();
+    } catch (const db::UsageError& e) {
+        EXPECT_NE(std::string(e.what()).find("NOPE"), std::string::npos) << e.what();
+    }
+    q->setFilter("LETRA = 'a'");
+    q->setFiltered(true);
+    EXPECT_THROW(q->setFilter("LETRA ="), db::UsageError);
+    EXPECT_EQ(q->filter(), "LETRA = 'a'");
+    EXPECT_EQ(q->recordCount(), 2);
+}
+
+TEST_F(Rows, InMemoryEditsAreReadBackAndNeverSent)
+{
+    dbtest::rawValue(host, "create temp table t_sel (codigo numeric, nome text)");
+    dbtest::rawValue(host, "insert into t_sel values (10, 'um'), (20, 'dois'), (30, 'três')");
+    auto q = openQuery("select 0 as sel, codigo, nome, date '2024-01-01' as d from t_sel order by codigo");
+    q->setRecNo(2);
+    q->setFieldValue("SEL", 1);
+    q->fieldByName("NOME").setValue(QString("DOIS"));
+    q->fieldByName("D").setValue(QDate(2025, 2, 3));
+    q->first();
+    q->fieldByName("CODIGO").setValue(QVariant());
+
+    QStringList seen;
+    for (q->first(); !q->eof(); q->next())
+        seen << q->fieldByName("SEL").asString() + "|" + q->fieldByName("CODIGO").asString() + "|" +
+                    q->fieldByName("NOME").asString() + "|" + q->fieldByName("D").asString();
+    EXPECT_EQ(seen, QStringList({"0||um|01/01/2024", "1|20|DOIS|03/02/2025", "0|30|três|01/01/2024"}));
+
+    q->setRecNo(2);
+    EXPECT_EQ(q->fieldByName("SEL").asInteger(), 1);
+    EXPECT_EQ(q->fieldByName("SEL").value(), QVariant(qlonglong(1)));
+    EXPECT_EQ(q->fieldByName("D").asDateTime(), QDateTime(QDate(2025, 2, 3), QTime(0, 0)));
+    q->first();
+    EXPECT_TRUE(q->fieldByName("CODIGO").isNull());
+
+    // The filter sees edited values.
+    q->setFilter("SEL = '1'");
+    q->setFiltered(true);
+    EXPECT_EQ(q->recordCount(), 1);
+    EXPECT_EQ(q->fieldByName("CODIGO").asInteger(), 20);
+    EXPECT_THROW(q->fieldByName("SEL").setValue(QString("sim")), db::UsageError);
+    q->setFiltered(false);
+
+    EXPECT_EQ(dbtest::rawValue(host, "select string_agg(codigo || nome, ',' order by codigo) from t_sel"),
+              "10um,20dois,30três");
+    q->open();  // reopened: edits gone
+    q->setRecNo(2);
+    EXPECT_EQ(q->fieldByName("SEL").asInteger(), 0);
+    EXPECT_EQ(q->fieldByName("NOME").asString(), "dois");
+}
+
+TEST_F(Rows, DatabaseCloseClosesItsQueries)
+{
+    auto a = openQuery("select 1 as n");
+    auto b = openQuery("select 2 as n");
+    EXPECT_EQ(base->queries().size(), 2u);
+    base->close();
+    EXPECT_FALSE(a->active());
+    EXPECT_FALSE(b->active());
+    EXPECT_THROW(a->fieldByName("N"), db::UsageError);
+    b.reset();  // destroying a closed query touches no database
+}
+
+}  // namespace

@@ -1,0 +1,264 @@
+#include "report/devices.h"
+
+#include "report/layout.h"
+#include "report/text_metrics.h"
+
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPdfWriter>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <stdexcept>
+
+namespace report {
+
+namespace {
+
+constexpr double pointInMm = 25.4 / 72.0;
+
+PrintDialog& installedDialog()
+{
+    static PrintDialog dialog;
+    return dialog;
+}
+
+ScreenDevice& installedScreen()
+{
+    static ScreenDevice device;
+    return device;
+}
+
+bool showQtPrintDialog(QPrinter& printer, bool allowPrintToFile)
+{
+    QPrintDialog dialog(&printer);
+    dialog.setOption(QAbstractPrintDialog::PrintToFile, allowPrintToFile);
+    dialog.setOption(QAbstractPrintDialog::PrintPageRange, true);
+    return dialog.exec() == QDialog::Accepted;
+}
+
+QPageLayout layoutFor(const Document& doc)
+{
+    QSizeF size = doc.paperSize.isValid() ? doc.paperSize : QSizeF(210, 297);
+    const bool landscape = size.width() > size.height();
+    if (landscape)
+        size.transpose();
+    return QPageLayout(QPageSize(size, QPageSize::Millimeter), landscape ? QPageLayout::Landscape : QPageLayout::Portrait,
+                       QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
+}
+
+void drawCheckBox(QPainter& painter, const QRectF& r, bool checked, const QColor& color)
+{
+    const double side = r.width();
+    QPen pen(color, std::max(side * 0.08, 0.5));
+    pen.setJoinStyle(Qt::MiterJoin);
+    painter.setPen(pen);
+    painter.setBrush(Qt::NoBrush);
+    const QRectF box = r.adjusted(side * 0.1, side * 0.1, -side * 0.1, -side * 0.1);
+    painter.drawRect(box);
+    if (!checked)
+        return;
+    QPen tick(color, std::max(side * 0.12, 0.7));
+    tick.setCapStyle(Qt::RoundCap);
+    tick.setJoinStyle(Qt::RoundJoin);
+    painter.setPen(tick);
+    QPainterPath path;
+    path.moveTo(box.left() + box.width() * 0.2, box.top() + box.height() * 0.55);
+    path.lineTo(box.left() + box.width() * 0.42, box.top() + box.height() * 0.78);
+    path.lineTo(box.left() + box.width() * 0.82, box.top() + box.height() * 0.22);
+    painter.drawPath(path);
+}
+
+QPen penOf(QRgb color, double weightPt, double pixelsPerMm)
+{
+    const double width = weightPt * pointInMm * pixelsPerMm;
+    QPen pen(QColor::fromRgba(color));
+    pen.setWidthF(width < 1 ? 0 : width);  // 0: one device pixel, never invisible
+    pen.setCapStyle(Qt::FlatCap);
+    return pen;
+}
+
+}  // namespace
+
+void renderPage(const Document& doc, int index, QPainter& painter, double pixelsPerMm, QPointF origin)
+{
+    const Page& page = doc.pages.at(size_t(index));
+    const double dpi = painter.device() ? painter.device()->logicalDpiY() : 96;
+    const double fontScale = pixelsPerMm * 25.4 / dpi;
+    std::vector<QFont> fonts(doc.fonts.size());
+    std::vector<bool> ready(doc.fonts.size(), false);
+    int currentFont = -1;
+    QRgb currentPen = 0;
+    bool penSet = false;
+
+    auto map = [&](const Command& c) {
+        return QRectF(origin.x() + c.x * pixelsPerMm, origin.y() + c.y * pixelsPerMm, c.w * pixelsPerMm,
+                      c.h * pixelsPerMm);
+    };
+
+    painter.save();
+    for (const Command& c : page.commands) {
+        switch (c.kind) {
+        case Command::Kind::Text: {
+            if (c.style != currentFont && c.style >= 0 && size_t(c.style) < fonts.size()) {
+                if (!ready[size_t(c.style)]) {
+                    const Font& f = doc.fonts[size_t(c.style)];
+                    fonts[size_t(c.style)] = toQFont(f, f.size * fontScale);
+                    ready[size_t(c.style)] = true;
+                }
+                painter.setFont(fonts[size_t(c.style)]);
+                currentFont = c.style;
+            }
+            if (!penSet || currentPen != c.color) {
+                painter.setPen(QColor::fromRgba(c.color));
+                currentPen = c.color;
+                penSet = true;
+            }
+            painter.drawText(map(c), int(c.align) | Qt::TextDontClip | Qt::TextSingleLine, c.text);
+            break;
+        }
+        case Command::Kind::Line: {
+            painter.setPen(penOf(c.color, c.weight, pixelsPerMm));
+            penSet = false;
+            const QRectF r = map(c);
+            painter.drawLine(QLineF(r.topLeft(), r.bottomRight()));
+            break;
+        }
+        case Command::Kind::Rect: {
+            painter.setBrush(qAlpha(c.fill) > 0 ? QBrush(QColor::fromRgba(c.fill)) : QBrush(Qt::NoBrush));
+            if (c.weight > 0)
+                painter.setPen(penOf(c.color, c.weight, pixelsPerMm));
+            else
+                painter.setPen(Qt::NoPen);
+            penSet = false;
+            painter.drawRect(map(c));
+            painter.setBrush(Qt::NoBrush);
+            break;
+        }
+        case Command::Kind::Image:
+            if (c.style >= 0 && size_t(c.style) < doc.images.size())
+                painter.drawImage(map(c), doc.images[size_t(c.style)]);
+            break;
+        case Command::Kind::CheckBox:
+            drawCheckBox(painter, map(c), c.checked, QColor::fromRgba(c.color));
+            penSet = false;
+            break;
+        }
+    }
+    painter.restore();
+}
+
+QImage pageImage(const Document& doc, int index, double pixelsPerMm)
+{
+    const QSizeF paper = doc.paperSize.isValid() ? doc.paperSize : QSizeF(210, 297);
+    QImage image(QSize(int(std::ceil(paper.width() * pixelsPerMm)), int(std::ceil(paper.height() * pixelsPerMm))),
+                 QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    renderPage(doc, index, painter, pixelsPerMm);
+    return image;
+}
+
+void writePdf(const Document& doc, const QString& fileName, const QString& title)
+{
+    QPdfWriter writer(fileName);
+    writer.setResolution(1200);
+    writer.setPageLayout(layoutFor(doc));
+    writer.setTitle(title);
+    writer.setCreator(QStringLiteral("quira report"));
+    QPainter painter;
+    if (!painter.begin(&writer))
+        throw std::runtime_error("cannot write the PDF file " + fileName.toStdString());
+    const double ppm = writer.resolution() / 25.4;
+    for (int i = 0; i < doc.pageCount(); ++i) {
+        if (i > 0)
+            writer.newPage();
+        renderPage(doc, i, painter, ppm);
+    }
+    if (!painter.end())
+        throw std::runtime_error("cannot finish the PDF file " + fileName.toStdString());
+}
+
+void setPrintDialog(PrintDialog dialog)
+{
+    installedDialog() = std::move(dialog);
+}
+
+bool printDocument(const Document& doc, QPrinter& printer, const PrintOptions& options)
+{
+    printer.setFullPage(true);
+    printer.setPageLayout(layoutFor(doc));
+    printer.setDocName(options.title.isEmpty() ? QStringLiteral("report") : options.title);
+    printer.setFromTo(1, std::max(1, doc.pageCount()));
+    if (!options.outputFile.isEmpty()) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(options.outputFile);
+    }
+    if (options.showDialog) {
+        const PrintDialog& dialog = installedDialog();
+        const bool accepted = dialog ? dialog(printer, options.allowPrintToFile)
+                                     : showQtPrintDialog(printer, options.allowPrintToFile);
+        if (!accepted)
+            return false;
+    }
+    int from = 1;
+    int to = doc.pageCount();
+    if (printer.printRange() == QPrinter::PageRange && printer.fromPage() > 0) {
+        from = std::max(1, printer.fromPage());
+        to = std::min(to, printer.toPage() > 0 ? printer.toPage() : to);
+    }
+    QPainter painter;
+    if (!painter.begin(&printer))
+        throw std::runtime_error("cannot open the printer " + printer.printerName().toStdString());
+    const double ppm = printer.resolution() / 25.4;
+    for (int page = from; page <= to; ++page) {
+        if (page > from)
+            printer.newPage();
+        renderPage(doc, page - 1, painter, ppm);
+    }
+    painter.end();
+    return true;
+}
+
+void setScreenDevice(ScreenDevice device)
+{
+    installedScreen() = std::move(device);
+}
+
+bool output(Report& report)
+{
+    switch (report.device) {
+    case Device::PdfFile: {
+        if (report.fileName.isEmpty())
+            throw std::runtime_error("report " + report.name.toStdString() + " has no PDF file name");
+        const Document doc = report.generate();
+        writePdf(doc, report.fileName, report.documentTitle);
+        return true;
+    }
+    case Device::Printer: {
+        const Document doc = report.generate();
+        QPrinter printer(QPrinter::HighResolution);
+        PrintOptions options;
+        options.showDialog = report.showPrintDialog;
+        options.allowPrintToFile = report.allowPrintToFile;
+        options.outputFile = report.fileName;
+        options.title = report.documentTitle;
+        return printDocument(doc, printer, options);
+    }
+    case Device::Screen: {
+        const ScreenDevice& screen = installedScreen();
+        if (!screen)
+            throw std::runtime_error("no screen device is installed to preview report " + report.name.toStdString());
+        Document doc = report.generate();
+        screen(report, doc);
+        return true;
+    }
+    }
+    return false;
+}
+
+}  // namespace report

@@ -1,0 +1,25 @@
+#include "report/document.h"
+
+#include <QStringList>
+
+namespace report {
+
+int Document::fontIndex(const Font& font)
+{
+    for (int i = 0; i < int(fonts.size()); ++i)
+        if (fonts[i] == font)
+            return i;
+    fonts.push_back(font);
+    return int(fonts.size()) - 1;
+}
+
+QStringList Document::texts(int index) const
+{
+    QStringList out;
+    for (const Command& c : pages.at(index).commands)
+        if (c.kind == Command::Kind::Text)
+            out << c.text;
+    return out;
+}
+
+}  // namespace report

@@ -1,0 +1,73 @@
+#pragma once
+// A generated report: pages of device-independent drawing commands.
+//
+// Positions are millimetres from the top-left corner of the paper (margins included).
+// Fonts and images live once in the document's tables; commands refer to them by index, so
+// a 500-page report carrying one logo holds one image. Devices (render.h) draw pages from
+// here at any scale; nothing in a document depends on a window or a printer.
+#include <QColor>
+#include <QImage>
+#include <QRectF>
+#include <QSizeF>
+#include <QString>
+#include <vector>
+
+namespace report {
+
+// A font as a layout names it; resolved through fontconfig when drawn (Arial finds Liberation
+// Sans, Verdana finds DejaVu Sans).
+struct Font {
+    QString family = QStringLiteral("Arial");
+    double size = 8;  // points
+    bool bold = false;
+    bool italic = false;
+    bool underline = false;
+    QRgb color = qRgb(0, 0, 0);
+
+    bool operator==(const Font&) const = default;
+};
+
+struct Command {
+    enum class Kind : quint8 { Text, Line, Rect, Image, CheckBox };
+    // System values that are known only once the page is placed or the report ends.
+    enum class Pending : quint8 { None, PageNumber, PageCount, PageNOfM };
+
+    Kind kind = Kind::Text;
+    Pending pending = Pending::None;
+    bool checked = false;   // check box
+    quint16 align = 0;      // Qt::Alignment of a text within its rectangle
+    qint32 style = -1;      // font index (text, check box size) or image index
+    float x = 0, y = 0, w = 0, h = 0;  // rectangle; a line runs from (x, y) to (x + w, y + h)
+    float weight = 0;       // pen width in points (line, rectangle border); 0 = no border
+    QRgb color = qRgb(0, 0, 0);        // text, line, border, check glyph
+    QRgb fill = qRgba(0, 0, 0, 0);     // rectangle fill; transparent = none
+    QString text;           // text; while pending, the template ("%1", "%1 / %2")
+
+    QRectF rect() const { return QRectF(x, y, w, h); }
+    void setRect(const QRectF& r)
+    {
+        x = float(r.x());
+        y = float(r.y());
+        w = float(r.width());
+        h = float(r.height());
+    }
+};
+
+struct Page {
+    std::vector<Command> commands;
+};
+
+struct Document {
+    QSizeF paperSize;  // mm, as oriented (landscape A4 is 297 x 210)
+    std::vector<Font> fonts;
+    std::vector<QImage> images;
+    std::vector<Page> pages;
+
+    int pageCount() const { return int(pages.size()); }
+    // Index of `font` in the table, adding it when new.
+    int fontIndex(const Font& font);
+    // Every text command of page `index` (0-based), in drawing order; handy for checks.
+    QStringList texts(int index) const;
+};
+
+}  // namespace report

@@ -1,0 +1,249 @@
+-- Q_Total: the period's returns and bonus totals (suffix _D) and the sales totals less them
+-- (suffix _L), one row, for the summary of the analytic statement.
+--
+-- Rows: the returns and bonus branches of Q_Devolucoes without the reason join (a return
+-- counts its returned quantity whatever its reason) and without the region, customer-type
+-- and order-category filters. No grouping: the sums run over every row, so with no rows
+-- every _D sum is null and each _L equals its sales total.
+--
+-- The sales totals come in as the parameters X_V, read by the caller from the grand columns
+-- of Q_Relatorio opened with the same filters; a total not given counts as 0.
+--
+-- Rounding. Per row: commission to D3, discount to D2, CUSTO_TOTAL to 4; the _D sums add
+-- the cost, gross, ICMS and accessory expenses each rounded to D2 and the row nets each
+-- rounded to DP. The row gross here deducts the discount. The row net is the sales net
+-- (goods less commission, ICMS, PIS/COFINS and discount), taken on the gross before the
+-- discount so that the discount is deducted once.
+--
+-- Parameters: every statement parameter is cast once in `parametros`; a parameter this
+-- query does not need is still declared there, so one binding routine serves every query.
+WITH parametros AS NOT MATERIALIZED (
+  SELECT
+    CAST(:p_codigo_representante AS numeric)          AS p_codigo_representante,
+    CAST(:codigo_cliente AS numeric)                  AS codigo_cliente,
+    CAST(:sequencial_pedido AS numeric)               AS sequencial_pedido,
+    CAST(:codigo_produto AS numeric)                  AS codigo_produto,
+    CAST(:codigo_almoxarifado AS numeric)             AS codigo_almoxarifado,
+    CAST(:p_data_inicial AS timestamp)                AS p_data_inicial,
+    CAST(:p_data_final AS timestamp)                  AS p_data_final,
+    nullif(CAST(:cliente_matriz AS varchar), '')      AS cliente_matriz,
+    CAST(:empresa AS numeric)                         AS empresa,
+    CAST(:sequencial_linha AS numeric)                AS sequencial_linha,
+    CAST(:tabelapreco AS numeric)                     AS tabelapreco,
+    CAST(:sequencial_regiao_venda AS numeric)         AS sequencial_regiao_venda,
+    CAST(:categoria_saida AS numeric)                 AS categoria_saida,
+    CAST(:sequencial_tipo_cliente AS numeric)         AS sequencial_tipo_cliente,
+    nullif(CAST(:VENDAS AS varchar), '')              AS vendas,
+    nullif(CAST(:TRANSFERENCIA AS varchar), '')       AS transferencia,
+    CAST(:filtra_moeda AS numeric)                    AS filtra_moeda,
+    CAST(:codigo_moeda AS numeric)                    AS codigo_moeda,
+    CAST(:data_cotacao AS date)                       AS data_cotacao,
+    CAST(:valor_cotacao AS numeric)                   AS valor_cotacao,
+    CAST(:utiliza_quebra_motivo AS numeric)           AS utiliza_quebra_motivo,
+    CAST(:lista_tabela_preco AS numeric)              AS lista_tabela_preco
+),
+-- Currency rows: filter mode keeps the chosen index unconverted; conversion mode keeps every
+-- index with its factor into the chosen one (the function runs once per index, here).
+moeda AS MATERIALIZED (
+  SELECT i.codigo_indice,
+         max(CASE WHEN i.codigo_indice = par.codigo_moeda THEN i.cifra END) OVER () AS cifra_conversao,
+         CASE WHEN par.filtra_moeda = 0
+              THEN quira_fin.conversao_moedas2(i.codigo_indice, par.codigo_moeda,
+                                               par.data_cotacao, par.valor_cotacao)
+              ELSE 1 END AS indice_conversao
+  FROM quira_fin.indice i
+  CROSS JOIN parametros par
+  WHERE i.codigo_indice = CASE WHEN par.filtra_moeda = 1 THEN par.codigo_moeda ELSE i.codigo_indice END
+),
+-- The two branches, with what differs between them.
+ramos AS (
+  SELECT rvf.codigo_empresa, rvf.data_faturamento, rvf.codigo_representante, rvf.codigo_produto,
+         rvf.descricao_produto, rvf.sequencial_produto, rvf.codigo_unidade_medida,
+         rvf.quantidade_peso, rvf.valor_produto_item, rvf.valor_frete, rvf.valor_icms,
+         rvf.icms_st, rvf.valor_ipi, rvf.valor_pis, rvf.valor_cofins, rvf.desconto_item,
+         rvf.despesas_acessorias, rvf.codigo_cliente, rvf.razao_social_cliente,
+         rvf.cgc_matriz_cliente, rvf.codigo_indice, rvf.numero_tabela,
+         rvf.sequencial_tabela_preco, rvf.categoria_saida, rvf.sequencial_linha,
+         rvf.sequencial_regiao_venda, rvf.sequencial_tipo_cliente,
+         coalesce(rvf.quantidade_devolvida, 0)                AS quantidade,
+         coalesce(rvf.peso_devolvido, 0)                      AS peso,
+         rvf.comissao                                         AS comissao
+  FROM quira_ven.v_relacao_faturamento rvf
+  CROSS JOIN parametros par
+  WHERE rvf.operacao_categoria = 'D'
+    AND (rvf.quantidade_devolvida <> 0 OR coalesce(rvf.peso_devolvido, 0) <> 0)
+    AND (par.sequencial_pedido = 0 OR coalesce(rvf.sequencial_pedido, 0) = par.sequencial_pedido)
+    AND (par.codigo_cliente = 0 OR coalesce(rvf.codigo_cliente, 0) = par.codigo_cliente)
+  UNION ALL
+  SELECT rvf.codigo_empresa, rvf.data_faturamento, rvf.codigo_representante, rvf.codigo_produto,
+         rvf.descricao_produto, rvf.sequencial_produto, rvf.codigo_unidade_medida,
+         rvf.quantidade_peso, rvf.valor_produto_item, rvf.valor_frete, rvf.valor_icms,
+         rvf.icms_st, rvf.valor_ipi, rvf.valor_pis, rvf.valor_cofins, rvf.desconto_item,
+         rvf.despesas_acessorias, rvf.codigo_cliente, rvf.razao_social_cliente,
+         rvf.cgc_matriz_cliente, rvf.codigo_indice, rvf.numero_tabela,
+         rvf.sequencial_tabela_preco, rvf.categoria_saida, rvf.sequencial_linha,
+         rvf.sequencial_regiao_venda, rvf.sequencial_tipo_cliente,
+         coalesce(rvf.quantidade_unitaria, 0),
+         coalesce(rvf.quantidade_peso, 0),
+         0
+  FROM quira_ven.v_relacao_faturamento rvf
+  CROSS JOIN parametros par
+  WHERE rvf.operacao_categoria = 'B'
+    AND (CASE WHEN par.sequencial_pedido = 0 THEN rvf.sequencial_pedido IS NOT NULL
+              ELSE rvf.sequencial_pedido = par.sequencial_pedido END)
+    AND (CASE WHEN par.codigo_cliente = 0 THEN rvf.codigo_cliente IS NOT NULL
+              ELSE rvf.codigo_cliente = par.codigo_cliente END)
+),
+-- Returns and bonus rows: the filters both branches share, per-row measures.
+faturamento AS (
+  SELECT
+    bas.unidade,
+    r.quantidade,
+    r.peso,
+    moe.indice_conversao * r.valor_produto_item              AS venda_bruta_temp,
+    round(moe.indice_conversao * r.comissao, dec.d3)         AS comissao,
+    moe.indice_conversao * coalesce(r.valor_frete, 0)        AS frete,
+    moe.indice_conversao * coalesce(r.valor_icms, 0)         AS icms,
+    moe.indice_conversao * (coalesce(r.icms_st, 0) + coalesce(r.valor_ipi, 0))     AS stipi,
+    moe.indice_conversao * (coalesce(r.valor_pis, 0) + coalesce(r.valor_cofins, 0)) AS pis_cofins,
+    round(moe.indice_conversao * coalesce(r.desconto_item, 0), dec.d2)             AS desconto,
+    moe.indice_conversao * coalesce(r.despesas_acessorias, 0) AS despesas_acessorias,
+    moe.indice_conversao * coalesce(quira_mat.custo_medio_composto(
+        r.sequencial_produto, r.data_faturamento, r.codigo_empresa,
+        par.codigo_almoxarifado, r.quantidade_peso), 0)      AS custo,
+    dec.d2, dec.d3, dec.dp
+  FROM ramos r
+  CROSS JOIN parametros par
+  JOIN quira_mat.almoxarifado alm ON alm.codigo_almoxarifado = par.codigo_almoxarifado
+  JOIN moeda moe ON moe.codigo_indice = r.codigo_indice
+  CROSS JOIN quira.config_quira cfg
+  -- Unit basis: "KG", and no unit at all, weigh; every other unit counts.
+  CROSS JOIN LATERAL (SELECT nullif(r.codigo_unidade_medida, '') AS unidade) bas
+  -- Decimal places: D2 money, D3 commission, DP unit price.
+  CROSS JOIN LATERAL (
+    SELECT CASE WHEN cfg.codigo_pais_empresa = 5860
+                 AND cfg.moeda_nacional IS NOT DISTINCT FROM r.codigo_indice THEN 0 ELSE 2 END AS d2,
+           CASE WHEN cfg.codigo_pais_empresa = 5860
+                 AND cfg.moeda_nacional IS NOT DISTINCT FROM r.codigo_indice THEN 0 ELSE 3 END AS d3,
+           CASE WHEN cfg.codigo_pais_empresa = 5860
+                 AND cfg.moeda_nacional IS NOT DISTINCT FROM r.codigo_indice THEN 0
+                WHEN cfg.codigo_pais_empresa = 5860
+                 THEN CASE WHEN r.codigo_indice = 2 THEN 3 ELSE 2 END
+                ELSE 2 END AS dp
+  ) dec
+  WHERE ((par.empresa = 1 AND r.codigo_empresa IN (SELECT ci.numero FROM quira.clausula_in ci WHERE ci.chave = 2))
+         OR par.empresa = 0)
+    AND (par.p_codigo_representante = 0 OR coalesce(r.codigo_representante, 0) = par.p_codigo_representante)
+    AND (CASE WHEN par.codigo_produto = 0 THEN nullif(r.codigo_produto, '') IS NOT NULL
+              ELSE CAST(nullif(r.codigo_produto, '') AS numeric) = par.codigo_produto END)
+    AND r.data_faturamento >= date_trunc('day', par.p_data_inicial)
+    AND r.data_faturamento < date_trunc('day', par.p_data_final) + interval '1 day'
+    AND (par.cliente_matriz IS NULL OR coalesce(nullif(r.cgc_matriz_cliente, ''), 'x') = par.cliente_matriz)
+    AND ((par.sequencial_linha = 1 AND r.sequencial_linha IN (SELECT ci.numero FROM quira.clausula_in ci WHERE ci.chave = 5))
+         OR par.sequencial_linha = 0)
+    AND ((par.tabelapreco = 1 AND r.sequencial_tabela_preco IN (SELECT ci.numero FROM quira.clausula_in ci WHERE ci.chave = 4))
+         OR par.tabelapreco = 0)
+),
+-- Per row: total cost, the gross less the discount, and the sales row net rounded to DP.
+-- The row net (u - f - s) * b, with u = VB/b, f = FRETE/b, s = S/b on the gross before the
+-- discount, is multiplied out so no quotient is cut: VB - FRETE - S, with the same guards.
+linhas AS (
+  SELECT round(f.custo * v.b, 4) AS custo_total,
+         f.quantidade, f.peso, f.comissao, f.icms, f.stipi, f.pis_cofins, f.desconto,
+         f.despesas_acessorias, f.d2,
+         f.venda_bruta_temp + f.frete + f.stipi - coalesce(f.desconto, 0)
+           + coalesce(f.despesas_acessorias, 0) AS venda_bruta,
+         round(CASE WHEN v.b = 0 THEN 0
+                    ELSE (CASE WHEN v.vb = 0 THEN 0 ELSE v.vb END)
+                         - f.frete
+                         - (CASE WHEN v.vb = 0 OR v.s = 0 THEN 0 ELSE v.s END) END, f.dp) AS venda_liquida
+  FROM faturamento f
+  CROSS JOIN LATERAL (
+    SELECT CASE WHEN f.unidade <> 'KG' THEN f.quantidade ELSE f.peso END AS b,
+           f.venda_bruta_temp + f.frete + f.stipi + f.despesas_acessorias AS vb,
+           f.comissao + f.icms + f.pis_cofins + f.stipi + f.desconto + f.despesas_acessorias AS s
+  ) v
+),
+devolucao AS (
+  SELECT sum(round(custo_total, d2))          AS custo_total_geral_d,
+         sum(quantidade)                      AS quantidade_geral_d,
+         sum(peso)                            AS peso_geral_d,
+         CASE WHEN sum(peso) = 0 THEN 0 WHEN sum(quantidade) = 0 THEN 0
+              ELSE round(sum(peso) / sum(quantidade), 2) END AS peso_medio_d,
+         sum(round(venda_bruta, d2))          AS venda_bruta_geral_d,
+         round(sum(comissao), 3)              AS comissao_geral_d,
+         sum(round(icms, d2))                 AS icms_geral_d,
+         sum(stipi)                           AS stipi_geral_d,
+         sum(pis_cofins)                      AS pis_cofins_geral_d,
+         sum(desconto)                        AS desconto_geral_d,
+         sum(round(despesas_acessorias, d2))  AS despesas_acessorias_geral_d,
+         sum(venda_liquida)                   AS total_venda_liquida_geral_d
+  FROM linhas
+),
+-- The sales totals of Q_Relatorio, as given by the caller.
+vendas AS NOT MATERIALIZED (
+  SELECT CAST(:CUSTO_TOTAL_GERAL_V AS numeric)         AS custo_total_geral_v,
+         CAST(:QUANTIDADE_GERAL_V AS numeric)          AS quantidade_geral_v,
+         CAST(:PESO_GERAL_V AS numeric)                AS peso_geral_v,
+         CAST(:VENDA_BRUTA_GERAL_V AS numeric)         AS venda_bruta_geral_v,
+         CAST(:COMISSAO_GERAL_V AS numeric)            AS comissao_geral_v,
+         CAST(:ICMS_GERAL_V AS numeric)                AS icms_geral_v,
+         CAST(:STIPI_GERAL_V AS numeric)               AS stipi_geral_v,
+         CAST(:PIS_COFINS_GERAL_V AS numeric)          AS pis_cofins_geral_v,
+         CAST(:DESCONTO_GERAL_V AS numeric)            AS desconto_geral_v,
+         CAST(:DESPESAS_ACESSORIAS_GERAL_V AS numeric) AS despesas_acessorias_geral_v,
+         CAST(:TOTAL_VENDA_LIQUIDA_GERAL_V AS numeric) AS total_venda_liquida_geral_v
+),
+liquido AS (
+  SELECT d.*,
+         coalesce(v.custo_total_geral_v, 0) - coalesce(d.custo_total_geral_d, 0)     AS custo_total_geral_l,
+         coalesce(v.quantidade_geral_v, 0) - coalesce(d.quantidade_geral_d, 0)       AS quantidade_geral_l,
+         coalesce(v.peso_geral_v, 0) - coalesce(d.peso_geral_d, 0)                   AS peso_geral_l,
+         coalesce(v.venda_bruta_geral_v, 0) - coalesce(d.venda_bruta_geral_d, 0)     AS venda_bruta_geral_l,
+         coalesce(v.comissao_geral_v, 0) - coalesce(d.comissao_geral_d, 0)           AS comissao_geral_l,
+         coalesce(v.icms_geral_v, 0) - coalesce(d.icms_geral_d, 0)                   AS icms_geral_l,
+         coalesce(v.stipi_geral_v, 0) - coalesce(d.stipi_geral_d, 0)                 AS stipi_geral_l,
+         coalesce(v.pis_cofins_geral_v, 0) - coalesce(d.pis_cofins_geral_d, 0)       AS pis_cofins_geral_l,
+         coalesce(v.desconto_geral_v, 0) - coalesce(d.desconto_geral_d, 0)           AS desconto_geral_l,
+         coalesce(v.despesas_acessorias_geral_v, 0) - coalesce(d.despesas_acessorias_geral_d, 0)
+                                                                                      AS despesas_acessorias_geral_l,
+         coalesce(v.total_venda_liquida_geral_v, 0) - coalesce(d.total_venda_liquida_geral_d, 0)
+                                                                                      AS total_venda_liquida_geral_l
+  FROM devolucao d
+  CROSS JOIN vendas v
+)
+SELECT
+  l.custo_total_geral_d          AS "CUSTO_TOTAL_GERAL_D",
+  l.quantidade_geral_d           AS "QUANTIDADE_GERAL_D",
+  l.peso_geral_d                 AS "PESO_GERAL_D",
+  l.peso_medio_d                 AS "PESO_MEDIO_D",
+  l.venda_bruta_geral_d          AS "VENDA_BRUTA_GERAL_D",
+  l.comissao_geral_d             AS "COMISSAO_GERAL_D",
+  l.icms_geral_d                 AS "ICMS_GERAL_D",
+  l.stipi_geral_d                AS "STIPI_GERAL_D",
+  l.pis_cofins_geral_d           AS "PIS_COFINS_GERAL_D",
+  l.desconto_geral_d             AS "DESCONTO_GERAL_D",
+  l.despesas_acessorias_geral_d  AS "DESPESAS_ACESSORIAS_GERAL_D",
+  l.total_venda_liquida_geral_d  AS "TOTAL_VENDA_LIQUIDA_GERAL_D",
+  l.custo_total_geral_l          AS "CUSTO_TOTAL_GERAL_L",
+  l.quantidade_geral_l           AS "QUANTIDADE_GERAL_L",
+  l.peso_geral_l                 AS "PESO_GERAL_L",
+  l.venda_bruta_geral_l          AS "VENDA_BRUTA_GERAL_L",
+  l.comissao_geral_l             AS "COMISSAO_GERAL_L",
+  l.icms_geral_l                 AS "ICMS_GERAL_L",
+  l.stipi_geral_l                AS "STIPI_GERAL_L",
+  l.pis_cofins_geral_l           AS "PIS_COFINS_GERAL_L",
+  l.desconto_geral_l             AS "DESCONTO_GERAL_L",
+  l.despesas_acessorias_geral_l  AS "DESPESAS_ACESSORIAS_GERAL_L",
+  l.total_venda_liquida_geral_l  AS "TOTAL_VENDA_LIQUIDA_GERAL_L",
+  CASE WHEN l.peso_geral_l <> 0 AND l.quantidade_geral_l <> 0
+       THEN round(l.peso_geral_l / l.quantidade_geral_l, 2) ELSE 0 END AS "PESO_MEDIO_L",
+  coalesce(l.total_venda_liquida_geral_d, 0) - coalesce(l.custo_total_geral_d, 0) AS "MARGEM_CONTIBUICAO_D",
+  coalesce(l.total_venda_liquida_geral_l, 0) - coalesce(l.custo_total_geral_l, 0) AS "MARGEM_CONTIBUICAO_L",
+  CASE WHEN coalesce(l.venda_bruta_geral_d, 0) = 0 THEN 0
+       ELSE round((coalesce(l.total_venda_liquida_geral_d, 0) - coalesce(l.custo_total_geral_d, 0))
+                  / l.venda_bruta_geral_d * 100, 2) END AS "PERC_MARGEM_CONTIBUICAO_D",
+  CASE WHEN coalesce(l.venda_bruta_geral_l, 0) = 0 THEN 0
+       ELSE round((coalesce(l.total_venda_liquida_geral_l, 0) - coalesce(l.custo_total_geral_l, 0))
+                  / l.venda_bruta_geral_l * 100, 2) END AS "PERC_MARGEM_CONTIBUICAO_L"
+FROM liquido l

@@ -57,6 +57,23 @@ std::optional<double> fromChars(const char* data, int length)
     return v;
 }
 
+// A local wall-clock date-time. Building a Qt::LocalTime QDateTime asks the time-zone rules
+// on every call (microseconds each); rows share their days, so the zone offset is looked up
+// once per day and hour and the value carries it as a fixed offset, which compares equal to
+// the same local time.
+QDateTime localDateTime(QDate date, QTime time)
+{
+    thread_local QDate lastDate;
+    thread_local int lastHour = -1;
+    thread_local int lastOffset = 0;
+    if (date != lastDate || time.hour() != lastHour) {
+        lastOffset = QDateTime(date, QTime(time.hour(), 0)).offsetFromUtc();
+        lastDate = date;
+        lastHour = time.hour();
+    }
+    return QDateTime(date, time, Qt::OffsetFromUTC, lastOffset);
+}
+
 }  // namespace
 
 QDateTime parseDateTime(QStringView s, bool monthFirst)
@@ -121,7 +138,7 @@ QDateTime parseDateTime(QStringView s, bool monthFirst)
     // Whatever follows (a zone offset or name) is the server's display of its own zone.
     if (i < s.size() && s[i].isDigit())
         return {};
-    return QDateTime(date, time);
+    return localDateTime(date, time);
 }
 
 std::optional<double> parseNumber(QStringView t)

@@ -371,7 +371,9 @@ Field& Query::field(int index)
 
 Field* Query::findField(const QString& name)
 {
-    auto it = m_fieldIndex.constFind(name.toUpper());
+    auto it = m_fieldIndex.constFind(name);  // callers mostly spell names in upper case
+    if (it == m_fieldIndex.constEnd())
+        it = m_fieldIndex.constFind(name.toUpper());
     return it == m_fieldIndex.constEnd() ? nullptr : m_fields[*it].get();
 }
 

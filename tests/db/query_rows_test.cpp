@@ -313,3 +313,30 @@ TEST_F(Rows, DatabaseCloseClosesItsQueries)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Rows, DatesReadUnderEverySessionDateStyle)
+{
+    struct Case {
+        const char* style;
+    };
+    const Case cases[] = {{"ISO, DMY"}, {"SQL, DMY"}, {"SQL, MDY"}, {"German"}, {"ISO, MDY"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.style);
+        db::Query set;
+        set.setSql(QStringLiteral("set datestyle = '%1'").arg(c.style));
+        set.execSql();
+        auto q = openQuery("select date '2024-01-05' as d, timestamp '2024-01-05 13:14:15.5' as ts,"
+                           " timestamptz '2024-01-05 13:14:15' as tz");
+        EXPECT_EQ(q->fieldByName("D").asDateTime(), QDateTime(QDate(2024, 1, 5), QTime(0, 0)));
+        EXPECT_EQ(q->fieldByName("TS").asDateTime(), QDateTime(QDate(2024, 1, 5), QTime(13, 14, 15, 500)));
+        EXPECT_EQ(q->fieldByName("TS").displayText(), "05/01/2024 13:14:15");
+        EXPECT_EQ(q->fieldByName("TZ").asDateTime().date(), QDate(2024, 1, 5));
+        q->setFilter("D = '05/01/2024'");
+        q->setFiltered(true);
+        EXPECT_EQ(q->recordCount(), 1);
+    }
+}
+
+}  // namespace

@@ -29,7 +29,7 @@
 //           r.window->findChild<QToolButton*>("B_Sair")->click();
 //           return quira::DialogAnswer{};                 // exec() returns the window's result
 //       }
-//       return quira::DialogAnswer{quira::MessageButton::Yes};
+//       return quira::DialogAnswer::pressing(quira::MessageButton::Yes);
 //   });
 //
 // A handler may itself run code that shows boxes: they reach the same handler. With no hook
@@ -87,6 +87,19 @@ struct DialogAnswer {
     std::optional<int> result;                   // modal windows: exec()'s result; unset: the
                                                  // window's own result() (set by done())
     QString path;                                // file dialogs; empty means cancelled
+
+    static DialogAnswer pressing(MessageButton button)
+    {
+        DialogAnswer answer;
+        answer.button = button;
+        return answer;
+    }
+    static DialogAnswer choosing(const QString& path)
+    {
+        DialogAnswer answer;
+        answer.path = path;
+        return answer;
+    }
 };
 
 using DialogHook = std::function<DialogAnswer(const DialogRequest&)>;

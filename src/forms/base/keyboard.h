@@ -29,7 +29,7 @@ protected:
 private:
     QWidget* m_window;
     std::function<void(QChar&)> m_handler;
-    const QEvent* m_lastSeen = nullptr;
+    bool m_resending = false;
 };
 
 // The Enter rule of the windows. For '\r' with the focus in `window`:

@@ -83,7 +83,6 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
-    void insertFromMimeData(const QString& text);
 
 private:
     // The steps of a typed character; each may clear `key`.
@@ -95,6 +94,7 @@ private:
 
     void enter();
     bool leave();
+    void keepFocus();
     void refuse(QChar& key);
     int selStart() const;
     int selLength() const;

@@ -1,0 +1,152 @@
+#include "statement/queries/statement_request.h"
+
+#include <QHash>
+#include <QLocale>
+
+#include "db/query.h"
+#include "statement/queries/statement_parameters.h"
+#include "statement/queries/statement_sql.h"
+
+namespace quira {
+namespace {
+
+// Parameters outside the shared set that a query declares.
+struct ExtraParameter {
+    const char* name;  // upper-case
+    bool text;         // bound as text (else as a number)
+    bool required;
+};
+
+const ExtraParameter kExtraParameters[] = {
+    {"CODIGO_EMPRESA", true, true},  // Q_Empresa
+    {"NUMERO_TABELA", true, true},   // Q_TabelaPreco
+};
+
+const ExtraParameter* findExtra(const QString& upperName)
+{
+    for (const ExtraParameter& p : kExtraParameters)
+        if (upperName == QLatin1String(p.name))
+            return &p;
+    return nullptr;
+}
+
+double toNumber(const QString& what, const QString& text)
+{
+    bool ok = false;
+    const double value = QLocale::c().toDouble(text.trimmed(), &ok);
+    if (!ok)
+        throw db::UsageError(QStringLiteral("%1 needs a number, got \"%2\"").arg(what, text));
+    return value;
+}
+
+void fillList(db::Query& query, const QString& keyText, const QString& valuesText)
+{
+    const double key = toNumber(QStringLiteral("List key"), keyText);
+    QList<double> values;
+    for (const QString& v : valuesText.split(QLatin1Char(','), Qt::SkipEmptyParts))
+        values << toNumber(QStringLiteral("List %1").arg(keyText), v);
+
+    db::Query list(query.databaseName());
+    list.setSql(QStringLiteral("DELETE FROM quira.clausula_in WHERE chave = :chave"));
+    list.paramByName(QStringLiteral("chave")).asFloat(key);
+    list.execSql();
+    list.setSql(QStringLiteral("INSERT INTO quira.clausula_in (chave, numero) VALUES (:chave, :numero)"));
+    for (double v : values) {
+        list.paramByName(QStringLiteral("chave")).asFloat(key);
+        list.paramByName(QStringLiteral("numero")).asFloat(v);
+        list.execSql();
+    }
+}
+
+QString csvField(const QString& text)
+{
+    if (!text.contains(QLatin1Char(',')) && !text.contains(QLatin1Char('"')) &&
+        !text.contains(QLatin1Char('\n')) && !text.contains(QLatin1Char('\r')))
+        return text;
+    QString quoted = text;
+    quoted.replace(QLatin1String("\""), QLatin1String("\"\""));
+    return QLatin1Char('"') + quoted + QLatin1Char('"');
+}
+
+QString csvValue(db::Field& field)
+{
+    if (field.isNull())
+        return QString();
+    if (field.type() == db::FieldType::DateTime)
+        return field.asDateTime().toString(field.isDateOnly() ? QStringLiteral("yyyy-MM-dd")
+                                                              : QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    return field.asString();
+}
+
+}  // namespace
+
+void openStatementRequest(db::Query& query, const StatementRequest& request)
+{
+    query.close();
+    query.setSql(statementSql(request.query));
+    const QStringList declared = query.paramNames();
+
+    // The last value given for each name, by upper-cased name.
+    QHash<QString, QString> given;
+    QStringList order;
+    for (const auto& [name, value] : request.params) {
+        const QString upper = name.trimmed().toUpper();
+        if (!declared.contains(upper))
+            throw db::UsageError(QStringLiteral("Unknown parameter %1 for %2 (it takes: %3)")
+                                     .arg(name, request.query, declared.join(QStringLiteral(", "))));
+        if (!given.contains(upper))
+            order << upper;
+        given.insert(upper, value);
+    }
+
+    QStringList shared;
+    for (const QString& n : statementParameterNames())
+        shared << n.toUpper();
+    const bool takesSharedSet = declared.contains(shared.first());
+    if (takesSharedSet) {
+        StatementParameters parameters;
+        for (const QString& upper : order)
+            setStatementParameter(parameters, upper, given.value(upper));
+        for (const QString& required : requiredStatementParameters())
+            if (given.value(required.toUpper()).trimmed().isEmpty())
+                throw db::UsageError(
+                    QStringLiteral("Missing required parameter %1 for %2").arg(required, request.query));
+        bindStatementParameters(query, parameters);
+    }
+
+    for (const QString& upper : declared) {
+        if (takesSharedSet && shared.contains(upper))
+            continue;
+        const ExtraParameter* extra = findExtra(upper);
+        const auto it = given.constFind(upper);
+        db::Param& param = query.paramByName(upper);
+        if (extra && extra->required && (it == given.cend() || it->trimmed().isEmpty()))
+            throw db::UsageError(QStringLiteral("Missing required parameter %1 for %2").arg(upper, request.query));
+        if (it == given.cend() || it->trimmed().isEmpty())
+            param.clear();
+        else if (extra && extra->text)
+            param.asString(*it);
+        else
+            param.asFloat(toNumber(QStringLiteral("Parameter %1").arg(upper), *it));
+    }
+
+    for (const auto& [key, values] : request.lists)
+        fillList(query, key, values);
+    query.open();
+}
+
+void writeCsv(QTextStream& out, db::Query& query)
+{
+    QStringList header;
+    for (int i = 0; i < query.fieldCount(); ++i)
+        header << csvField(query.field(i).name());
+    out << header.join(QLatin1Char(',')) << '\n';
+    for (query.first(); !query.eof(); query.next()) {
+        QStringList line;
+        for (int i = 0; i < query.fieldCount(); ++i)
+            line << csvField(csvValue(query.field(i)));
+        out << line.join(QLatin1Char(',')) << '\n';
+    }
+}
+
+}  // namespace quira

@@ -26,6 +26,10 @@ QString lineValue(const QString& line)
     return eq < 0 ? QString() : line.mid(eq + 1);
 }
 
+// Server notices (RAISE NOTICE, implicit index creation, ...) are not for the user and the
+// library logs nothing; libpq would print them on stderr.
+void ignoreNotice(void*, const char*) {}
+
 void checkName(const QString& name, const Database* self)
 {
     if (name.trimmed().isEmpty())
@@ -161,6 +165,7 @@ void Database::open()
         PQfinish(conn);
         throw DatabaseError(message);
     }
+    PQsetNoticeProcessor(conn, ignoreNotice, nullptr);
     m_conn = conn;
     m_ownsConnection = true;
     if (m_afterConnect) {

@@ -319,7 +319,7 @@ void Generator::startPage()
     m_y = margins.top();
     Band* footer = m_report.pageFooterBand();
     m_bodyBottom = paper.height() - margins.bottom() - (footer && footer->visible ? footer->height : 0);
-    if (Band* header = m_report.pageHeaderBand(); header && header->visible) {
+    if (Band* header = m_report.pageHeaderBand()) {
         if (header->beforePrint)
             header->beforePrint();
         if (header->visible) {
@@ -340,7 +340,7 @@ void Generator::finishPage()
 {
     if (!m_pageOpen)
         return;
-    if (Band* footer = m_report.pageFooterBand(); footer && footer->visible) {
+    if (Band* footer = m_report.pageFooterBand()) {
         if (footer->beforePrint)
             footer->beforePrint();
         if (footer->visible) {
@@ -494,7 +494,8 @@ void Generator::emitBand(Band* band, double x, Group* headerOf)
         put(std::move(item));
         pushed = true;
     };
-    if (band && band->visible && band->beforePrint)
+    // The handler runs for a hidden band too, so that it can show it again.
+    if (band && band->beforePrint)
         band->beforePrint();
     if (!band || !band->visible) {
         pushHeader(nullptr);

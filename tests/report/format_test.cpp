@@ -1,0 +1,128 @@
+// Display formats in a Brazilian locale: one table of (format, value, expected text).
+#include "report/format.h"
+
+#include <gtest/gtest.h>
+
+#include <QDateTime>
+#include <QLocale>
+
+namespace {
+
+class PtBrLocale : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        saved = QLocale();
+        QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
+    }
+    void TearDown() override { QLocale::setDefault(saved); }
+    QLocale saved;
+};
+
+struct NumberCase {
+    const char* name;
+    const char* format;
+    double value;
+    const char* expected;
+};
+
+const NumberCase numberCases[] = {
+    {"two decimals, grouping", "#,0.00;-#,0.00", 1234567.891, "1.234.567,89"},
+    {"two decimals, negative section", "#,0.00;-#,0.00", -1234.5, "-1.234,50"},
+    {"two decimals, zero", "#,0.00;-#,0.00", 0, "0,00"},
+    {"tie rounds away from zero (2.675)", "#,0.00;-#,0.00", 2.675, "2,68"},
+    {"negative tie rounds away from zero", "#,0.00;-#,0.00", -2.675, "-2,68"},
+    {"tie at the last cent", "#,0.00;-#,0.00", 0.005, "0,01"},
+    {"tie 1.005", "#,0.00;-#,0.00", 1.005, "1,01"},
+    {"negative rounding to zero has no sign", "#,0.00;-#,0.00", -0.004, "0,00"},
+    {"carry through the integer part", "#,0.00;-#,0.00", 999999.995, "1.000.000,00"},
+    {"big number", "#,0.00;-#,0.00", 123456789012.345, "123.456.789.012,35"},
+    {"very big number", "#,0;-#,0", 1e20, "100.000.000.000.000.000.000"},
+    {"tiny number", "#,0.000;-#,0.000", 1e-7, "0,000"},
+    {"three decimals tie", "#,0.000;-#,0.000", 1.0005, "1,001"},
+    {"three decimals negative tie", "#,0.000;-#,0.000", -0.0005, "-0,001"},
+    {"integer with grouping", "#,0;-#,0", 1234.5, "1.235"},
+    {"integer negative tie", "#,0;-#,0", -1234.5, "-1.235"},
+    {"integer small negative is zero", "#,0;-#,0", -0.4, "0"},
+    {"#,##0.00 without a negative section", "#,##0.00", -1234.5, "-1.234,50"},
+    {"#,##0.00 below one thousand", "#,##0.00", 12.3, "12,30"},
+    {"#,###0.000", "#,###0.000", 1234567.8915, "1.234.567,892"},
+    {"percent is a literal", "0.00 %", 12.345, "12,35 %"},
+    {"percent negative", "0.00 %", -3.5, "-3,50 %"},
+    {"percent zero", "0.00 %", 0, "0,00 %"},
+    {"leading zeros", "000000", 42, "000042"},
+    {"leading zeros, longer value", "000000", 1234567, "1234567"},
+    {"leading zeros, negative", "000000", -42, "-000042"},
+    {"plain two decimals", "0.00", 5.1, "5,10"},
+    {"plain two decimals, no grouping", "0.00", 1234.5, "1234,50"},
+    {"prefix literal", "Total:,0", 1234, "Total:1.234"},
+    {"zero section", "#,0.00;(#,0.00);zero", 0.001, "zero"},
+    {"own negative section", "#,0.00;(#,0.00);zero", -5, "(5,00)"},
+    {"optional digits", "#.##", 0.5, ",5"},
+    {"optional decimals trimmed", "0.0#", 2.5, "2,5"},
+    {"quoted literal", "0 'kg'", 12, "12 kg"},
+};
+
+TEST_F(PtBrLocale, NumberFormats)
+{
+    for (const NumberCase& c : numberCases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(report::formatNumber(c.value, QString::fromUtf8(c.format)).toStdString(), c.expected);
+    }
+}
+
+TEST_F(PtBrLocale, DecimalTextRoundsAsWritten)
+{
+    EXPECT_EQ(report::formatDecimalText("2.675", "0.00"), "2,68");
+    EXPECT_EQ(report::formatDecimalText("-1234567.125", "#,0.00;-#,0.00"), "-1.234.567,13");
+    EXPECT_EQ(report::formatDecimalText("12.50", "#,0.000;-#,0.000"), "12,500");
+    EXPECT_THROW(report::formatDecimalText("12,5x", "0.00"), std::invalid_argument);
+}
+
+TEST_F(PtBrLocale, RoundHalfAwayFromZero)
+{
+    EXPECT_DOUBLE_EQ(report::roundHalfAway(2.675, 2), 2.68);
+    EXPECT_DOUBLE_EQ(report::roundHalfAway(-2.5, 0), -3);
+    EXPECT_DOUBLE_EQ(report::roundHalfAway(1.005, 2), 1.01);
+    EXPECT_DOUBLE_EQ(report::roundHalfAway(0.4999, 0), 0);
+}
+
+struct DateCase {
+    const char* name;
+    const char* format;
+    const char* expected;
+};
+
+const DateCase dateCases[] = {
+    {"short date", "dd/mm/yyyy", "05/01/2024"},
+    {"date and time", "dd/mm/yyyy hh:nn", "05/01/2024 14:07"},
+    {"time with seconds", "hh:nn:ss", "14:07:09"},
+    {"m after h means minutes", "hh:mm", "14:07"},
+    {"short forms", "d/m/yy", "5/1/24"},
+    {"names and literals", "dddd, d 'de' mmmm 'de' yyyy", "sexta-feira, 5 de janeiro de 2024"},
+    {"12-hour clock", "hh:nn am/pm", "02:07 pm"},
+    {"c", "c", "05/01/2024 14:07:09"},
+};
+
+TEST_F(PtBrLocale, DateFormats)
+{
+    const QDateTime when(QDate(2024, 1, 5), QTime(14, 7, 9));
+    for (const DateCase& c : dateCases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(report::formatDateTime(when, QString::fromUtf8(c.format)).toStdString(), c.expected);
+    }
+}
+
+TEST_F(PtBrLocale, ValuesByType)
+{
+    EXPECT_EQ(report::formatValue(QVariant(), "#,0.00"), "");
+    EXPECT_EQ(report::formatValue(QVariant::fromValue<qint64>(1234567), "#,0"), "1.234.567");
+    EXPECT_EQ(report::formatValue(QString("1234.5"), "#,0.00"), "1.234,50");
+    EXPECT_EQ(report::formatValue(QString("ABC"), "#,0.00"), "ABC");
+    EXPECT_EQ(report::formatValue(QDate(2024, 1, 5), "dd/mm/yyyy"), "05/01/2024");
+    EXPECT_EQ(report::formatValue(12.5, ""), "12,5");
+    EXPECT_EQ(report::formatValue(QDateTime(QDate(2024, 1, 5), QTime(0, 0)), ""), "05/01/2024");
+    EXPECT_EQ(report::formatValue(QDateTime(QDate(2024, 1, 5), QTime(8, 30)), ""), "05/01/2024 08:30:00");
+}
+
+}  // namespace

@@ -45,8 +45,8 @@ UPDATE demo_nf SET
 -- Dates in invoice order over 730 days; business hours, plus the two edges of a day.
 UPDATE demo_nf d SET faturamento =
   date '2025-07-01' + ((d.j - 1) * 730 / t.total)::integer
-  + CASE WHEN d.j % 997 = 0 THEN interval '23:59:59'
-         WHEN d.j % 991 = 0 THEN interval '0'
+  + CASE WHEN d.j % 97 = 0 THEN interval '23:59:59'
+         WHEN d.j % 89 = 0 THEN interval '0'
          ELSE make_interval(secs => 7 * 3600 + pg_temp.h(d.j, 117) % (16 * 3600)) END
 FROM (SELECT count(*) AS total FROM demo_nf) AS t;
 

@@ -68,8 +68,8 @@ SELECT rolsuper AS is_super FROM pg_roles WHERE rolname = current_user \gset
 SET LOCAL session_replication_role = replica;
 \endif
 
-\i masters.sql
-\i billing.sql
+\ir masters.sql
+\ir billing.sql
 
 COMMIT;
 

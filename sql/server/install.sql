@@ -1,6 +1,6 @@
 -- Server catalogue of the sales result statement plug-in, for PostgreSQL 15.
 --
---   cd sql/server && psql -v ON_ERROR_STOP=1 [-v role_password=...] -f install.sql
+--   psql -v ON_ERROR_STOP=1 [-v role_password=...] -f sql/server/install.sql
 --
 -- Creates every object the plug-in reads or calls: the schemas quira, pkg_quira, pkg_erro,
 -- pkg_inconsistencia_contabil, quira_fis, quira_fin, quira_ven, quira_mat (plus the private
@@ -38,10 +38,10 @@
 \set ON_ERROR_STOP 1
 SET client_min_messages = warning;
 
-\i schemas_and_roles.sql
-\i session_rows.sql
-\i configuration.sql
-\i master_tables.sql
-\i billing.sql
-\i prices_and_costs.sql
-\i grants.sql
+\ir schemas_and_roles.sql
+\ir session_rows.sql
+\ir configuration.sql
+\ir master_tables.sql
+\ir billing.sql
+\ir prices_and_costs.sql
+\ir grants.sql

@@ -246,6 +246,9 @@ public:
     Field& field(int index);  // 0-based; UsageError when out of range
     Field& fieldByName(const QString& name);  // case ignored; UsageError when missing
     Field* findField(const QString& name);  // nullptr when missing or closed
+    const Field& field(int index) const { return const_cast<Query*>(this)->field(index); }
+    const Field& fieldByName(const QString& name) const { return const_cast<Query*>(this)->fieldByName(name); }
+    const Field* findField(const QString& name) const { return const_cast<Query*>(this)->findField(name); }
     QStringList fieldNames() const;  // upper-cased, in column order
 
     // Client-side filter.

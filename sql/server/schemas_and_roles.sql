@@ -24,6 +24,19 @@ BEGIN
 END
 $$;
 
+-- The session identity reads the own backend's start time after SET ROLE: the owner needs
+-- pg_read_all_stats unless it is a superuser. Granting it may be refused; the install goes on.
+DO $$
+BEGIN
+  IF NOT (SELECT rolsuper FROM pg_roles WHERE rolname = current_user)
+     AND NOT pg_has_role(current_user, 'pg_read_all_stats', 'MEMBER') THEN
+    EXECUTE format('GRANT pg_read_all_stats TO %I', current_user);
+  END IF;
+EXCEPTION WHEN insufficient_privilege THEN
+  RAISE WARNING 'grant pg_read_all_stats to % so that session rows work after SET ROLE', current_user;
+END
+$$;
+
 -- The hash of the role password, salted; never the clear text.
 CREATE TABLE IF NOT EXISTS quira_priv.senha_papel (
   papel   name PRIMARY KEY,

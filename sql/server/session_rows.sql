@@ -7,14 +7,24 @@
 -- identity is "pid.backend start" read from pg_stat_get_activity, so it cannot be forged
 -- with a setting and differs for a later session that reuses the pid.
 
+CREATE OR REPLACE FUNCTION quira_priv.sessao_ilegivel()
+RETURNS text LANGUAGE plpgsql STABLE
+AS $$
+BEGIN
+  RAISE EXCEPTION 'A identidade da sessão não pode ser lida: o dono do catálogo precisa ser superusuário ou membro de pg_read_all_stats.';
+END
+$$;
+
 -- SECURITY DEFINER: after SET ROLE quira_user the activity row of the own backend is no
 -- longer readable by the current role, but it stays readable by the catalogue's owner.
 CREATE OR REPLACE FUNCTION quira.id_sessao()
 RETURNS text LANGUAGE sql STABLE PARALLEL RESTRICTED SECURITY DEFINER
 SET search_path = pg_catalog
 AS $$
-  SELECT a.pid::text || '.' || to_char(a.backend_start AT TIME ZONE 'UTC', 'YYYYMMDDHH24MISSUS')
-  FROM pg_stat_get_activity(pg_backend_pid()) AS a
+  SELECT coalesce(
+    (SELECT a.pid::text || '.' || to_char(a.backend_start AT TIME ZONE 'UTC', 'YYYYMMDDHH24MISSUS')
+     FROM pg_stat_get_activity(pg_backend_pid()) AS a),
+    quira_priv.sessao_ilegivel())
 $$;
 
 CREATE UNLOGGED TABLE IF NOT EXISTS quira_priv.quira_session (

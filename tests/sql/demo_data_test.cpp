@@ -82,10 +82,15 @@ TEST_F(DemoData, SameSizeGivesTheSameRowsAndExistingRowsAreKeptUnlessReplaced)
     EXPECT_EQ(checksum(o), first);
 }
 
-TEST_F(DemoData, RejectsABadItemCount)
+TEST(DemoLoader, RejectsABadItemCountAndLoadsNothing)
 {
-    const LoadResult r = loadDemo(*conninfo_, -5);
-    EXPECT_NE(r.exitCode, 0);
+    const QString db = testsupport::scratchDatabase();
+    for (int items : {-5, -1}) {
+        SCOPED_TRACE(items);
+        EXPECT_NE(loadDemo(db, items).exitCode, 0);
+    }
+    PgConnection c(db);
+    EXPECT_EQ(c.value("SELECT count(*) FROM quira_fis.empresa"), "0");
 }
 
 TEST_F(DemoData, EveryForeignKeyHoldsAlthoughTheLoaderSkipsItsChecks)

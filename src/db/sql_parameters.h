@@ -6,7 +6,7 @@
 // A colon is plain text inside string literals ('...' with '' doubled, E'...' with
 // backslash escapes), quoted identifiers ("..."), comments (-- to the end of the line,
 // /* */ nested), dollar-quoted strings ($$...$$, $tag$...$tag$), in a `::` cast, or when
-// no name follows it.
+// no name follows it. An array slice written a[1:2] reads as parameter "2": write a[1 : 2].
 #include <QString>
 #include <QStringList>
 

@@ -392,6 +392,13 @@ void TNumEdit::mouseReleaseEvent(QMouseEvent* event)
     }
 }
 
+void TNumEdit::hideEvent(QHideEvent* event)
+{
+    // Closing the window is no exit: the next showing enters the field afresh.
+    m_editing = false;
+    QLineEdit::hideEvent(event);
+}
+
 // --- display ---
 
 void TNumEdit::paintEvent(QPaintEvent* event)

@@ -1,0 +1,111 @@
+#include "forms/report/query_workbook.h"
+
+#include <QLocale>
+#include <vector>
+
+#include "db/query.h"
+#include "forms/report/xlsx_workbook.h"
+
+namespace quira {
+
+namespace {
+
+QString displayName(const db::Field& field)
+{
+    return field.label().isEmpty() ? field.name() : field.label();
+}
+
+void writeTypedCell(XlsxWorkbook& book, int row, const db::Field& field)
+{
+    const int column = field.index();
+    switch (field.type()) {
+    case db::FieldType::Float:
+    case db::FieldType::Integer:
+        book.writeNumber(0, row, column, field.isNull() ? 0.0 : field.asFloat());
+        break;
+    case db::FieldType::DateTime:
+        if (field.isNull())
+            book.writeNumber(0, row, column, 0.0);
+        else
+            book.writeDateTime(0, row, column, field.asDateTime());
+        break;
+    default:
+        book.writeText(0, row, column, field.displayText());
+        break;
+    }
+}
+
+bool readsAsNumber(const QString& text)
+{
+    QLocale locale;
+    locale.setNumberOptions(QLocale::RejectGroupSeparator);
+    bool ok = false;
+    locale.toDouble(text.trimmed(), &ok);
+    return ok;
+}
+
+bool readsAsDate(const QString& text)
+{
+    const QString trimmed = text.trimmed();
+    for (const char* format : {"dd/MM/yyyy", "d/M/yyyy", "dd/MM/yyyy HH:mm:ss", "dd/MM/yyyy HH:mm"})
+        if (QDateTime::fromString(trimmed, QString::fromLatin1(format)).isValid())
+            return true;
+    return false;
+}
+
+}  // namespace
+
+void writeQueryWorkbook(db::Query& query, const QString& path)
+{
+    XlsxWorkbook book(path);
+    book.addSheet(QString::fromUtf8(kReportSheetName));
+    book.addSheet();
+
+    query.first();
+    for (int c = 0; c < query.fieldCount(); ++c)
+        book.writeText(0, 0, c, displayName(query.field(c)));
+    int row = 1;
+    for (; !query.eof(); query.next(), ++row)
+        for (int c = 0; c < query.fieldCount(); ++c)
+            writeTypedCell(book, row, query.field(c));
+    book.save();
+}
+
+void writeQueryCellByCell(db::Query& query, const QString& path, int columns)
+{
+    XlsxWorkbook book(path);
+    const int sheet = book.addSheet();
+    if (columns == 0)
+        columns = query.fieldCount();
+    std::vector<double> widths(std::max(0, columns), kDefaultColumnWidth);
+    auto widen = [&](int c, int length, int extra) {
+        if (widths[c] < length) {
+            widths[c] = length + extra;
+            book.setColumnWidth(sheet, c, widths[c]);
+        }
+    };
+
+    query.first();
+    for (int row = 1; !query.eof(); query.next(), ++row) {
+        for (int c = 0; c < columns; ++c) {
+            db::Field& field = query.field(c);
+            if (row == 1) {
+                const QString name = displayName(field);
+                widen(c, int(name.size()), 3);
+                book.writeText(sheet, 0, c, name);
+            }
+            const QString text = field.displayText();
+            if (!field.isNull())
+                widen(c, int(text.size()), 10);
+            if (readsAsNumber(text))
+                book.writeNumber(sheet, row, c, field.asFloat());
+            else if (readsAsDate(text))
+                book.writeDateTime(sheet, row, c, field.asDateTime());
+            else
+                book.writeText(sheet, row, c, text);
+        }
+    }
+    book.save();
+}
+
+}  // namespace quira

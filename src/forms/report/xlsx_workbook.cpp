@@ -1,0 +1,98 @@
+#include "forms/report/xlsx_workbook.h"
+
+#include <stdexcept>
+#include <vector>
+
+#include <xlsxwriter.h>
+
+namespace quira {
+
+struct XlsxWorkbook::Private {
+    QByteArray path;
+    lxw_workbook* book = nullptr;
+    std::vector<lxw_worksheet*> sheets;
+    lxw_format* dateFormat = nullptr;
+    lxw_format* dateTimeFormat = nullptr;
+};
+
+XlsxWorkbook::XlsxWorkbook(const QString& path)
+    : d(std::make_unique<Private>())
+{
+    d->path = path.toLocal8Bit();
+    d->book = workbook_new(d->path.constData());
+    if (!d->book)
+        throw std::runtime_error("Cannot create the workbook " + path.toStdString());
+    d->dateFormat = workbook_add_format(d->book);
+    format_set_num_format(d->dateFormat, "dd/mm/yyyy");
+    d->dateTimeFormat = workbook_add_format(d->book);
+    format_set_num_format(d->dateTimeFormat, "dd/mm/yyyy hh:mm:ss");
+}
+
+XlsxWorkbook::~XlsxWorkbook()
+{
+    // libxlsxwriter has no "discard": an unsaved workbook is freed without writing.
+    if (d->book)
+        lxw_workbook_free(d->book);
+}
+
+int XlsxWorkbook::addSheet(const QString& name)
+{
+    const QByteArray utf8 = name.toUtf8();
+    lxw_worksheet* sheet = workbook_add_worksheet(d->book, name.isEmpty() ? nullptr : utf8.constData());
+    if (!sheet)
+        throw std::runtime_error("Invalid sheet name: " + name.toStdString());
+    d->sheets.push_back(sheet);
+    return int(d->sheets.size()) - 1;
+}
+
+static void check(lxw_error error)
+{
+    if (error != LXW_NO_ERROR)
+        throw std::runtime_error(lxw_strerror(error));
+}
+
+void XlsxWorkbook::writeNumber(int sheet, int row, int column, double value)
+{
+    check(worksheet_write_number(d->sheets.at(sheet), row, lxw_col_t(column), value, nullptr));
+}
+
+void XlsxWorkbook::writeText(int sheet, int row, int column, const QString& text)
+{
+    if (text.isEmpty())
+        return;
+    check(worksheet_write_string(d->sheets.at(sheet), row, lxw_col_t(column), text.toUtf8().constData(), nullptr));
+}
+
+void XlsxWorkbook::writeDateTime(int sheet, int row, int column, const QDateTime& value)
+{
+    const bool hasTime = value.time().isValid() && value.time() != QTime(0, 0);
+    check(worksheet_write_number(d->sheets.at(sheet), row, lxw_col_t(column), serialOf(value),
+                                 hasTime ? d->dateTimeFormat : d->dateFormat));
+}
+
+void XlsxWorkbook::setColumnWidth(int sheet, int column, double width)
+{
+    check(worksheet_set_column(d->sheets.at(sheet), lxw_col_t(column), lxw_col_t(column), width, nullptr));
+}
+
+void XlsxWorkbook::save()
+{
+    if (!d->book)
+        throw std::runtime_error("The workbook was saved already");
+    lxw_workbook* book = d->book;
+    d->book = nullptr;  // workbook_close frees it whatever happens
+    const lxw_error error = workbook_close(book);
+    if (error != LXW_NO_ERROR)
+        throw std::runtime_error(std::string("Cannot save the workbook ") + d->path.constData() + ": "
+                                 + lxw_strerror(error));
+}
+
+double XlsxWorkbook::serialOf(const QDateTime& value)
+{
+    static const QDate epoch(1899, 12, 30);
+    const double days = double(epoch.daysTo(value.date()));
+    const QTime time = value.time().isValid() ? value.time() : QTime(0, 0);
+    return days + time.msecsSinceStartOfDay() / 86400000.0;
+}
+
+}  // namespace quira

@@ -135,15 +135,23 @@ void openStatementRequest(db::Query& query, const StatementRequest& request)
     query.open();
 }
 
-void writeCsv(QTextStream& out, db::Query& query)
+void writeCsv(QTextStream& out, db::Query& query, const QStringList& columns)
 {
+    QList<int> indexes;
+    if (columns.isEmpty()) {
+        for (int i = 0; i < query.fieldCount(); ++i)
+            indexes << i;
+    } else {
+        for (const QString& name : columns)
+            indexes << query.fieldByName(name).index();
+    }
     QStringList header;
-    for (int i = 0; i < query.fieldCount(); ++i)
+    for (int i : indexes)
         header << csvField(query.field(i).name());
     out << header.join(QLatin1Char(',')) << '\n';
     for (query.first(); !query.eof(); query.next()) {
         QStringList line;
-        for (int i = 0; i < query.fieldCount(); ++i)
+        for (int i : indexes)
             line << csvField(csvValue(query.field(i)));
         out << line.join(QLatin1Char(',')) << '\n';
     }

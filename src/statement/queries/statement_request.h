@@ -23,6 +23,7 @@
 #include <QList>
 #include <QPair>
 #include <QString>
+#include <QStringList>
 #include <QTextStream>
 
 namespace db {
@@ -43,7 +44,7 @@ void openStatementRequest(db::Query& query, const StatementRequest& request);
 // Header of the field names (a repeated name as NAME_1), then one line per visible row:
 // numbers as the server wrote them, date-times yyyy-MM-dd HH:mm:ss, dates yyyy-MM-dd, null
 // as an empty field; a field holding a comma, a quote or a line break is quoted, quotes
-// doubled. Lines end with '\n'.
-void writeCsv(QTextStream& out, db::Query& query);
+// doubled. Lines end with '\n'. With `columns`, only those fields (by name), in that order.
+void writeCsv(QTextStream& out, db::Query& query, const QStringList& columns = {});
 
 }  // namespace quira

@@ -61,7 +61,7 @@ moeda AS MATERIALIZED (
 -- Average payment term of each invoice: its receivable titles' days from issue to due date.
 prazo_nota AS (
   SELECT rtr.sequencial_nota_saida,
-         avg(round(tr.data_vencimento_original - tr.data_emissao)) AS prazo
+         avg(round(CAST(tr.data_vencimento_original - tr.data_emissao AS numeric))) AS prazo
   FROM quira_fin.relacionamento_titulo_receber rtr
   JOIN quira_fin.titulo_receber tr ON tr.sequencial_titulo_receber = rtr.sequencial_titulo_receber
   GROUP BY rtr.sequencial_nota_saida

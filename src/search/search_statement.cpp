@@ -119,16 +119,6 @@ void replaceWhereLine(QStringList& lines, const QString& where)
     lines.insert(whereAt, kWhereMarker);
 }
 
-void replaceOrderBy(QStringList& lines, const QString& column)
-{
-    const int orderAt = markerLine(lines, kOrderByMarker, true);
-    if (orderAt >= 0)
-        lines.erase(lines.begin() + orderAt, lines.end());
-    else
-        lines << kWhereMarker;
-    lines << kOrderByMarker << QLatin1String("ORDER BY ") + quoteIdentifier(column);
-}
-
 QStringList wrappedStatement(const QString& sql, const QString& orderField)
 {
     QStringList lines{QStringLiteral("SELECT * FROM ("), sql, QStringLiteral(") T"), kWhereMarker,

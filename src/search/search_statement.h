@@ -17,8 +17,9 @@
 //
 // Safety: the word the user types enters the statement only inside a string literal with its
 // single quotes doubled, and column names only as quoted identifiers with their double quotes
-// doubled. The literal is a standard string: the connection must run with
-// standard_conforming_strings on (see requireStandardStrings in search_query.h), so that a
+// doubled. The ORDER BY line of a title click is the window framework's rule
+// (quira::orderByStatement). The literal is a standard string: the connection must run with
+// standard_conforming_strings on (see requireStandardStrings in search_dialog.h), so that a
 // backslash is an ordinary character. A marker counts only on a line of its own, so a word that
 // holds the marker text cannot move the dialog's WHERE or ORDER BY lines.
 #include <QString>
@@ -67,10 +68,6 @@ int markerLine(const QStringList& lines, const QString& marker, bool last = fals
 // search's WHERE line) and inserts the marker again followed by `where`. An ORDER BY line
 // stays. Throws std::logic_error when a marker is missing.
 void replaceWhereLine(QStringList& lines, const QString& where);
-
-// Deletes the ORDER BY marker and every line after it, then appends the marker and
-// "ORDER BY <quoted column>". Without the marker, appends the WHERE marker first.
-void replaceOrderBy(QStringList& lines, const QString& column);
 
 // The five lines of the single-selection dialogs: "SELECT * FROM (", sql, ") T", the WHERE
 // marker and the ORDER BY marker; plus "ORDER BY <quoted trimmed orderField>" when given.

@@ -1,6 +1,8 @@
 // The statement text of the search dialogs: literals, identifiers, Predicado and the line edits.
 #include "search/search_statement.h"
 
+#include "forms/base/forms.h"
+
 #include <gtest/gtest.h>
 
 using namespace quira;
@@ -79,9 +81,9 @@ TEST(SearchStatement, SearchAndOrderEditKeepEachOther)
 {
     QStringList lines = wrappedStatement("select 1 as x");
     replaceWhereLine(lines, "WHERE a");
-    replaceOrderBy(lines, "x");
+    lines = orderByStatement(lines, "x");
     replaceWhereLine(lines, "WHERE b");
-    replaceOrderBy(lines, "y\"z");
+    lines = orderByStatement(lines, "y\"z");
     EXPECT_EQ(lines, (QStringList{"SELECT * FROM (", "select 1 as x", ") T", kWhereMarker, "WHERE b",
                                   kOrderByMarker, "ORDER BY \"y\"\"z\""}));
 }
@@ -92,16 +94,13 @@ TEST(SearchStatement, MarkerTextInsideAWordMovesNothing)
     QStringList lines = wrappedStatement("select 1 as x");
     replaceWhereLine(lines, whereLine("x", CaseOption::Identico, "=", kOrderByMarker + " " + kWhereMarker));
     replaceWhereLine(lines, "WHERE b");
-    replaceOrderBy(lines, "x");
+    lines = orderByStatement(lines, "x");
     EXPECT_EQ(lines, (QStringList{"SELECT * FROM (", "select 1 as x", ") T", kWhereMarker, "WHERE b",
                                   kOrderByMarker, "ORDER BY \"x\""}));
 }
 
-TEST(SearchStatement, OrderWithoutMarkersAppendsBoth)
+TEST(SearchStatement, WhereLineNeedsItsMarkers)
 {
-    QStringList lines{"select 1"};
-    replaceOrderBy(lines, "x");
-    EXPECT_EQ(lines, (QStringList{"select 1", kWhereMarker, kOrderByMarker, "ORDER BY \"x\""}));
     QStringList broken{"select 1"};
     EXPECT_THROW(replaceWhereLine(broken, "WHERE a"), std::logic_error);
 }

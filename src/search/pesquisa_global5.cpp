@@ -1,0 +1,171 @@
+#include "search/pesquisa_global5.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QMenu>
+#include <QTableView>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "forms/base/dialogs.h"
+#include "forms/base/forms.h"
+#include "forms/base/toolbar.h"
+#include "search/query_table_model.h"
+#include "search/search_bar.h"
+
+namespace quira {
+
+namespace {
+const QString kRowid = QStringLiteral("ROWID");
+
+// Closes the query whichever way Open ends.
+struct CloseAtEnd {
+    std::function<void()> close;
+    ~CloseAtEnd() { close(); }
+};
+}  // namespace
+
+QString SingleSearchDialog::Predicado(const QString& operador, const QString& valor)
+{
+    return quira::Predicado(operador, valor);
+}
+
+SingleSearchDialog::SingleSearchDialog(const SingleSearchGeneration& generation, QWidget* parent)
+    : SearchDialog(QStringLiteral("DBGrid1"), false, parent), m_generation(generation)
+{
+    resize(generation.clientSize.width(), generation.clientSize.height() + 37);
+    Panel1 = new SearchBar(generation.operators, this);
+    body()->addWidget(Panel1);
+    body()->addWidget(grid(), 1);
+    Pesquisar1->setText(generation.pesquisarCaption);
+    if (generation.searchButtonInBar) {
+        B_Pesquisa = new QToolButton(Panel1);
+        B_Pesquisa->setObjectName(QStringLiteral("B_Pesquisa"));
+        B_Pesquisa->setText(QStringLiteral("&Pesquisar"));
+        Panel1->row()->insertWidget(3, B_Pesquisa);
+        connect(B_Pesquisa, &QToolButton::clicked, this, [this] {
+            guardedHandler([&] { search(); });
+            if (isVisible() && result() != QDialog::Accepted)
+                grid()->setFocus(Qt::OtherFocusReason);
+        });
+        B_Localiza->hide();
+        Localizar1->setText(QStringLiteral("&Localizar"));
+    } else {
+        connect(Panel1->Word_Search, &QLineEdit::textChanged, this,
+                [this](const QString& text) { B_Localiza->setEnabled(!text.isEmpty()); });
+    }
+    finishControls(KeyScope::Dialog, Panel1->Word_Search);
+}
+
+QVariant SingleSearchDialog::openDialog(const QString& SQL, int ResultField, int DefaultField,
+                                        int DefaultOperator, pgStyle Style, const QString& OrderField)
+{
+    CloseAtEnd closing{[this] { closeQuery(); }};
+    {
+        WaitCursor wait;
+        Query.close();
+        Query.setSql(wrappedStatement(SQL, OrderField));
+        openQuery();
+    }
+    const bool wordSearch = Style == pgWordSearch;
+    B_Localiza->setVisible(wordSearch && !m_generation.searchButtonInBar);
+    Panel1->setVisible(wordSearch);
+    Pesquisar1->setEnabled(wordSearch);
+    if (wordSearch) {
+        QStringList names;
+        for (int i = 0; i < Query.fieldCount(); ++i)
+            names << Query.field(i).serverName();
+        Panel1->setColumns(names, DefaultField);
+        if (m_generation.hidesRowid)
+            Panel1->removeColumn(kRowid);
+        Panel1->selectOperator(DefaultOperator);
+        Tag = 1;
+    } else {
+        Tag = 0;
+    }
+
+    if (execModal(this) != QDialog::Accepted)
+        return {};
+    const int row = currentRow();
+    if (row < 0 || !Query.active())
+        return {};
+    Query.setRecNo(row + 1);
+    return Query.field(ResultField - 1).value();
+}
+
+void SingleSearchDialog::search()
+{
+    WaitCursor wait;
+    QStringList lines = Query.sql();
+    replaceWhereLine(lines, Panel1->whereLine());
+    Query.setSql(lines);
+    openQuery();
+    const int rows = model()->rowCount();
+    if (rows == 1 && m_generation.autoConfirmsOneRow)
+        confirm();
+}
+
+void SingleSearchDialog::titleClicked(int column)
+{
+    if (!Query.active() || column < 0 || column >= Query.fieldCount())
+        return;
+    WaitCursor wait;
+    const QString name = Query.field(column).serverName();
+    Query.setSql(orderByStatement(Query.sql(), name));
+    openQuery();
+}
+
+void SingleSearchDialog::afterOpen()
+{
+    for (int i = 0; i < Query.fieldCount(); ++i)
+        grid()->setColumnHidden(i, m_generation.hidesRowid && Query.field(i).name() == kRowid);
+}
+
+void SingleSearchDialog::showEvent(QShowEvent* event)
+{
+    SearchDialog::showEvent(event);
+    if (Tag == 1)
+        Panel1->focusWord();
+    else
+        grid()->setFocus(Qt::OtherFocusReason);
+}
+
+}  // namespace quira
+
+namespace {
+
+quira::SingleSearchGeneration fifthGeneration()
+{
+    return {quira::operatorItems(), true, true, false, QStringLiteral("&Localizar"), QSize(540, 438)};
+}
+
+quira::SingleSearchGeneration secondGeneration()
+{
+    return {quira::operatorItemsContendoFirst(), false, false, true, QStringLiteral("&Pesquisar"),
+            QSize(705, 440)};
+}
+
+}  // namespace
+
+TF_PesquisaGlobal5::TF_PesquisaGlobal5(QWidget* parent) : SingleSearchDialog(fifthGeneration(), parent)
+{
+    setObjectName(QStringLiteral("F_PesquisaGlobal5"));
+}
+
+QVariant TF_PesquisaGlobal5::Open(const QString& SQL, int ResultField, int DefaultField,
+                                  int DefaultOperator, pgStyle Style, const QString& OrderField)
+{
+    return openDialog(SQL, ResultField, DefaultField, DefaultOperator, Style, OrderField);
+}
+
+TF_PesquisaGlobal2::TF_PesquisaGlobal2(QWidget* parent) : SingleSearchDialog(secondGeneration(), parent)
+{
+    setObjectName(QStringLiteral("F_PesquisaGlobal2"));
+}
+
+QVariant TF_PesquisaGlobal2::Open(const QString& SQL, int ResultField, int DefaultField,
+                                  int DefaultOperator, pgStyle Style)
+{
+    return openDialog(SQL, ResultField, DefaultField, DefaultOperator, Style, {});
+}

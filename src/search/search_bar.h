@@ -1,0 +1,61 @@
+#pragma once
+// The search bar (Panel1) of the dialogs that rewrite their statement: the column list, the
+// operator list, the search box and the three case options.
+//
+//   ComboBox1        the column to search, filled with the query's column names
+//   ComboBox2        the operator ("Iniciado", "Finalizado", "Contendo", "=", ... "<>")
+//   Word_Search      the search word
+//   RadioMaiuscula   "&Maiúsculas" (selected at first), RadioMinuscula, RadioIdentico
+//
+// The bar keeps its state between uses of the dialog; Open replaces the column list and the
+// two preselections only.
+#include <QWidget>
+
+#include "search/search_statement.h"
+
+class QComboBox;
+class QLineEdit;
+class QRadioButton;
+class QHBoxLayout;
+
+namespace quira {
+
+// The operator items of the fifth generation and the multiple-selection dialog.
+QStringList operatorItems();
+// The operator items of the second generation ("Contendo" first).
+QStringList operatorItemsContendoFirst();
+
+class SearchBar : public QWidget {
+    Q_OBJECT
+public:
+    SearchBar(const QStringList& operators, QWidget* parent = nullptr);
+
+    QComboBox* ComboBox1;
+    QComboBox* ComboBox2;
+    QLineEdit* Word_Search;
+    QRadioButton* RadioMaiuscula;
+    QRadioButton* RadioMinuscula;
+    QRadioButton* RadioIdentico;
+
+    // The row the caller may extend (a search button, the active/inactive panel).
+    QHBoxLayout* row() const { return m_row; }
+
+    CaseOption caseOption() const;
+    // The WHERE line for the selected column, operator, case option and word.
+    QString whereLine() const;
+
+    // Replaces the column list and selects item defaultField - 1 (none when out of range).
+    void setColumns(const QStringList& names, int defaultField);
+    // Removes the column item whose name equals `name` without regard to case.
+    void removeColumn(const QString& name);
+    // Selects operator item defaultOperator - 1 (none when out of range).
+    void selectOperator(int defaultOperator);
+
+    // Focuses the search box with its whole text selected.
+    void focusWord();
+
+private:
+    QHBoxLayout* m_row;
+};
+
+}  // namespace quira

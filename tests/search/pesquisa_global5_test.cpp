@@ -1,0 +1,281 @@
+// TF_PesquisaGlobal5 and TF_PesquisaGlobal2 driven through the modal hook on a real server.
+#include "search/pesquisa_global5.h"
+
+#include <QComboBox>
+#include <QRadioButton>
+#include <gtest/gtest.h>
+
+#include "dialog_driver.h"
+#include "search/search_bar.h"
+#include "search_fixture.h"
+
+using namespace searchtest;
+
+namespace {
+
+const QString kSql = QString::fromUtf8(
+    "SELECT codigo AS \"Código\", descricao AS \"Descrição\" FROM public.search_fixture ORDER BY codigo");
+
+class PesquisaGlobal5 : public ::testing::Test {
+protected:
+    void SetUp() override { scratch(); }
+
+    // Puts the search bar in a known state: column, operator, case option and word.
+    static void setBar(QDialog& w, const QString& column, const QString& operador,
+                       const char* option, const QString& word)
+    {
+        auto* columns = child<QComboBox>(w, "ComboBox1");
+        columns->setCurrentIndex(columns->findText(column));
+        auto* operators = child<QComboBox>(w, "ComboBox2");
+        operators->setCurrentIndex(operators->findText(operador));
+        child<QRadioButton>(w, option)->setChecked(true);
+        typeWord(w, word);
+    }
+
+    TF_PesquisaGlobal5 dialog;
+};
+
+TEST_F(PesquisaGlobal5, ConfirmOnAnEmptyListAndCancelBothReturnNull)
+{
+    {
+        DialogDriver driver([](QDialog& w) { child<QToolButton>(w, "B_OK")->click(); });
+        EXPECT_TRUE(dialog.Open(kSql + " LIMIT 0", 1, 1, 1, pgWordSearch).isNull());
+        EXPECT_EQ(driver.windows, 1);
+    }
+    DialogDriver driver([](QDialog& w) { QTest::keyClick(child<QTableView>(w, "DBGrid1"), Qt::Key_Escape); });
+    EXPECT_TRUE(dialog.Open(kSql, 1, 1, 1, pgWordSearch).isNull());
+    EXPECT_FALSE(dialog.Query.active());
+}
+
+TEST_F(PesquisaGlobal5, EnterInTheGridReturnsTheCurrentRow)
+{
+    DialogDriver driver([](QDialog& w) {
+        auto* grid = child<QTableView>(w, "DBGrid1");
+        QTest::keyClick(grid, Qt::Key_Down);
+        QTest::keyClick(grid, Qt::Key_Down);
+        QTest::keyClick(grid, Qt::Key_Return);
+    });
+    EXPECT_EQ(dialog.Open(kSql, 2, 1, 1, pgSingle).toString(), QString::fromUtf8("Feijão preto"));
+}
+
+TEST_F(PesquisaGlobal5, SearchLeavingOneRowReturnsItAtOnce)
+{
+    bool closedByTheSearch = false;
+    DialogDriver driver([&](QDialog& w) {
+        setBar(w, QString::fromUtf8("Descrição"), "Contendo", "RadioMaiuscula", "integral");
+        pressEnterInWord(w);
+        closedByTheSearch = !w.isVisible() && w.result() == QDialog::Accepted;
+    });
+    EXPECT_EQ(dialog.Open(kSql, 1, 2, 3, pgWordSearch).toInt(), 2);
+    EXPECT_TRUE(closedByTheSearch);
+}
+
+TEST_F(PesquisaGlobal5, EmptyWordWithContendoKeepsEveryNonNullRow)
+{
+    int rows = -1;
+    DialogDriver driver([&](QDialog& w) {
+        setBar(w, QString::fromUtf8("Descrição"), "Contendo", "RadioMaiuscula", "");
+        QTest::keyClick(child<QTableView>(w, "DBGrid1"), Qt::Key_F3);
+        rows = child<QTableView>(w, "DBGrid1")->model()->rowCount();
+    });
+    dialog.Open(kSql, 1, 1, 1, pgWordSearch);
+    EXPECT_EQ(rows, 11);  // twelve rows, one with no description
+}
+
+TEST_F(PesquisaGlobal5, TitleClickKeepsTheSearchAndALaterSearchKeepsTheOrder)
+{
+    QStringList afterClick, afterSearch, statement;
+    DialogDriver driver([&](QDialog& w) {
+        auto* grid = child<QTableView>(w, "DBGrid1");
+        setBar(w, QString::fromUtf8("Descrição"), "Contendo", "RadioMaiuscula", "ar");
+        QTest::keyClick(grid, Qt::Key_F3);
+        clickTitle(*grid, 1);
+        afterClick = gridColumn(*grid, 1);
+        setBar(w, QString::fromUtf8("Descrição"), "Iniciado", "RadioMaiuscula", "a");
+        QTest::keyClick(grid, Qt::Key_F3);
+        afterSearch = gridColumn(*grid, 1);
+        statement = dialog.Query.sql();
+    });
+    dialog.Open(kSql + " DESC", 1, 1, 1, pgWordSearch);
+    EXPECT_EQ(afterClick, QStringList({"Arroz branco", "Arroz integral", QString::fromUtf8("Açúcar; mascavo"),
+                                       QString::fromUtf8("Farinha d'água")}));
+    EXPECT_EQ(afterSearch, QStringList({"Arroz branco", "Arroz integral", QString::fromUtf8("Açúcar; mascavo")}));
+    EXPECT_EQ(statement.mid(3), QStringList({quira::kWhereMarker,
+                                             "WHERE Upper(CAST(\"Descrição\" AS text)) LIKE 'A%' ESCAPE '' ",
+                                             quira::kOrderByMarker, "ORDER BY \"Descrição\""}));
+}
+
+TEST_F(PesquisaGlobal5, OrderFieldSetsTheFirstOrder)
+{
+    QStringList codes;
+    DialogDriver driver([&](QDialog& w) { codes = gridColumn(*child<QTableView>(w, "DBGrid1"), 0); });
+    dialog.Open(kSql, 1, 1, 1, pgSingle, QString::fromUtf8(" Descrição "));
+    EXPECT_EQ(codes.mid(0, 3), QStringList({"1", "2", "8"}));
+    EXPECT_EQ(codes.size(), 12);
+}
+
+TEST_F(PesquisaGlobal5, RowidIsNeitherShownNorOffered)
+{
+    bool hidden = false;
+    QStringList offered;
+    DialogDriver driver([&](QDialog& w) {
+        auto* grid = child<QTableView>(w, "DBGrid1");
+        hidden = grid->isColumnHidden(0) && !grid->isColumnHidden(1);
+        auto* columns = child<QComboBox>(w, "ComboBox1");
+        for (int i = 0; i < columns->count(); ++i)
+            offered << columns->itemText(i);
+        child<QToolButton>(w, "B_OK")->click();
+    });
+    const QVariant code = dialog.Open(
+        "SELECT ctid AS rowid, codigo AS \"Código\", descricao FROM public.search_fixture ORDER BY codigo",
+        2, 1, 1, pgWordSearch);
+    EXPECT_TRUE(hidden);
+    EXPECT_EQ(offered, QStringList({QString::fromUtf8("Código"), "descricao"}));
+    EXPECT_EQ(code.toInt(), 1);
+}
+
+// Every hostile word stays inside its literal: the statement keeps its lines and the rows
+// found are those holding the word as plain text.
+TEST_F(PesquisaGlobal5, HostileWordsStayInsideTheirLiteral)
+{
+    struct Case {
+        const char* word;
+        const char* literal;  // as written into the WHERE line
+        QStringList codes;
+    } cases[] = {
+        {"d'água", "'%d''água%'", {"4"}},
+        {"10\\20", "'%10\\20%'", {"5"}},
+        {"\\", "'%\\%'", {"5"}},
+        {"-- grosso", "'%-- grosso%'", {"6"}},
+        {"/* soja */", "'%/* soja */%'", {"7"}},
+        {"; mascavo", "'%; mascavo%'", {"8"}},
+        {"$$ puro", "'%$$ puro%'", {"9"}},
+        {"E'x'", "'%E''x''%'", {"11"}},
+        {":preço", "'%:preço%'", {"12"}},
+        {"' OR '1'='1", "'%'' OR ''1''=''1%'", {}},
+        {"'); DROP TABLE public.search_fixture; --", "'%''); DROP TABLE public.search_fixture; --%'", {}},
+        {"\\'; SELECT 1; --", "'%\\''; SELECT 1; --%'", {}},
+        {"*/ /* Clausula ORDER BY */", "'%*/ /* Clausula ORDER BY */%'", {}},
+    };
+    std::vector<std::pair<QStringList, QStringList>> seen;  // statement, codes
+    DialogDriver driver([&](QDialog& w) {
+        auto* grid = child<QTableView>(w, "DBGrid1");
+        for (const Case& c : cases) {
+            setBar(w, "descricao", "Contendo", "RadioIdentico", QString::fromUtf8(c.word));
+            // The search button, not Enter: a single row must not close the dialog here.
+            QTest::keyClick(grid, Qt::Key_F3);
+            seen.push_back({dialog.Query.sql(), w.isVisible() ? gridColumn(*grid, 0) : QStringList{"closed"}});
+            w.setResult(0);
+            if (!w.isVisible())
+                w.show();
+        }
+    });
+    dialog.Open("SELECT codigo, descricao FROM public.search_fixture ORDER BY codigo", 1, 2, 3, pgWordSearch);
+    ASSERT_EQ(seen.size(), std::size(cases));
+    EXPECT_TRUE(driver.errors.empty()) << driver.errors.front();
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(c.word);
+        const QStringList& lines = seen[i].first;
+        ASSERT_EQ(lines.size(), 6);
+        EXPECT_EQ(lines[4], "WHERE CAST(\"descricao\" AS text) LIKE " + QString::fromUtf8(c.literal) + " ESCAPE '' ");
+        // One row found closes the dialog at once (and returns it); none or several keep it open.
+        EXPECT_EQ(seen[i].second, c.codes.size() == 1 ? QStringList{"closed"} : c.codes);
+    }
+    EXPECT_EQ(column("SELECT count(*) FROM public.search_fixture"), QStringList{"12"});
+}
+
+TEST_F(PesquisaGlobal5, SingleHostileMatchIsTheRowReturned)
+{
+    DialogDriver driver([&](QDialog& w) {
+        setBar(w, "descricao", "Contendo", "RadioIdentico", "10\\20");
+        pressEnterInWord(w);
+    });
+    EXPECT_EQ(dialog.Open("SELECT codigo, descricao FROM public.search_fixture", 2, 2, 3, pgWordSearch).toString(),
+              "Caixa 10\\20");
+}
+
+TEST_F(PesquisaGlobal5, ServerErrorKeepsTheDialogOpenWithAnEmptyGrid)
+{
+    bool open = false;
+    int rowsAfterError = -1, rowsAfterRetry = -1;
+    DialogDriver driver([&](QDialog& w) {
+        auto* grid = child<QTableView>(w, "DBGrid1");
+        setBar(w, "codigo", "=", "RadioIdentico", "abc");
+        QTest::keyClick(grid, Qt::Key_F3);
+        open = w.isVisible();
+        rowsAfterError = grid->model()->rowCount();
+        setBar(w, "codigo", ">", "RadioIdentico", "10");
+        QTest::keyClick(grid, Qt::Key_F3);
+        rowsAfterRetry = grid->model()->rowCount();
+        child<QToolButton>(w, "B_Cancela")->click();
+    });
+    dialog.Open("SELECT codigo, descricao FROM public.search_fixture", 1, 1, 1, pgWordSearch);
+    ASSERT_EQ(driver.errors.size(), 1u);
+    EXPECT_NE(driver.errors[0].find("invalid input syntax"), std::string::npos) << driver.errors[0];
+    EXPECT_TRUE(open);
+    EXPECT_EQ(rowsAfterError, 0);
+    EXPECT_EQ(rowsAfterRetry, 2);
+}
+
+TEST_F(PesquisaGlobal5, FirstOpeningFailureLeavesOpen)
+{
+    DialogDriver driver([](QDialog&) { ADD_FAILURE() << "shown"; });
+    EXPECT_THROW(dialog.Open("SELECT nada FROM public.search_fixture", 1, 1, 1, pgWordSearch), std::exception);
+    EXPECT_FALSE(dialog.Query.active());
+}
+
+TEST_F(PesquisaGlobal5, ControlsKeepTheirStateBetweenUses)
+{
+    DialogDriver first([&](QDialog& w) {
+        setBar(w, "descricao", "Finalizado", "RadioMinuscula", "preto");
+        child<QToolButton>(w, "B_Cancela")->click();
+    });
+    dialog.Open("SELECT codigo, descricao FROM public.search_fixture", 1, 2, 2, pgWordSearch);
+    QString word, operador;
+    bool lower = false;
+    DialogDriver second([&](QDialog& w) {
+        word = child<QLineEdit>(w, "Word_Search")->text();
+        operador = child<QComboBox>(w, "ComboBox2")->currentText();
+        lower = child<QRadioButton>(w, "RadioMinuscula")->isChecked();
+        pressEnterInWord(w);
+    });
+    EXPECT_EQ(dialog.Open("SELECT codigo, descricao FROM public.search_fixture", 1, 2, 3, pgWordSearch).toInt(), 3);
+    EXPECT_EQ(word, "preto");
+    EXPECT_EQ(operador, "Contendo");  // Open preselects the operator again
+    EXPECT_TRUE(lower);
+}
+
+TEST_F(PesquisaGlobal5, RefusesAConnectionWithBackslashEscapes)
+{
+    auto set = [](const char* value) {
+        db::Query q;
+        q.setSql(QStringLiteral("SET standard_conforming_strings = ") + value);
+        q.execSql();
+    };
+    set("off");
+    DialogDriver driver([](QDialog&) {});
+    EXPECT_THROW(dialog.Open("SELECT codigo FROM public.search_fixture", 1, 1, 1, pgSingle), std::runtime_error);
+    set("on");
+    EXPECT_NO_THROW(dialog.Open("SELECT codigo FROM public.search_fixture", 1, 1, 1, pgSingle));
+}
+
+TEST(PesquisaGlobal2, SearchKeepsTheDialogOpenOnOneRow)
+{
+    scratch();
+    TF_PesquisaGlobal2 dialog;
+    bool stillOpen = false;
+    QString firstOperator;
+    DialogDriver driver([&](QDialog& w) {
+        firstOperator = child<QComboBox>(w, "ComboBox2")->itemText(0);
+        typeWord(w, "integral");
+        child<QToolButton>(w, "B_Pesquisa")->click();
+        stillOpen = w.isVisible();
+        child<QToolButton>(w, "B_OK")->click();
+    });
+    EXPECT_EQ(dialog.Open("SELECT codigo, descricao FROM public.search_fixture", 1, 2, 1, pgWordSearch).toInt(), 2);
+    EXPECT_TRUE(stillOpen);
+    EXPECT_EQ(firstOperator, "Contendo");
+}
+
+}  // namespace

@@ -417,3 +417,80 @@ TEST_F(Generation, EmptyReportPrintsOnePageWithTitleAndSummary)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Generation, BandTallerThanAPageContinuesOnTheNextPages)
+{
+    QStringList lines;
+    for (int i = 1; i <= 150; ++i)
+        lines << QStringLiteral("linha %1").arg(i);
+    MemoryRows rows({"TEXTO"}, {{lines.join('\n')}, {"depois"}});
+    Report r;
+    r.page.margins = QMarginsF(10, 10, 10, 10);
+    Pipeline& p = r.addPipeline("Q", &rows);
+    r.setPipeline(&p);
+    r.pageHeader(10).addLabel("lblCab", {0, 0, 50, 5}, "CAB");
+    r.pageFooter(10);
+    Band& detail = r.detail(5);
+    detail.stretch = true;
+    detail.addMemo("memo", {0, 0, 100, 5}, &p, "TEXTO", Font{"Arial", 10});
+    const Document doc = r.generate();
+
+    ASSERT_GE(doc.pageCount(), 2);
+    QStringList printed;
+    for (int page = 0; page < doc.pageCount(); ++page) {
+        EXPECT_EQ(doc.texts(page).first(), "CAB");
+        for (const Command& c : doc.pages[size_t(page)].commands) {
+            if (c.text.startsWith("linha")) {
+                printed << c.text;
+                EXPECT_GE(c.y, 20 - tol);
+                EXPECT_LE(c.y + c.h, 277 + tol);
+            }
+        }
+    }
+    EXPECT_EQ(printed, lines);
+    EXPECT_EQ(findText(doc, "depois").page, doc.pageCount() - 1);
+}
+
+TEST_F(Generation, AutoSizeKeepsTheAnchoredEdge)
+{
+    Report r;
+    r.page.margins = QMarginsF(0, 0, 0, 0);
+    Band& title = r.title(10);
+    Label& left = title.addLabel("lblEsquerda", {10, 0, 80, 5}, "usuário", Font{"Arial", 8});
+    Label& right = title.addLabel("lblDireita", {100, 0, 80, 5}, "usuário", Font{"Arial", 8}, Qt::AlignRight);
+    left.autoSize = right.autoSize = true;
+    const Document doc = r.generate();
+    const auto& commands = doc.pages[0].commands;
+    ASSERT_EQ(commands.size(), 2u);
+    EXPECT_NEAR(commands[0].x, 10, tol);
+    EXPECT_GT(commands[0].w, 5);
+    EXPECT_LT(commands[0].w, 20);
+    EXPECT_NEAR(commands[1].x + commands[1].w, 180, tol);
+    EXPECT_NEAR(commands[1].w, commands[0].w, tol);
+}
+
+TEST_F(Generation, PaperSizesFollowTheOrientation)
+{
+    struct Case {
+        Paper paper;
+        Orientation orientation;
+        double width, height;
+    };
+    const Case cases[] = {{Paper::A4, Orientation::Portrait, 210, 297}, {Paper::A4, Orientation::Landscape, 297, 210},
+                          {Paper::Letter, Orientation::Portrait, 215.9, 279.4},
+                          {Paper::Letter, Orientation::Landscape, 279.4, 215.9}};
+    for (const Case& c : cases) {
+        Report r;
+        r.page.paper = c.paper;
+        r.page.orientation = c.orientation;
+        r.pageFooter(10).addLabel("lblRodape", {0, 0, 10, 5}, "rodapé");
+        const Document doc = r.generate();
+        EXPECT_NEAR(doc.paperSize.width(), c.width, tol);
+        EXPECT_NEAR(doc.paperSize.height(), c.height, tol);
+        EXPECT_NEAR(findText(doc, "rodapé").command->y, c.height - 6.35 - 10, tol);
+    }
+}
+
+}  // namespace

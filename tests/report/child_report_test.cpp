@@ -158,3 +158,49 @@ TEST_F(ChildReports, KeepTogetherChildMovesWhole)
 }
 
 }  // namespace
+
+namespace {
+
+// The synthetic summary's shape: a child report, a region below it, a second child report
+// below the region that moves whole to the next page rather than split.
+TEST_F(ChildReports, RegionAndSecondChildFollowTheFirstChild)
+{
+    MemoryRows sales({"VALOR"}, {{10.0}, {20.0}});
+    MemoryRows returns({"ITEM"}, {{"dev1"}, {"dev2"}, {"dev3"}});
+    MemoryRows lines({"LINHA"}, {{"linha A"}, {"linha B"}});
+    Report r;
+    r.page.margins = QMarginsF(10, 10, 10, 10);
+    Pipeline& ps = r.addPipeline("Q_Vendas", &sales);
+    Pipeline& pr = r.addPipeline("Q_Devolucoes", &returns);
+    Pipeline& pl = r.addPipeline("Q_Linhas", &lines);
+    r.setPipeline(&ps);
+    r.detail(5).addText("txtValor", {0, 0, 30, 4}, &ps, "VALOR", "0.00");
+    Band& summary = r.summary(30);
+    summary.stretch = true;
+    summary.addLabel("lblTotal", {0, 1, 30, 4}, "Total Geral:");
+    SubReport& first = summary.addSubReport("subDevolucoes", {0, 12.7, 190, 1});
+    first.child().setPipeline(&pr);
+    first.child().detail(4).addText("txtItem", {0, 0, 30, 4}, &pr, "ITEM");
+    Region& region = summary.addRegion("rgnLiquido", {0, 15, 190, 6});
+    region.shiftRelativeTo = &first;
+    region.addLabel("lblLiquido", {0, 1, 30, 4}, "Total Líquido:");
+    SubReport& second = summary.addSubReport("subResumo", {0, 23, 190, 1});
+    second.shiftRelativeTo = &region;
+    second.keepTogether = true;
+    second.child().setPipeline(&pl);
+    second.child().title(6).addLabel("lblResumo", {0, 0, 60, 5}, "Resumo por Linha");
+    second.child().detail(4).addText("txtLinha", {0, 0, 30, 4}, &pl, "LINHA");
+
+    const Document doc = r.generate();
+    EXPECT_EQ(allTexts(doc), (QStringList{"10,00", "20,00", "Total Geral:", "dev1", "dev2", "dev3", "Total Líquido:",
+                                          "Resumo por Linha", "linha A", "linha B"}));
+    // Summary at 20; first child at 20 + 12.7; three rows of 4 mm; region 1 mm (15 - 14)
+    // below; second child 2 mm (23 - 21) below the region's 6 mm.
+    const double summaryTop = 20;
+    EXPECT_NEAR(findText(doc, "dev1").command->y, summaryTop + 12.7, tol);
+    const double regionTop = summaryTop + 12.7 + 12 + (15 - 13.7);
+    EXPECT_NEAR(findText(doc, "Total Líquido:").command->y, regionTop + 1, tol);
+    EXPECT_NEAR(findText(doc, "Resumo por Linha").command->y, regionTop + 6 + (23 - 21), tol);
+}
+
+}  // namespace

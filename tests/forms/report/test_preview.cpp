@@ -1,0 +1,252 @@
+// The preview window driven as a person would: page field, keys, zoom list, menu shortcuts.
+#include <QApplication>
+#include <QComboBox>
+#include <QFile>
+#include <QLabel>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QScrollBar>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+#include <gtest/gtest.h>
+#include <functional>
+
+#include "forms/base/dialogs.h"
+#include "forms/base/numedit.h"
+#include "forms/report/f_preview.h"
+#include "forms/report/page_viewer.h"
+#include "library/guard.h"
+#include "sample_report.h"
+
+namespace {
+
+constexpr int kPages = 5;
+
+class Preview : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        quira::setExceptionHandler([this](std::exception_ptr e) { failures.push_back(quira::exceptionText(e)); });
+        sample = testreport::sampleReport(kPages);
+        preview = std::make_unique<TF_Preview>();
+    }
+    void TearDown() override { quira::setExceptionHandler({}); }
+
+    // Runs `actions` while the preview is open (through the dialog hook), then closes it
+    // unless the actions did.
+    void run(const std::function<void()>& actions, const quira::DialogHook& others = {})
+    {
+        bool ran = false;
+        quira::DialogHookScope hook([&](const quira::DialogRequest& r) -> quira::DialogAnswer {
+            if (r.kind == quira::DialogKind::ModalWindow && r.window == preview.get() && !ran) {
+                ran = true;
+                QApplication::setActiveWindow(preview.get());
+                QTest::qWaitForWindowActive(preview.get());
+                EXPECT_TRUE(QTest::qWaitFor([&] { return preview->Executed; }));
+                actions();
+                return quira::DialogAnswer{};
+            }
+            return others ? others(r) : quira::DialogAnswer{};
+        });
+        preview->Execute(*sample.report);
+        EXPECT_TRUE(ran);
+    }
+
+    void key(int k, Qt::KeyboardModifiers mods = Qt::NoModifier)
+    {
+        QTest::keyClick(preview->NumEdit1, Qt::Key(k), mods);
+    }
+    int page() const { return preview->ppViewer1->absolutePageNo(); }
+    QScrollBar* vbar() const { return preview->ppViewer1->verticalScrollBar(); }
+    void chooseZoom(const QString& item)
+    {
+        const int index = preview->AdrockComboBox1->findText(item);
+        ASSERT_GE(index, 0);
+        preview->AdrockComboBox1->setCurrentIndex(index);
+        emit preview->AdrockComboBox1->activated(index);
+    }
+
+    testreport::SampleReport sample;
+    std::unique_ptr<TF_Preview> preview;
+    std::vector<std::string> failures;
+};
+
+}  // namespace
+
+TEST_F(Preview, OpensAtPageWidthOnPageOneAndGeneratesOnce)
+{
+    EXPECT_EQ(preview->L_Status->text(), QStringLiteral("..."));
+    EXPECT_EQ(preview->windowTitle(), QStringLiteral("Visualização"));
+    EXPECT_EQ(preview->AdrockComboBox1->count(), 9);
+    int generated = 0;
+    sample.report->beforePrint = [&] { ++generated; };
+    run([&] {
+        EXPECT_TRUE(preview->windowState() & Qt::WindowMaximized);
+        EXPECT_EQ(preview->AdrockComboBox1->currentText(), QStringLiteral("Largura da Página"));
+        EXPECT_EQ(preview->NumEdit1->Value(), 1);
+        EXPECT_EQ(page(), 1);
+        EXPECT_EQ(preview->ppViewer1->pageCount(), kPages);
+        EXPECT_EQ(preview->L_Status->text(), QStringLiteral("Página 1 de 5"));
+        const int once = generated;
+        // Leaving and entering the page field again does not generate again.
+        preview->AdrockComboBox1->setFocus();
+        preview->NumEdit1->setFocus();
+        QApplication::processEvents();
+        EXPECT_EQ(generated, once);
+    });
+    EXPECT_GT(generated, 0);
+    EXPECT_TRUE(failures.empty());
+}
+
+TEST_F(Preview, TypedPageAndEnterGoesThere)
+{
+    run([&] {
+        ASSERT_TRUE(preview->NumEdit1->hasFocus());
+        preview->NumEdit1->selectAll();
+        QTest::keyClicks(preview->NumEdit1, QStringLiteral("3"));
+        key(Qt::Key_Return);
+        EXPECT_EQ(page(), 3);
+        EXPECT_EQ(preview->NumEdit1->Value(), 3);
+        EXPECT_EQ(preview->L_Status->text(), QStringLiteral("Página 3 de 5"));
+        // The navigation buttons write the page back into the field as well.
+        preview->SpeedButton6->click();
+        EXPECT_EQ(preview->NumEdit1->Value(), kPages);
+        preview->SpeedButton4->click();
+        EXPECT_EQ(preview->NumEdit1->Value(), kPages - 1);
+        // A page the report does not have shows the nearest one.
+        preview->NumEdit1->selectAll();
+        QTest::keyClicks(preview->NumEdit1, QStringLiteral("99"));
+        key(Qt::Key_Return);
+        EXPECT_EQ(page(), kPages);
+        EXPECT_EQ(preview->NumEdit1->Value(), kPages);
+    });
+}
+
+TEST_F(Preview, PageKeysTurnPagesAtTheScrollLimits)
+{
+    run([&] {
+        ASSERT_GT(vbar()->maximum(), 0) << "the page must be taller than the view at page width";
+        preview->ppViewer1->gotoPage(2);
+        key(Qt::Key_PageDown);  // within the page: ten steps down
+        EXPECT_EQ(page(), 2);
+        EXPECT_EQ(vbar()->value(), std::min(vbar()->maximum(), 10 * vbar()->singleStep()));
+        key(Qt::Key_End);
+        EXPECT_EQ(vbar()->value(), vbar()->maximum());
+        key(Qt::Key_PageDown);
+        EXPECT_EQ(page(), 3);
+        EXPECT_EQ(vbar()->value(), 0);
+        key(Qt::Key_PageUp);
+        EXPECT_EQ(page(), 2);
+        EXPECT_EQ(vbar()->value(), vbar()->maximum());
+        key(Qt::Key_Up);
+        EXPECT_EQ(vbar()->value(), vbar()->maximum() - vbar()->singleStep());
+        EXPECT_EQ(preview->NumEdit1->Value(), 2);
+    });
+}
+
+TEST_F(Preview, HomeAndEndWithAndWithoutCtrl)
+{
+    run([&] {
+        struct Case {
+            const char* name;
+            int key;
+            Qt::KeyboardModifiers mods;
+            int expectedPage;  // 0: unchanged
+            bool atBottom;
+        };
+        const Case cases[] = {
+            {"Ctrl+End", Qt::Key_End, Qt::ControlModifier, kPages, false},
+            {"Ctrl+Home", Qt::Key_Home, Qt::ControlModifier, 1, false},
+            {"End", Qt::Key_End, Qt::NoModifier, 0, true},
+            {"Home", Qt::Key_Home, Qt::NoModifier, 0, false},
+            {"Ctrl+Shift+End", Qt::Key_End, Qt::ControlModifier | Qt::ShiftModifier, 0, true},
+            {"Ctrl+Shift+Home", Qt::Key_Home, Qt::ControlModifier | Qt::ShiftModifier, 0, false},
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            preview->ppViewer1->gotoPage(3);
+            vbar()->setValue(vbar()->maximum() / 2);
+            key(c.key, c.mods);
+            EXPECT_EQ(page(), c.expectedPage ? c.expectedPage : 3);
+            if (c.expectedPage)
+                EXPECT_EQ(vbar()->value(), 0);
+            else
+                EXPECT_EQ(vbar()->value(), c.atBottom ? vbar()->maximum() : 0);
+        }
+    });
+}
+
+TEST_F(Preview, ZoomItems)
+{
+    run([&] {
+        const double pageWidth = preview->ppViewer1->pixelsPerMm();
+        chooseZoom(QStringLiteral("Tamanho Normal"));
+        const double normal = preview->ppViewer1->pixelsPerMm();
+        EXPECT_TRUE(preview->NumEdit1->hasFocus());
+        chooseZoom(QStringLiteral("100%"));
+        EXPECT_DOUBLE_EQ(preview->ppViewer1->pixelsPerMm(), normal);
+        EXPECT_NEAR(normal, preview->logicalDpiX() / 25.4, 1e-9);
+        chooseZoom(QStringLiteral("50%"));
+        EXPECT_DOUBLE_EQ(preview->ppViewer1->pixelsPerMm(), normal / 2);
+        chooseZoom(QStringLiteral("Página Inteira"));
+        const double whole = preview->ppViewer1->pixelsPerMm();
+        EXPECT_EQ(vbar()->maximum(), 0);  // the whole page fits
+        EXPECT_LT(whole, pageWidth);
+        chooseZoom(QStringLiteral("Largura da Página"));
+        EXPECT_DOUBLE_EQ(preview->ppViewer1->pixelsPerMm(), pageWidth);
+        // The page image follows the zoom.
+        EXPECT_EQ(preview->ppViewer1->currentPageImage().width(), int(std::lround(210 * pageWidth)));
+    });
+}
+
+TEST_F(Preview, EscapeClosesAndCtrlPPrints)
+{
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("impresso.pdf"));
+    int printDialogs = 0;
+    run(
+        [&] {
+            key(Qt::Key_P, Qt::ControlModifier);
+            EXPECT_EQ(printDialogs, 1);
+            key(Qt::Key_Escape);
+            EXPECT_FALSE(preview->isVisible());
+        },
+        [&](const quira::DialogRequest& r) {
+            if (r.kind != quira::DialogKind::PrintDialog)
+                return quira::DialogAnswer{};
+            ++printDialogs;
+            auto* dialog = qobject_cast<QPrintDialog*>(r.window);
+            EXPECT_NE(dialog, nullptr);
+            if (dialog)
+                dialog->printer()->setOutputFileName(pdf);
+            quira::DialogAnswer answer;
+            answer.result = QDialog::Accepted;
+            return answer;
+        });
+    QFile file(pdf);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(file.read(5) == "%PDF-");
+    EXPECT_TRUE(failures.empty());
+}
+
+TEST_F(Preview, MenuShortcutsFocusTheFieldAndTheZoomList)
+{
+    run([&] {
+        key(Qt::Key_Z, Qt::ControlModifier);
+        EXPECT_TRUE(preview->AdrockComboBox1->hasFocus());
+        QTest::keyClick(preview->AdrockComboBox1, Qt::Key_G, Qt::ControlModifier);
+        EXPECT_TRUE(preview->NumEdit1->hasFocus());
+    });
+}
+
+TEST_F(Preview, ValueBeyondTheIntegersIsAConversionError)
+{
+    run([&] {
+        preview->NumEdit1->setValue(1e20);
+        key(Qt::Key_Return);
+        ASSERT_EQ(failures.size(), 1u);
+        EXPECT_NE(failures[0].find("1e+20"), std::string::npos);
+        EXPECT_EQ(page(), 1);
+    });
+}

@@ -111,28 +111,28 @@ INSERT INTO quira_ven.item_nota_saida (
   valor_cofins, desconto_item, despesas_acessorias)
 SELECT z.k, z.j, z.numero_item, z.produto, z.qtd, z.peso,
        CASE WHEN z.tipo <> 'D' THEN 0
-            WHEN pg_temp.h(z.k, 220) % 25 = 0 THEN NULL
-            WHEN pg_temp.h(z.k, 220) % 33 = 1 THEN 0
+            WHEN z.h220 % 25 = 0 THEN NULL
+            WHEN z.h220 % 33 = 1 THEN 0
             ELSE z.qtd END,
        CASE WHEN z.tipo <> 'D' THEN 0
-            WHEN pg_temp.h(z.k, 220) % 25 = 0 THEN 0
+            WHEN z.h220 % 25 = 0 THEN 0
             ELSE z.peso END,
        z.preco, z.valor,
        CASE WHEN z.tipo IN ('B', 'R') THEN 0
-            WHEN pg_temp.h(z.k, 221) % 100 < CASE WHEN z.tipo = 'D' THEN 8 ELSE 4 END THEN NULL
+            WHEN z.h221 % 100 < CASE WHEN z.tipo = 'D' THEN 8 ELSE 4 END THEN NULL
             ELSE round(z.valor * (0.01 + 0.04 * pg_temp.u(z.k, 222)), z.casas) END,
-       CASE WHEN pg_temp.h(z.k, 223) % 100 < 35 THEN 0
+       CASE WHEN z.h223 % 100 < 35 THEN 0
             ELSE round(z.valor * (0.01 + 0.03 * pg_temp.u(z.k, 224)), z.casas) END,
        round(z.valor * z.aliquota_icms, z.casas),
-       CASE WHEN z.brasil AND pg_temp.h(z.k, 225) % 100 < 12 THEN round(z.valor * 0.06, z.casas) ELSE 0 END,
-       CASE WHEN pg_temp.h(z.k, 226) % 100 < 2 THEN NULL
-            WHEN z.brasil AND pg_temp.h(z.k, 226) % 100 < 8 THEN round(z.valor * 0.05, z.casas) ELSE 0 END,
+       CASE WHEN z.brasil AND z.h225 % 100 < 12 THEN round(z.valor * 0.06, z.casas) ELSE 0 END,
+       CASE WHEN z.h226 % 100 < 2 THEN NULL
+            WHEN z.brasil AND z.h226 % 100 < 8 THEN round(z.valor * 0.05, z.casas) ELSE 0 END,
        CASE WHEN z.brasil THEN round(z.valor * 0.0165, z.casas) ELSE 0 END,
        CASE WHEN z.brasil THEN round(z.valor * 0.076, z.casas) ELSE 0 END,
-       CASE WHEN pg_temp.h(z.k, 227) % 100 < 25 THEN round(z.valor * (0.01 + 0.04 * pg_temp.u(z.k, 228)), z.casas)
+       CASE WHEN z.h227 % 100 < 25 THEN round(z.valor * (0.01 + 0.04 * pg_temp.u(z.k, 228)), z.casas)
             ELSE 0 END,
-       CASE WHEN pg_temp.h(z.k, 229) % 100 < 3 THEN NULL
-            WHEN pg_temp.h(z.k, 229) % 100 < 9 THEN round(z.valor * 0.01, z.casas) ELSE 0 END
+       CASE WHEN z.h229 % 100 < 3 THEN NULL
+            WHEN z.h229 % 100 < 9 THEN round(z.valor * 0.01, z.casas) ELSE 0 END
 FROM (
   SELECT y.*,
          CASE WHEN y.tipo = 'C' THEN round(y.base_preco * (0.5 + 20 * pg_temp.u(y.k, 210)) / y.taxa, y.casas)
@@ -144,15 +144,15 @@ FROM (
               ELSE (ARRAY[0.07, 0.12, 0.18])[1 + pg_temp.h(y.j, 211) % 3] END AS aliquota_icms
   FROM (
     SELECT x.*,
-           CASE WHEN x.tipo = 'C' THEN CASE WHEN pg_temp.h(x.k, 204) % 5 = 0 THEN NULL ELSE 0 END
-                WHEN x.tipo = 'D' THEN 1 + pg_temp.h(x.k, 204) % 10
-                WHEN x.por_peso THEN 1 + pg_temp.h(x.k, 204) % 40
-                ELSE 1 + pg_temp.h(x.k, 204) % 120 END AS qtd,
-           CASE WHEN x.tipo = 'C' THEN CASE WHEN pg_temp.h(x.k, 204) % 5 = 0 THEN NULL ELSE 0 END
+           CASE WHEN x.tipo = 'C' THEN CASE WHEN x.h204 % 5 = 0 THEN NULL ELSE 0 END
+                WHEN x.tipo = 'D' THEN 1 + x.h204 % 10
+                WHEN x.por_peso THEN 1 + x.h204 % 40
+                ELSE 1 + x.h204 % 120 END AS qtd,
+           CASE WHEN x.tipo = 'C' THEN CASE WHEN x.h204 % 5 = 0 THEN NULL ELSE 0 END
                 WHEN x.tipo = 'D' THEN CASE WHEN x.por_peso THEN round(1 + 59 * pg_temp.u(x.k, 203), 3)
-                                            ELSE round((1 + pg_temp.h(x.k, 204) % 10) * x.peso_liquido, 3) END
+                                            ELSE round((1 + x.h204 % 10) * x.peso_liquido, 3) END
                 WHEN x.por_peso THEN round(5 + 495 * pg_temp.u(x.k, 203), 3)
-                ELSE round((1 + pg_temp.h(x.k, 204) % 120) * x.peso_liquido, 3) END AS peso,
+                ELSE round((1 + x.h204 % 120) * x.peso_liquido, 3) END AS peso,
            round(x.base_preco * (0.9 + 0.2 * pg_temp.u(x.k, 205)) / x.taxa, x.casas + 2) AS preco
     FROM (
       SELECT i.*,
@@ -164,9 +164,13 @@ FROM (
                CASE WHEN n.tipo = 'V' AND pg_temp.h(k, 201) % 1000 = 0 THEN NULL
                     ELSE 1 + pg_temp.h(k, 202) % 250 END AS produto,
                CASE n.indice WHEN 2 THEN 5.30 WHEN 3 THEN 0.000725 ELSE 1 END AS taxa,
-               CASE WHEN n.indice = 3 THEN 0 ELSE 2 END AS casas
+               CASE WHEN n.indice = 3 THEN 0 ELSE 2 END AS casas,
+               pg_temp.h(k, 204) AS h204, pg_temp.h(k, 220) AS h220, pg_temp.h(k, 221) AS h221,
+               pg_temp.h(k, 223) AS h223, pg_temp.h(k, 225) AS h225, pg_temp.h(k, 226) AS h226,
+               pg_temp.h(k, 227) AS h227, pg_temp.h(k, 229) AS h229
         FROM demo_nf n
         CROSS JOIN LATERAL generate_series(n.primeiro_item, n.ultimo_item) AS k
+        OFFSET 0
       ) AS i
       LEFT JOIN demo_produto p ON p.sequencial_produto = i.produto
       LEFT JOIN quira_ven.produto q ON q.sequencial_produto = i.produto
@@ -178,12 +182,12 @@ FROM (
 
 INSERT INTO quira_ven.item_pedido (sequencial_item_pedido, sequencial_pedido, codigo_produto,
                                    quantidade, peso, preco_unitario)
-SELECT i.sequencial_item_nota_saida, n.sequencial_pedido, p.codigo_produto,
+SELECT i.sequencial_item_nota_saida, n.pedido, p.codigo_produto,
        i.quantidade_unitaria, i.quantidade_peso, i.preco_unitario
 FROM quira_ven.item_nota_saida i
-JOIN quira_ven.nota_saida n ON n.sequencial_nota_saida = i.sequencial_nota_saida
+JOIN demo_nota n ON n.j = i.sequencial_nota_saida
 JOIN quira_ven.produto p ON p.sequencial_produto = i.sequencial_produto
-WHERE n.sequencial_pedido IS NOT NULL;
+WHERE n.pedido IS NOT NULL;
 
 -- Receivable titles: four in five sales that were not cancelled are paid in 1 to 3
 -- installments of 14, 21, 28 or 30 days; one title in ten is later renegotiated, so its

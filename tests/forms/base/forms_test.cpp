@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QStandardItemModel>
 #include <QTableView>
 #include <QTest>
@@ -184,6 +185,36 @@ TEST_F(FormsTest, SearchButtonRunsTheExitCheckFirst)
     form->B_Localiza->click();
     EXPECT_EQ(form->calls.count("search"), 1);
     EXPECT_EQ(form->focusWidget(), nullptr);
+}
+
+class TF_Destruida : public TF_Single_Form5 {
+public:
+    explicit TF_Destruida(int* destroyed) : m_destroyed(destroyed) {}
+
+protected:
+    void FormDestroy() override
+    {
+        TF_Single_Form5::FormDestroy();
+        ++*m_destroyed;
+    }
+
+private:
+    int* m_destroyed;
+};
+
+TEST(FormLifecycle, FormDestroyRunsOnceWhenTheWindowIsReleased)
+{
+    int destroyed = 0;
+    {
+        auto form = quira::makeForm<TF_Destruida>(&destroyed);
+        form->runFormDestroy();  // a second run does nothing
+    }
+    EXPECT_EQ(destroyed, 1);
+    QPointer<TF_Destruida> released = quira::createForm<TF_Destruida>(&destroyed);
+    released->release();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(released.isNull());
+    EXPECT_EQ(destroyed, 2);
 }
 
 TEST(OrderByStatement, RewritesTheOrderClause)

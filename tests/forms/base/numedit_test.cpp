@@ -320,3 +320,44 @@ TEST(NumEditParsing, ReadsTheDigitsAndTheFirstSeparator)
 }
 
 }  // namespace
+
+namespace {
+
+// The rightmost and leftmost columns holding text ink inside the field's frame.
+std::pair<int, int> inkColumns(const QImage& image)
+{
+    int left = image.width(), right = -1;
+    for (int y = 4; y < image.height() - 4; ++y)
+        for (int x = 4; x < image.width() - 4; ++x)
+            if (qGray(image.pixel(x, y)) < 128) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+            }
+    return {left, right};
+}
+
+TEST_F(NumEditTest, FormattedDisplayStandsWhereTheTypedTextStands)
+{
+    QLocale::setDefault(kLocales[0].locale);
+    edit->setDecimals(0);
+    edit->setShowSeparator(false);
+    for (Qt::Alignment alignment : {Qt::AlignRight, Qt::AlignLeft, Qt::AlignHCenter}) {
+        SCOPED_TRACE(int(alignment));
+        edit->setAlignment(alignment);
+        edit->setValue(12345);
+        next->setFocus();
+        const auto shown = inkColumns(edit->grab().toImage());
+        enterField();
+        edit->deselect();
+        edit->setCursorPosition(alignment == Qt::AlignLeft ? 5 : 0);  // the caret off the measured side
+        const auto typed = inkColumns(edit->grab().toImage());
+        if (alignment == Qt::AlignLeft) {
+            EXPECT_NEAR(shown.first, typed.first, 1);
+        } else {
+            EXPECT_NEAR(shown.second, typed.second, 1);
+        }
+        EXPECT_LT(shown.first, shown.second);
+    }
+}
+
+}  // namespace

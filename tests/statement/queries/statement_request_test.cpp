@@ -1,0 +1,137 @@
+// The engine of the statement-query tool: CSV output and the errors for bad input.
+#include <QTextStream>
+#include <gtest/gtest.h>
+
+#include "db/database.h"
+#include "db/query.h"
+#include "statement/queries/statement_parameters.h"
+#include "statement/queries/statement_request.h"
+#include "statement/queries/statement_sql.h"
+#include "test_database.h"
+
+namespace {
+
+class StatementRequestTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        conninfo = new QString(testsupport::scratchDatabase());
+        testsupport::execSql(*conninfo,
+                             "INSERT INTO quira_fis.empresa (codigo_empresa, razao_social) VALUES (1, 'ALFA');"
+                             "INSERT INTO quira.permissao_usuario_empresa VALUES ('PUBLIC', 1);"
+                             "INSERT INTO quira_mat.almoxarifado (codigo_almoxarifado, nome) VALUES (1, 'CENTRAL')");
+    }
+    void SetUp() override
+    {
+        database.setParams({QStringLiteral("SERVER NAME=") + *conninfo});
+        database.open();
+    }
+    static QString* conninfo;
+    db::Database database;
+};
+QString* StatementRequestTest::conninfo = nullptr;
+
+QString csvOf(db::Query& q)
+{
+    QString text;
+    QTextStream out(&text);
+    quira::writeCsv(out, q);
+    out.flush();
+    return text;
+}
+
+TEST_F(StatementRequestTest, CsvQuotesNullsNumbersAndTimestamps)
+{
+    db::Query q;
+    q.setSql(QStringLiteral(
+        "SELECT 'a,b' AS x, 'say \"hi\"' AS y, NULL::numeric AS z, 1.50 AS n, "
+        "timestamp '2024-01-02 03:04:05' AS t, date '2024-01-02' AS d, 'two\nlines' AS l, 1 AS x"));
+    q.open();
+    EXPECT_EQ(csvOf(q), QStringLiteral("X,Y,Z,N,T,D,L,X_1\n"
+                                       "\"a,b\",\"say \"\"hi\"\"\",,1.50,2024-01-02 03:04:05,2024-01-02,\"two\nlines\",1\n"));
+}
+
+TEST_F(StatementRequestTest, BadInputNamesTheCulprit)
+{
+    const QList<QPair<QString, QString>> dates = {{"codigo_almoxarifado", "1"}, {"p_data_inicial", "2024-01-01"},
+                                                  {"p_data_final", "2024-01-31"}, {"codigo_moeda", "1"}};
+    struct Case {
+        const char* name;
+        quira::StatementRequest request;
+        const char* message;
+    } cases[] = {
+        {"unknown query", {"Q_Nada", {}, {}}, "Unknown statement query \"Q_Nada\""},
+        {"unknown parameter", {"Q_Total", dates + QList<QPair<QString, QString>>{{"filial", "1"}}, {}},
+         "Unknown parameter filial for Q_Total"},
+        {"missing required", {"Q_Relatorio", {{"codigo_almoxarifado", "1"}, {"codigo_moeda", "1"}}, {}},
+         "Missing required parameter p_data_inicial"},
+        {"not a number", {"Q_Devolucoes", dates + QList<QPair<QString, QString>>{{"codigo_cliente", "abc"}}, {}},
+         "Parameter codigo_cliente needs a number, got \"abc\""},
+        {"not a date", {"Q_Devolucoes", QList<QPair<QString, QString>>{{"codigo_almoxarifado", "1"},
+                                                                        {"p_data_inicial", "31/01/2024"},
+                                                                        {"p_data_final", "2024-01-31"},
+                                                                        {"codigo_moeda", "1"}}, {}},
+         "Parameter p_data_inicial needs a date"},
+        {"list value", {"Q_Relatorio", dates, {{"2", "1,x"}}}, "List 2 needs a number, got \"x\""},
+        {"lookup key", {"Q_Empresa", {}, {}}, "Missing required parameter CODIGO_EMPRESA"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        db::Query q;
+        try {
+            quira::openStatementRequest(q, c.request);
+            ADD_FAILURE() << "no error";
+        } catch (const db::UsageError& e) {
+            EXPECT_TRUE(e.message().contains(QString::fromUtf8(c.message))) << e.what();
+        }
+    }
+}
+
+TEST_F(StatementRequestTest, ServerErrorsKeepTheServerMessage)
+{
+    db::Query q;
+    quira::StatementRequest r{QStringLiteral("Q_Empresa"), {{QStringLiteral("codigo_empresa"), QStringLiteral("1x")}}, {}};
+    try {
+        quira::openStatementRequest(q, r);
+        ADD_FAILURE() << "no error";
+    } catch (const db::DatabaseError& e) {
+        EXPECT_TRUE(e.message().contains(QStringLiteral("invalid input syntax for type numeric"))) << e.what();
+    }
+}
+
+// Every statement query declares the whole shared set, so the binding routine fits all.
+TEST_F(StatementRequestTest, EveryStatementQueryTakesTheSharedSet)
+{
+    quira::StatementParameters p;
+    p.codigo_almoxarifado = 1;
+    p.p_data_inicial = QDateTime(QDate(2024, 1, 1), QTime(0, 0));
+    p.p_data_final = QDateTime(QDate(2024, 1, 31), QTime(0, 0));
+    p.codigo_moeda = 1;
+    for (const QString& name : quira::statementQueryNames()) {
+        if (name == QLatin1String("Q_Empresa") || name == QLatin1String("Q_TabelaPreco"))
+            continue;
+        SCOPED_TRACE(name.toStdString());
+        db::Query q;
+        q.setSql(quira::statementSql(name));
+        EXPECT_NO_THROW(quira::bindStatementParameters(q, p));
+        if (name == QLatin1String("Q_Total"))
+            for (const QString& total : quira::salesTotalNames())
+                q.paramByName(total + QStringLiteral("_V")).clear();
+        EXPECT_NO_THROW(q.open());
+    }
+}
+
+TEST_F(StatementRequestTest, ListsFillTheSessionBeforeTheQuery)
+{
+    db::Query q;
+    quira::StatementRequest r{QStringLiteral("Q_Empresa"), {{QStringLiteral("codigo_empresa"), QStringLiteral("1")}},
+                              {{QStringLiteral("2"), QStringLiteral("1,3")}}};
+    quira::openStatementRequest(q, r);
+    db::Query list;
+    list.setSql(QStringLiteral("SELECT string_agg(numero::text, ',' ORDER BY numero) FROM quira.clausula_in WHERE chave = 2"));
+    list.open();
+    EXPECT_EQ(list.field(0).asString(), QStringLiteral("1,3"));
+    EXPECT_EQ(q.fieldByName(QStringLiteral("RAZAO_SOCIAL")).asString(), QStringLiteral("( 01) ALFA"));
+}
+
+}  // namespace

@@ -3,6 +3,8 @@
 #include "pg_connection.h"
 #include "test_database.h"
 
+#include <QDir>
+#include <QProcess>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -37,20 +39,48 @@ private:
     QString name_;
 };
 
+// psql -f install.sql from another folder, with extra psql arguments.
+void install(const QString& conninfo, const QStringList& extra = {})
+{
+    QProcess p;
+    p.setWorkingDirectory(QDir::tempPath());
+    p.start("psql", QStringList{"-X", "-q", "-v", "ON_ERROR_STOP=1", "-d", conninfo} + extra +
+                        QStringList{"-f", installScript()});
+    ASSERT_TRUE(p.waitForFinished(300000));
+    ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+}
+
 TEST(Catalogue, InstallsOnEmptyDatabaseAndAgainOverItself)
 {
     EmptyDatabase db;
-    ASSERT_NO_THROW(testsupport::runSqlFile(db.conninfo(), installScript()));
+    install(db.conninfo());
     {
         PgConnection c(db.conninfo());
         c.exec("INSERT INTO quira_fin.indice VALUES (7, 'X', 'kept across installs')");
         c.exec("UPDATE quira.config_quira SET moeda_nacional = 7");
     }
-    ASSERT_NO_THROW(testsupport::runSqlFile(db.conninfo(), installScript()));
+    install(db.conninfo());
     PgConnection c(db.conninfo());
     EXPECT_EQ(c.value("SELECT descricao FROM quira_fin.indice WHERE codigo_indice = 7"), "kept across installs");
     EXPECT_EQ(c.value("SELECT moeda_nacional FROM quira.config_quira"), "7");
     EXPECT_EQ(c.value("SELECT count(*) FROM quira.config_quira"), "1");
+}
+
+// The role password is a setting of the install: given, it replaces the stored one; left
+// out on a later install, the stored one stays.
+TEST(Catalogue, RolePasswordComesFromTheInstallSetting)
+{
+    EmptyDatabase db;
+    install(db.conninfo(), {"-v", "role_password=Senha 'de' teste"});
+    const std::string check = "SELECT quira.verifica_senha_papel($1)";
+    {
+        PgConnection c(db.conninfo());
+        EXPECT_EQ(c.error(check, {std::string("Senha 'de' teste")}), "");
+        EXPECT_NE(c.error(check, {std::string("Q7UIRA2026DEMONSTRATIVOVENDAS")}), "");
+    }
+    install(db.conninfo());
+    PgConnection c(db.conninfo());
+    EXPECT_EQ(c.error(check, {std::string("Senha 'de' teste")}), "");
 }
 
 TEST(Catalogue, HasEveryObjectOfTheServerContract)

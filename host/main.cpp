@@ -2,11 +2,13 @@
 // opens the sales result statement window, as an ERP host does.
 //
 //   quira-host --conninfo '<libpq conninfo>' [--language N] [--company N] [--modeless]
-//              [--plugin PATH] [--qt-app]
+//              [--plugin PATH] [--qt-app] [--close-after SECONDS [--screenshot FILE.png]]
 //
 // Without --qt-app the host has no QApplication of its own and the plug-in makes one in
 // DBSync; with it the host makes one first and the plug-in reuses it. A modeless window
 // keeps the host in the event loop until every window of the process is closed.
+// --close-after closes the plug-in's windows after that many seconds (for a screen nobody
+// watches, such as Xvfb); --screenshot saves the window shown at that moment first.
 #include <QApplication>
 #include <QEventLoop>
 #include <QTimer>
@@ -31,6 +33,8 @@ struct Options {
     int company = 1;
     bool modeless = false;
     bool hostApplication = false;
+    int closeAfterSecs = -1;
+    QString screenshot;
 };
 
 [[noreturn]] void usage(const char* message)
@@ -39,7 +43,8 @@ struct Options {
         std::fprintf(stderr, "quira-host: %s\n", message);
     std::fprintf(stderr,
                  "usage: quira-host --conninfo '<libpq conninfo>' [--language N] [--company N]\n"
-                 "                  [--modeless] [--plugin PATH] [--qt-app]\n");
+                 "                  [--modeless] [--plugin PATH] [--qt-app]\n"
+                 "                  [--close-after SECONDS [--screenshot FILE.png]]\n");
     std::exit(2);
 }
 
@@ -72,6 +77,10 @@ Options parse(int argc, char** argv)
             options.plugin = QString::fromLocal8Bit(value());
         else if (arg == "--modeless")
             options.modeless = true;
+        else if (arg == "--close-after")
+            options.closeAfterSecs = toInt(value(), "--close-after");
+        else if (arg == "--screenshot")
+            options.screenshot = QString::fromLocal8Bit(value());
         else if (arg == "--qt-app")
             options.hostApplication = true;
         else if (arg == "--help" || arg == "-h")
@@ -90,6 +99,32 @@ bool anyWindowVisible()
         if (widget->isWindow() && widget->isVisible())
             return true;
     return false;
+}
+
+// From `secs` on, closes every visible window (the modal one first), saving the first
+// one's picture when asked.
+void closeWindowsAfter(int secs, const QString& screenshot)
+{
+    auto* timer = new QTimer(QCoreApplication::instance());
+    timer->setInterval(100);
+    auto shot = std::make_shared<bool>(screenshot.isEmpty());
+    QObject::connect(timer, &QTimer::timeout, [shot, screenshot] {
+        QWidget* window = QApplication::activeModalWidget();
+        if (!window)
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (w->isWindow() && w->isVisible())
+                    window = w;
+        if (!window)
+            return;
+        if (!*shot) {
+            *shot = true;
+            std::fprintf(stderr, "quira-host: %s \"%s\" -> %s\n", window->grab().save(screenshot) ? "saved" : "could not save",
+                         window->windowTitle().toUtf8().constData(), screenshot.toLocal8Bit().constData());
+        }
+        std::fprintf(stderr, "quira-host: closing \"%s\"\n", window->windowTitle().toUtf8().constData());
+        window->close();
+    });
+    QTimer::singleShot(secs * 1000, timer, [timer] { timer->start(); });
 }
 
 void runWhileWindowsOpen()
@@ -130,6 +165,8 @@ int main(int argc, char** argv)
         host::writeHandOff(conn, host::connectionParameters(conn, options.language, options.company));
         plugin = std::make_unique<host::Plugin>(options.plugin);
         plugin->DBSync(conn);
+        if (options.closeAfterSecs >= 0)
+            closeWindowsAfter(options.closeAfterSecs, options.screenshot);
         plugin->openStatementWindow(!options.modeless);
         if (options.modeless)
             runWhileWindowsOpen();

@@ -1,0 +1,253 @@
+// The plug-in through dlopen, as a host uses it: load, DBSync, statement windows, LibExit,
+// unload. This process is the host and has no QApplication unless a test makes one.
+#include <QApplication>
+#include <QMessageBox>
+#include <QPointer>
+#include <QTimer>
+#include <QWidget>
+#include <gtest/gtest.h>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "hand_off.h"
+#include "host_connection.h"
+#include "plugin_loader.h"
+
+namespace {
+
+const QString kPlugin = QStringLiteral(QUIRA_PLUGIN_PATH);
+const QString kWindowName = QStringLiteral("F_RDemonstrativoResultadoVendaFaturamento");
+const QString kWindowTitle = QStringLiteral("Demonstrativo de Resultado de Vendas");
+const QString kClockWarning = QStringLiteral("Data/hora do servidor é muito diferente do computador local.");
+
+struct Shown {
+    QString caption;
+    QString text;  // message boxes
+    bool messageBox = false;
+};
+
+// Answers whatever modal window the plug-in shows while a call runs: records it, then
+// accepts a message box or rejects a window. Needs the QApplication of the process.
+class ModalAnswerer {
+public:
+    ModalAnswerer()
+    {
+        m_timer.setInterval(5);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (!modal || modal == m_last)
+                return;
+            m_last = modal;
+            Shown s;
+            s.caption = modal->windowTitle();
+            if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+                s.messageBox = true;
+                s.text = box->text();
+                box->accept();
+            } else if (auto* dialog = qobject_cast<QDialog*>(modal)) {
+                dialog->reject();
+            }
+            shown.push_back(s);
+        });
+        m_timer.start();
+    }
+    std::vector<Shown> shown;
+
+private:
+    QTimer m_timer;
+    QPointer<QWidget> m_last;
+};
+
+std::vector<QWidget*> statementWindows()
+{
+    std::vector<QWidget*> windows;
+    if (qApp)
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->objectName() == kWindowName)
+                windows.push_back(w);
+    return windows;
+}
+
+class EndToEndTest : public ::testing::Test {
+protected:
+    void TearDown() override { unsetenv("QUIRA_LOCAL_CLOCK"); }
+
+    void handOff(const std::vector<host::Parameter>& parameters) const { host::writeHandOff(host.conn, parameters); }
+
+    // Holds the server's clock still (a transaction) and puts the local clock offsetSecs
+    // away from it.
+    void freezeClocks(int offsetSecs) const
+    {
+        host.exec("begin");
+        const QDateTime server = QDateTime::fromString(
+            host.value("select to_char(localtimestamp(0), 'YYYY-MM-DD\"T\"HH24:MI:SS')"), Qt::ISODate);
+        setenv("QUIRA_LOCAL_CLOCK", server.addSecs(offsetSecs).toString(Qt::ISODate).toLatin1().constData(), 1);
+    }
+
+    std::vector<Shown> openModal(host::Plugin& plugin) const
+    {
+        ModalAnswerer answerer;
+        plugin.openStatementWindow(true);
+        return answerer.shown;
+    }
+
+    HostConnection host;
+};
+
+TEST_F(EndToEndTest, LoadUseExitUnloadTwiceInOneProcess)
+{
+    for (int round = 1; round <= 2; ++round) {
+        SCOPED_TRACE(round);
+        ASSERT_EQ(QCoreApplication::instance(), nullptr);
+        handOff({{"LANGUAGE", "1"}, {"DEFAULT COMPANY", "1"}});
+        {
+            host::Plugin plugin(kPlugin);
+            EXPECT_TRUE(host::Plugin::isMapped(kPlugin));
+            plugin.DBSync(host.conn);
+            ASSERT_NE(qobject_cast<QApplication*>(QCoreApplication::instance()), nullptr)
+                << "DBSync makes the application object the host lacks";
+            EXPECT_EQ(host.value("select count(*) from quira.quira_session"), "0");
+            plugin.openStatementWindow(false);
+            EXPECT_EQ(statementWindows().size(), 1u);
+            plugin.LibExit();
+            // The host's connection outlives LibExit, a modeless window still open.
+            EXPECT_EQ(PQstatus(host.conn), CONNECTION_OK);
+            EXPECT_EQ(host.value("select 1"), "1");
+            EXPECT_EQ(statementWindows().size(), 1u);
+            plugin.unload();
+        }
+        EXPECT_FALSE(host::Plugin::isMapped(kPlugin)) << "the library really unloads";
+        EXPECT_EQ(QCoreApplication::instance(), nullptr) << "the library deletes the application it made";
+        EXPECT_EQ(host.value("select 2"), "2");
+    }
+}
+
+TEST_F(EndToEndTest, ClockCheckOfTheModalWindow)
+{
+    host::Plugin plugin(kPlugin);
+    plugin.DBSync(host.conn);
+    struct Case {
+        const char* name;
+        int localOffsetSecs;
+        bool windowShown;
+    } cases[] = {
+        {"local exactly 0.125 day behind", -3 * 3600, true},
+        {"local exactly 0.125 day ahead", 3 * 3600, true},
+        {"server ahead by 0.125 day plus one second", -3 * 3600 - 1, false},
+        {"server behind by 0.125 day plus one second", 3 * 3600 + 1, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        freezeClocks(c.localOffsetSecs);
+        const std::vector<Shown> shown = openModal(plugin);
+        host.exec("rollback");
+        ASSERT_EQ(shown.size(), 1u);
+        if (c.windowShown) {
+            EXPECT_FALSE(shown[0].messageBox);
+            EXPECT_EQ(shown[0].caption, kWindowTitle);
+        } else {
+            EXPECT_TRUE(shown[0].messageBox);
+            EXPECT_EQ(shown[0].text, kClockWarning);
+        }
+        EXPECT_TRUE(statementWindows().empty()) << "the modal window is destroyed in both cases";
+    }
+    plugin.LibExit();
+    plugin.unload();
+}
+
+TEST_F(EndToEndTest, ModelessWindowsSkipTheClockAndStayUntilUnload)
+{
+    host::Plugin plugin(kPlugin);
+    plugin.DBSync(host.conn);
+    freezeClocks(5 * 3600);
+    std::vector<Shown> shown;
+    {
+        ModalAnswerer answerer;
+        plugin.openStatementWindow(false);
+        plugin.openStatementWindow(false);
+        QCoreApplication::processEvents();
+        shown = answerer.shown;
+    }
+    host.exec("rollback");
+    EXPECT_TRUE(shown.empty()) << "no warning for modeless windows";
+    const std::vector<QWidget*> windows = statementWindows();
+    ASSERT_EQ(windows.size(), 2u);
+    for (QWidget* w : windows) {
+        EXPECT_TRUE(w->isVisible());
+        EXPECT_EQ(w->windowTitle(), kWindowTitle);
+    }
+    windows[0]->close();
+    EXPECT_EQ(statementWindows().size(), 2u) << "closing hides a modeless window";
+    plugin.LibExit();
+    plugin.unload();
+}
+
+TEST_F(EndToEndTest, TheHandOffLanguageReachesTheWindows)
+{
+    // The clock warning's caption follows the active language: Spanish is the one that
+    // differs from the Portuguese default.
+    struct Case {
+        const char* name;
+        std::vector<host::Parameter> rows;
+        const char* caption;
+    } cases[] = {
+        {"Spanish", {{"LANGUAGE", "2"}}, "Advertencia"},
+        {"letters", {{"LANGUAGE", "dois"}}, "Warning"},
+        {"missing", {{"DEFAULT COMPANY", "3"}}, "Warning"},
+        {"no rows", {}, "Warning"},
+    };
+    host::Plugin plugin(kPlugin);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        handOff(c.rows);
+        plugin.DBSync(host.conn);
+        EXPECT_EQ(host.value("select count(*) from quira.quira_session"), "0");
+        freezeClocks(4 * 3600);
+        const std::vector<Shown> shown = openModal(plugin);
+        host.exec("rollback");
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_EQ(shown[0].caption, QString::fromUtf8(c.caption));
+    }
+    plugin.LibExit();
+    plugin.unload();
+}
+
+TEST_F(EndToEndTest, AHostsApplicationIsReusedAndKept)
+{
+    int argc = 1;
+    char name[] = "host";
+    char* argv[] = {name, nullptr};
+    auto app = std::make_unique<QApplication>(argc, argv);
+    {
+        host::Plugin plugin(kPlugin);
+        plugin.DBSync(host.conn);
+        EXPECT_EQ(QCoreApplication::instance(), app.get());
+        plugin.openStatementWindow(false);
+        EXPECT_EQ(statementWindows().size(), 1u);
+        plugin.LibExit();
+        plugin.unload();
+    }
+    EXPECT_EQ(QCoreApplication::instance(), app.get()) << "the host's application is never deleted";
+    EXPECT_TRUE(statementWindows().empty()) << "the library's windows go when it unloads";
+    app.reset();
+}
+
+TEST_F(EndToEndTest, FailuresLeaveTheExportsAsExceptions)
+{
+    host::Plugin plugin(kPlugin);
+    PGconn* broken = PQconnectdb("host=/nonexistent-folder dbname=none connect_timeout=1");
+    std::string message;
+    try {
+        plugin.DBSync(broken);
+    } catch (const std::exception& e) {
+        message = e.what();  // before unloading: the exception's code lives in the library
+    }
+    PQfinish(broken);
+    EXPECT_NE(message.find("not connected"), std::string::npos) << message;
+    plugin.LibExit();
+    plugin.unload();
+}
+
+}  // namespace

@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QFocusEvent>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLocale>
 #include <QPainter>
@@ -172,12 +173,30 @@ void TNumEdit::refuse(QChar& key)
 
 void TNumEdit::keyPressEvent(QKeyEvent* event)
 {
-    QChar key = quira::KeyPreview::typedCharacter(*event);
+    const QChar key = quira::KeyPreview::typedCharacter(*event);
     if (key.isNull() || isReadOnly()) {
         QLineEdit::keyPressEvent(event);
         return;
     }
     event->accept();
+    typeKey(key);
+}
+
+void TNumEdit::inputMethodEvent(QInputMethodEvent* event)
+{
+    // Text committed by an input method is typed character by character, under the same rules.
+    if (isReadOnly() || !event->preeditString().isEmpty() || event->commitString().isEmpty()
+        || event->replacementLength() != 0) {
+        QLineEdit::inputMethodEvent(event);
+        return;
+    }
+    event->accept();
+    for (QChar c : event->commitString())
+        typeKey(c);
+}
+
+void TNumEdit::typeKey(QChar key)
+{
     if (OnKeyPress) {
         try {
             OnKeyPress(*this, key);

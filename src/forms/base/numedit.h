@@ -78,6 +78,7 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void inputMethodEvent(QInputMethodEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
@@ -86,6 +87,8 @@ protected:
     void hideEvent(QHideEvent* event) override;
 
 private:
+    // A typed character through OnKeyPress and the steps below.
+    void typeKey(QChar key);
     // The steps of a typed character; each may clear `key`.
     void characterFilter(QChar& key);
     void signToggle(QChar& key);

@@ -6,7 +6,10 @@
 #include "library/guard.h"
 
 #include <QApplication>
+#include <QAbstractButton>
+#include <QMessageBox>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <gtest/gtest.h>
 #include <stdexcept>
@@ -126,6 +129,29 @@ TEST(DialogHook, BoxesGiveCaptionIconButtonsAndTheirAnswer)
     EXPECT_EQ(boxes[3].escapeButton, quira::MessageButton::No);
     EXPECT_EQ(boxes[4].caption, "Confirm");
     EXPECT_EQ(boxes[4].buttonCaptions, (QStringList{"&Yes", "&No", "Cancel"}));
+}
+
+TEST_F(LanguageTest, RealBoxShowsTheTranslatedButtons)
+{
+    dispatcher.setActiveLanguage(2);
+    QStringList shown;
+    QString title;
+    QTimer::singleShot(0, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        title = box->windowTitle();
+        for (QAbstractButton* button : box->buttons())
+            shown << button->text();
+        for (QAbstractButton* button : box->buttons())
+            if (button->text() == QString::fromUtf8("&No"))
+                button->click();
+    });
+    EXPECT_EQ(quira::messageDlg("Sobrescrever?", quira::MessageIcon::Warning,
+                                quira::MessageButton::Yes | quira::MessageButton::No),
+              quira::MessageButton::No);
+    EXPECT_EQ(title, "Advertencia");
+    shown.sort();
+    EXPECT_EQ(shown, (QStringList{"&No", QString::fromUtf8("&Sí")}));
 }
 
 TEST(DialogHook, PlainErrorHandlerShowsTheFailureAndDropsTheSilentAbort)

@@ -361,3 +361,21 @@ TEST_F(NumEditTest, FormattedDisplayStandsWhereTheTypedTextStands)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(NumEditTest, InputMethodTextFollowsTheSameRules)
+{
+    QLocale::setDefault(kLocales[0].locale);
+    edit->setDecimals(2);
+    enterField();
+    edit->selectAll();
+    beeps = 0;
+    QInputMethodEvent commit;
+    commit.setCommitString(QStringLiteral("12a,345"));
+    QApplication::sendEvent(edit, &commit);
+    EXPECT_EQ(edit->text(), "12,34");
+    EXPECT_EQ(beeps, 2);  // the letter, and the third decimal at the end
+}
+
+}  // namespace

@@ -6,8 +6,8 @@
 -- pkg_inconsistencia_contabil, quira_fis, quira_fin, quira_ven, quira_mat (plus the private
 -- schema quira_priv), public.dual, the role quira_user with its password check, the session
 -- objects, the configuration row, the master and billing tables, the billing-row view and the
--- currency and cost functions. Oracle package procedures are functions in a schema named
--- after the package.
+-- currency and cost functions. A package of procedures is a schema of functions named after
+-- the package (pkg_quira.set_empresa).
 --
 -- Re-runnable on the same database: tables are created IF NOT EXISTS, views and functions
 -- are replaced, seed rows are inserted ON CONFLICT DO NOTHING, and grants are applied again.

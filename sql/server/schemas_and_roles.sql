@@ -13,7 +13,7 @@ CREATE SCHEMA IF NOT EXISTS quira_mat;
 
 REVOKE ALL ON SCHEMA quira_priv FROM PUBLIC;
 
--- One-row table of the original server, for "select <expression> from dual".
+-- One-row view for "select <expression> from dual", which the plug-in's lookups use.
 CREATE OR REPLACE VIEW public.dual AS SELECT 'X'::varchar(1) AS dummy;
 
 DO $$

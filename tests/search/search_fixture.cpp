@@ -25,6 +25,8 @@ INSERT INTO public.search_fixture (codigo, descricao, ativo) VALUES
   (10, NULL, 1),
   (11, 'E''x''', 1),
   (12, 'Café :preço', 1);
+-- ATIVO appears in this name only inside another word.
+CREATE VIEW public.produtos_cativos AS SELECT codigo, descricao, ativo FROM public.search_fixture;
 )SQL";
 
 ScratchDatabase::ScratchDatabase() : m_conninfo(testsupport::scratchDatabase())

@@ -68,8 +68,35 @@ SELECT rolsuper AS is_super FROM pg_roles WHERE rolname = current_user \gset
 SET LOCAL session_replication_role = replica;
 \endif
 
+-- Secondary indexes of the big tables are dropped for the load and built again after it:
+-- one sort per index instead of a tree insertion per row. A failed load rolls back both.
+CREATE TEMP TABLE demo_indice AS
+SELECT x.indexrelid::regclass::text AS nome, pg_get_indexdef(x.indexrelid) AS definicao
+FROM pg_index x
+WHERE x.indrelid IN ('quira_ven.nota_saida'::regclass, 'quira_ven.item_nota_saida'::regclass,
+                     'quira_ven.pedido'::regclass, 'quira_ven.item_pedido'::regclass,
+                     'quira_fin.relacionamento_titulo_receber'::regclass)
+  AND NOT EXISTS (SELECT 1 FROM pg_constraint c WHERE c.conindid = x.indexrelid);
+DO $$
+DECLARE r record;
+BEGIN
+  FOR r IN SELECT nome FROM demo_indice LOOP
+    EXECUTE 'DROP INDEX ' || r.nome;
+  END LOOP;
+END
+$$;
+
 \ir masters.sql
 \ir billing.sql
+
+DO $$
+DECLARE r record;
+BEGIN
+  FOR r IN SELECT definicao FROM demo_indice LOOP
+    EXECUTE r.definicao;
+  END LOOP;
+END
+$$;
 
 COMMIT;
 

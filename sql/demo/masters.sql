@@ -177,7 +177,8 @@ FROM demo_produto p
 CROSS JOIN quira_fis.empresa e
 CROSS JOIN quira_mat.almoxarifado a
 CROSS JOIN generate_series(0, 35) AS m
-WHERE NOT (a.codigo_almoxarifado = 4 AND p.sequencial_produto % 50 = 0);
+WHERE NOT (a.codigo_almoxarifado = 4 AND p.sequencial_produto % 50 = 0)
+ORDER BY 1, 2, 3, 4;
 
 -- operacao V sale, R transfer, D return, B bonus; 8 and 9 are complement invoices.
 INSERT INTO quira_ven.categoria_pedido (sequencial_categoria_pedido, descricao, ativa, nota_complemento, operacao) VALUES

@@ -8,7 +8,8 @@
 // open(), which fetches every row to the client. Prints one line per query with its median
 // and its ratio to the baseline's median; the last line is worst_ratio=<x>.
 //
-// The month defaults to the one in the middle of the billing rows' dates.
+// The month defaults to the one in the middle of the billing rows' dates. Server settings
+// come from the conninfo: options='-c jit=off' measures without JIT compilation.
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QTextStream>
@@ -115,8 +116,10 @@ int main(int argc, char** argv)
         const QString items = scalar(QStringLiteral(
             "SELECT count(*) FROM quira_ven.v_relacao_faturamento WHERE data_faturamento >= '%1' "
             "AND data_faturamento < DATE '%2' + 1").arg(from, to));
+        const QString jit = scalar(QStringLiteral("SELECT current_setting('jit')"));
         out << "period " << from << " .. " << to << ": " << items << " billing items; warehouse "
-            << warehouse << ", currency " << currency << ", median of " << runs << " runs\n";
+            << warehouse << ", currency " << currency << ", jit " << jit << ", median of " << runs
+            << " runs\n";
         out.flush();
 
         db::Query baseline;

@@ -58,13 +58,20 @@ moeda AS MATERIALIZED (
   CROSS JOIN parametros par
   WHERE i.codigo_indice = CASE WHEN par.filtra_moeda = 1 THEN par.codigo_moeda ELSE i.codigo_indice END
 ),
--- Average payment term of each invoice: its receivable titles' days from issue to due date.
+-- Average payment term of each invoice billed in the period: its receivable titles' days
+-- from issue to due date (null without titles). Looked up per invoice of the period, not
+-- over every title on file.
 prazo_nota AS (
-  SELECT rtr.sequencial_nota_saida,
-         avg(round(CAST(tr.data_vencimento_original - tr.data_emissao AS numeric))) AS prazo
-  FROM quira_fin.relacionamento_titulo_receber rtr
-  JOIN quira_fin.titulo_receber tr ON tr.sequencial_titulo_receber = rtr.sequencial_titulo_receber
-  GROUP BY rtr.sequencial_nota_saida
+  SELECT nf.sequencial_nota_saida,
+         (SELECT avg(round(CAST(tr.data_vencimento_original - tr.data_emissao AS numeric)))
+          FROM quira_fin.relacionamento_titulo_receber rtr
+          JOIN quira_fin.titulo_receber tr ON tr.sequencial_titulo_receber = rtr.sequencial_titulo_receber
+          WHERE rtr.sequencial_nota_saida = nf.sequencial_nota_saida) AS prazo
+  FROM (SELECT DISTINCT v.sequencial_nota_saida
+        FROM quira_ven.v_relacao_faturamento v
+        CROSS JOIN parametros par
+        WHERE v.data_faturamento >= date_trunc('day', par.p_data_inicial)
+          AND v.data_faturamento < date_trunc('day', par.p_data_final) + interval '1 day') nf
 ),
 -- Sales billing rows: source, filters and per-row measures.
 faturamento AS (

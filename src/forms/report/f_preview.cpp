@@ -10,11 +10,13 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPrinter>
+#include <QScreen>
 #include <QScrollBar>
 #include <QShowEvent>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QWindow>
 #include <stdexcept>
 
 #include "forms/base/dialogs.h"
@@ -285,6 +287,10 @@ void TF_Preview::buildToolBar()
 void TF_Preview::Execute(report::Report& report)
 {
     m_report = &report;
+    // Maximised; the geometry covers the screen also where no window manager applies the
+    // state.
+    if (QScreen* screen = parentWidget() ? parentWidget()->screen() : QGuiApplication::primaryScreen())
+        setGeometry(screen->availableGeometry());
     setWindowState(windowState() | Qt::WindowMaximized);
     quira::execModal(this);
 }
@@ -353,6 +359,10 @@ void TF_Preview::NumEdit1Enter()
 {
     if (Executed)
         return;
+    // Long reports take a moment: say so on a window that is already visible.
+    L_Status->setText(QStringLiteral("Gerando o relatório ..."));
+    if (windowHandle() && windowHandle()->isExposed())
+        repaint();
     generate();
     Executed = true;
 }

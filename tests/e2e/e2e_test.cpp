@@ -1,6 +1,7 @@
 // The plug-in through dlopen, as a host uses it: load, DBSync, statement windows, LibExit,
 // unload. This process is the host and has no QApplication unless a test makes one.
 #include <QApplication>
+#include <QDateTime>
 #include <QMessageBox>
 #include <QPointer>
 #include <QTimer>

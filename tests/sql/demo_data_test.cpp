@@ -4,6 +4,8 @@
 #include "pg_connection.h"
 #include "test_database.h"
 
+#include <QByteArray>
+#include <QImage>
 #include <QProcess>
 #include <gtest/gtest.h>
 
@@ -190,6 +192,19 @@ TEST_F(DemoData, CoversEveryKindOfRowTheStatementMeets)
     for (const Case& k : masters) {
         SCOPED_TRACE(k.name);
         EXPECT_NE(c.value(k.where), "0");
+    }
+}
+
+TEST_F(DemoData, CompanyLogosArePicturesAReportCanDraw)
+{
+    PgConnection c(*conninfo_);
+    const auto logos = c.column("SELECT encode(logotipo, 'hex') FROM quira_fis.empresa "
+                                "WHERE logotipo IS NOT NULL ORDER BY codigo_empresa");
+    ASSERT_EQ(logos.size(), 3u);
+    for (const auto& hex : logos) {
+        QImage image;
+        ASSERT_TRUE(image.loadFromData(QByteArray::fromHex(QByteArray::fromStdString(*hex)), "PNG"));
+        EXPECT_EQ(image.size(), QSize(180, 60));
     }
 }
 

@@ -54,6 +54,15 @@ TEST(SessionRows, ConcurrentSessionsSeeOnlyTheirOwnRows)
     a.exec("SELECT pkg_inconsistencia_contabil.zera_inconsistencia()");
     EXPECT_TRUE(a.column(kRead[2]).empty());
     EXPECT_EQ(b.column(kRead[2]), rowsOf("22"));
+
+    // The error window's clearing block deletes the whole table: only the session's rows go.
+    EXPECT_EQ(a.value("SELECT pkg_inconsistencia_contabil.grava_inconsistencia(1, date '2026-12-14', 7, "
+                      "'NF', '88', 'Conta contábil não encontrada')"),
+              "1");
+    EXPECT_EQ(a.value("SELECT pkg_inconsistencia_contabil.grava_inconsistencia()"), "1");
+    b.exec("DELETE FROM quira_fis.inconsistencia_contabilizacao");
+    EXPECT_TRUE(b.column(kRead[2]).empty());
+    EXPECT_EQ(a.column(kRead[2]), rowsOf("88"));
 }
 
 TEST(SessionRows, RowsStayVisibleAfterSetRoleQuiraUser)

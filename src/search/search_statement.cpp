@@ -1,5 +1,6 @@
 #include "search/search_statement.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace quira {
@@ -132,6 +133,35 @@ QStringList wrappedReportStatement(const QString& sql)
 {
     return {QStringLiteral("SELECT T.*  FROM ("), sql, QStringLiteral(") T "), kWhereMarker,
             kOrderByMarker};
+}
+
+QString orderByWords(QString text, const QString& field)
+{
+    if (text.endsWith(QLatin1Char('\n')))
+        text.chop(1);
+    const QString ascending = QStringLiteral(" ASC /* ORDER ASC */");
+    const QString quoted = quoteIdentifier(field);
+    const qsizetype where = text.indexOf(QLatin1String("where"), 0, Qt::CaseInsensitive);
+    const qsizetype order = text.indexOf(QLatin1String("order by"), 0, Qt::CaseInsensitive);
+    qsizetype first = text.size();
+    if (where >= 0)
+        first = std::min(first, where);
+    if (order >= 0)
+        first = std::min(first, order);
+    // Blanks before the clause are dropped so that clicks do not pile them up.
+    QString result = text.left(first);
+    while (!result.isEmpty() && result.back().isSpace())
+        result.chop(1);
+    if (where >= 0) {
+        const qsizetype start = where + 5;
+        const qsizetype end = order > where ? order : text.size();
+        result += QLatin1String(" where ") + text.mid(start, end - start).trimmed();
+    }
+    const bool descending =
+        text.contains(QLatin1String(" order by ") + quoted + ascending, Qt::CaseInsensitive);
+    result += QLatin1String(" order by ") + quoted +
+              (descending ? QStringLiteral(" DESC /* ORDER DESC */") : ascending);
+    return result;
 }
 
 }  // namespace quira

@@ -78,4 +78,10 @@ QStringList wrappedStatement(const QString& sql, const QString& orderField = {})
 // marker and the ORDER BY marker.
 QStringList wrappedReportStatement(const QString& sql);
 
+// The title click of the oldest dialog, on the statement's text by its own words: the text
+// up to the first "where" or "order by" (case ignored), then " where " and the trimmed WHERE
+// part when there is one, then " order by ", the quoted field and " ASC /* ORDER ASC */" —
+// or " DESC /* ORDER DESC */" when the text already orders ascending by that field.
+QString orderByWords(QString text, const QString& field);
+
 }  // namespace quira

@@ -104,3 +104,26 @@ TEST(SearchStatement, WhereLineNeedsItsMarkers)
     QStringList broken{"select 1"};
     EXPECT_THROW(replaceWhereLine(broken, "WHERE a"), std::logic_error);
 }
+
+TEST(SearchStatement, OrderByWordsTogglesTheDirection)
+{
+    struct Case {
+        const char* name;
+        const char* text;
+        const char* expected;
+    } cases[] = {
+        {"no where", "select a from t\n", "select a from t order by \"a\" ASC /* ORDER ASC */"},
+        {"where kept", "select a from t WHERE a like :WordSearch",
+         "select a from t where a like :WordSearch order by \"a\" ASC /* ORDER ASC */"},
+        {"second click descends", "select a from t where x = 1 order by \"a\" ASC /* ORDER ASC */",
+         "select a from t where x = 1 order by \"a\" DESC /* ORDER DESC */"},
+        {"third click ascends", "select a from t order by \"a\" DESC /* ORDER DESC */",
+         "select a from t order by \"a\" ASC /* ORDER ASC */"},
+        {"other field ascends", "select a from t order by \"b\" ASC /* ORDER ASC */",
+         "select a from t order by \"a\" ASC /* ORDER ASC */"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(orderByWords(c.text, "a").toStdString(), c.expected);
+    }
+}

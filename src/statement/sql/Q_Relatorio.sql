@@ -181,9 +181,11 @@ grupos AS (
          sum(despesa_fixa) AS dfx, sum(prazo) AS pz, CAST(count(prazo) AS numeric) AS n,
          round(round(sum(venda_liquida), 3), d2) AS nl
   FROM linhas
-  GROUP BY empresa, data_faturamento, codigo_representante, nome_representante, codigo_produto,
-           descricao_produto, cifra_conversao, unidade, p_data_final, p_data_inicial,
-           descricao_cliente, numero_nota_fiscal, serie_nota_fiscal, codigo_pais_empresa,
+  -- Keys in the order of the windows below (day, agent, then the term's keys), so that one
+  -- sort serves the grouping and every window.
+  GROUP BY data_faturamento, codigo_representante, empresa, nome_representante, codigo_produto,
+           descricao_produto, unidade, p_data_final, p_data_inicial, descricao_cliente,
+           cifra_conversao, numero_nota_fiscal, serie_nota_fiscal, codigo_pais_empresa,
            moeda_nacional, codigo_indice, numero_tabela, d2, d3, dp
 ),
 -- The group's basis b and unit cost.
@@ -219,10 +221,10 @@ janelas AS (
          sum(round(nl, 2) - ct) OVER agente AS a_ap,
          sum(custo) OVER agente AS a_custo, sum(custo) OVER dia AS d_custo
   FROM medidas m
-  WINDOW agente AS (PARTITION BY codigo_representante, data_faturamento),
+  WINDOW agente AS (PARTITION BY data_faturamento, codigo_representante),
          dia AS (PARTITION BY data_faturamento),
          geral AS (),
-         prazo AS (PARTITION BY empresa, data_faturamento, codigo_representante, nome_representante,
+         prazo AS (PARTITION BY data_faturamento, codigo_representante, empresa, nome_representante,
                                 codigo_produto, descricao_produto, unidade, p_data_final,
                                 p_data_inicial, descricao_cliente)
 ),

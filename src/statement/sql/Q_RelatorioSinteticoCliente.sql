@@ -180,8 +180,10 @@ grupos AS (
          sum(despesa_fixa) AS dfx, sum(prazo) AS pz, CAST(count(prazo) AS numeric) AS n,
          round(round(sum(venda_liquida), 3), d2) AS nl
   FROM linhas
-  GROUP BY descricao_cliente, codigo_produto, descricao_produto, cifra_conversao, unidade, p_data_final, p_data_inicial,
-           codigo_pais_empresa, moeda_nacional, codigo_indice, numero_tabela, d2, d3, dp
+  -- Keys in the order of the windows below, so that one sort serves the grouping and them.
+  GROUP BY descricao_cliente, codigo_produto, descricao_produto, unidade, p_data_final, p_data_inicial,
+           cifra_conversao, codigo_pais_empresa, moeda_nacional, codigo_indice, numero_tabela,
+           d2, d3, dp
 ),
 -- The group's basis b and unit cost.
 medidas AS (

@@ -23,7 +23,7 @@
 #include "forms/base/numedit.h"
 #include "forms/report/glyphs.h"
 #include "forms/report/page_viewer.h"
-#include "forms/report/print_dialog.h"
+#include "forms/report/report_devices.h"
 #include "library/guard.h"
 #include "report/devices.h"
 #include "report/layout.h"
@@ -133,7 +133,7 @@ TF_Preview::TF_Preview(QWidget* parent)
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint
                    | Qt::WindowCloseButtonHint);
     setWindowState(Qt::WindowMaximized);
-    quira::installReportPrintDialog();
+    quira::installReportDevices();
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -295,6 +295,13 @@ void TF_Preview::Execute(report::Report& report)
     quira::execModal(this);
 }
 
+void TF_Preview::Execute(report::Report& report, report::Document pages)
+{
+    m_document = std::move(pages);
+    m_pregenerated = true;
+    Execute(report);
+}
+
 void TF_Preview::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
@@ -321,9 +328,15 @@ void TF_Preview::generate()
 {
     if (!m_report)
         return;
+    ppViewer1->setSource(nullptr);
+    if (m_pregenerated) {
+        m_pregenerated = false;
+        m_pages = std::make_unique<DocumentPages>(m_document);
+        ppViewer1->setSource(m_pages.get());
+        return;
+    }
     QApplication::setOverrideCursor(Qt::WaitCursor);
     try {
-        ppViewer1->setSource(nullptr);
         m_document = m_report->generate();
     } catch (...) {
         QApplication::restoreOverrideCursor();

@@ -42,6 +42,8 @@ public:
 
     // Attaches `report` and shows the window modally; returns when it closes.
     void Execute(report::Report& report);
+    // Same with pages generated already: the first showing shows them instead of generating.
+    void Execute(report::Report& report, report::Document pages);
 
     QFrame* ToolBar1;
     QToolButton* B_Sair;
@@ -88,5 +90,6 @@ private:
 
     report::Report* m_report = nullptr;
     report::Document m_document;
+    bool m_pregenerated = false;
     std::unique_ptr<quira::PageSource> m_pages;
 };

@@ -14,7 +14,7 @@
 #include "forms/base/keyboard.h"
 #include "forms/base/translation.h"
 #include "forms/report/f_preview.h"
-#include "forms/report/print_dialog.h"
+#include "forms/report/report_devices.h"
 #include "library/guard.h"
 #include "report/devices.h"
 #include "report/layout.h"
@@ -63,6 +63,7 @@ TF_Print_Form5::TF_Print_Form5(QWidget* parent)
     connect(B_Sair, &QToolButton::clicked, this, [this] { quira::guarded([this] { B_SairClick(); }); });
 
     m_keyPreview = new quira::KeyPreview(this, [this](QChar& key) { FormKeyPress(key); });
+    quira::installReportDevices();
     siLang_F_Print_Form5 = new quira::WindowTranslator(this, kRows);
     siLang_F_Print_Form5->setObjectName(QStringLiteral("siLang_F_Print_Form5"));
     setClientSize(481, 199);
@@ -176,7 +177,7 @@ void TF_Print_Form5::Preview(QObject*, report::Report& report)
 
 void TF_Print_Form5::printReport(report::Report& report)
 {
-    quira::installReportPrintDialog();
+    quira::installReportDevices();
     report.allowPrintToFile = true;
     report.device = report::Device::Printer;
     report::output(report);

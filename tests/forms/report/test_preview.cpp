@@ -16,6 +16,8 @@
 #include "forms/base/numedit.h"
 #include "forms/report/f_preview.h"
 #include "forms/report/page_viewer.h"
+#include "forms/report/report_devices.h"
+#include "report/devices.h"
 #include "library/guard.h"
 #include "sample_report.h"
 
@@ -249,4 +251,27 @@ TEST_F(Preview, ValueBeyondTheIntegersIsAConversionError)
         EXPECT_NE(failures[0].find("1e+20"), std::string::npos);
         EXPECT_EQ(page(), 1);
     });
+}
+
+TEST(PreviewDevice, ScreenOutputShowsTheGeneratedPagesWithoutGeneratingAgain)
+{
+    quira::installReportDevices();
+    auto sample = testreport::sampleReport(3);
+    int generated = 0;
+    sample.report->beforePrint = [&] { ++generated; };
+    sample.report->device = report::Device::Screen;
+    int shown = 0;
+    quira::DialogHookScope hook([&](const quira::DialogRequest& r) {
+        auto* preview = qobject_cast<TF_Preview*>(r.window);
+        if (r.kind == quira::DialogKind::ModalWindow && preview) {
+            ++shown;
+            const int before = generated;
+            EXPECT_TRUE(QTest::qWaitFor([&] { return preview->Executed; }));
+            EXPECT_EQ(preview->ppViewer1->pageCount(), 3);
+            EXPECT_EQ(generated, before);
+        }
+        return quira::DialogAnswer{};
+    });
+    EXPECT_TRUE(report::output(*sample.report));
+    EXPECT_EQ(shown, 1);
 }

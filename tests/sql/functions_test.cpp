@@ -117,6 +117,8 @@ TEST(Functions, CustoMedioCompostoTakesTheLatestCostOnOrBeforeTheMoment)
         {"before any cost", "1, timestamp '2025-12-31 23:59', 1, 1, 1", std::nullopt},
         {"warehouse without cost", "1, timestamp '2026-02-10', 1, 2, 1", std::nullopt},
         {"unknown product", "9, timestamp '2026-02-10', 1, 1, 1", std::nullopt},
+        {"fractional product key", "1.4, timestamp '2026-02-10', 1, 1, 1", std::nullopt},
+        {"fractional warehouse key", "1, timestamp '2026-02-10', 1, 0.6, 1", std::nullopt},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);

@@ -58,20 +58,27 @@ moeda AS MATERIALIZED (
   CROSS JOIN parametros par
   WHERE i.codigo_indice = CASE WHEN par.filtra_moeda = 1 THEN par.codigo_moeda ELSE i.codigo_indice END
 ),
--- Average payment term of each invoice billed in the period: its receivable titles' days
--- from issue to due date (null without titles). Looked up per invoice of the period, not
--- over every title on file.
+-- Receivable titles of the invoices billed in the period, gathered first so that only they
+-- are read from the titles (set joins the planner costs low, which also keeps the statement
+-- below the server's JIT threshold).
+titulos_periodo AS MATERIALIZED (
+  SELECT rtr.sequencial_nota_saida, rtr.sequencial_titulo_receber
+  FROM quira_fin.relacionamento_titulo_receber rtr
+  WHERE rtr.sequencial_nota_saida IN (
+          SELECT v.sequencial_nota_saida
+          FROM quira_ven.v_relacao_faturamento v
+          CROSS JOIN parametros par
+          WHERE v.data_faturamento >= date_trunc('day', par.p_data_inicial)
+            AND v.data_faturamento < date_trunc('day', par.p_data_final) + interval '1 day')
+),
+-- Average payment term of each such invoice: its titles' days from issue to due date (no
+-- row, so a null term, without titles).
 prazo_nota AS (
-  SELECT nf.sequencial_nota_saida,
-         (SELECT avg(round(CAST(tr.data_vencimento_original - tr.data_emissao AS numeric)))
-          FROM quira_fin.relacionamento_titulo_receber rtr
-          JOIN quira_fin.titulo_receber tr ON tr.sequencial_titulo_receber = rtr.sequencial_titulo_receber
-          WHERE rtr.sequencial_nota_saida = nf.sequencial_nota_saida) AS prazo
-  FROM (SELECT DISTINCT v.sequencial_nota_saida
-        FROM quira_ven.v_relacao_faturamento v
-        CROSS JOIN parametros par
-        WHERE v.data_faturamento >= date_trunc('day', par.p_data_inicial)
-          AND v.data_faturamento < date_trunc('day', par.p_data_final) + interval '1 day') nf
+  SELECT tp.sequencial_nota_saida,
+         avg(round(CAST(tr.data_vencimento_original - tr.data_emissao AS numeric))) AS prazo
+  FROM titulos_periodo tp
+  JOIN quira_fin.titulo_receber tr ON tr.sequencial_titulo_receber = tp.sequencial_titulo_receber
+  GROUP BY tp.sequencial_nota_saida
 ),
 -- Sales billing rows: source, filters and per-row measures.
 faturamento AS (

@@ -87,13 +87,16 @@ void writeQueryCellByCell(db::Query& query, const QString& path, int columns)
 
     query.first();
     for (int row = 1; !query.eof(); query.next(), ++row) {
-        for (int c = 0; c < columns; ++c) {
-            db::Field& field = query.field(c);
-            if (row == 1) {
-                const QString name = displayName(field);
+        // The header goes out with the first row (rows are written top to bottom).
+        if (row == 1) {
+            for (int c = 0; c < columns; ++c) {
+                const QString name = displayName(query.field(c));
                 widen(c, int(name.size()), 3);
                 book.writeText(sheet, 0, c, name);
             }
+        }
+        for (int c = 0; c < columns; ++c) {
+            db::Field& field = query.field(c);
             const QString text = field.displayText();
             if (!field.isNull())
                 widen(c, int(text.size()), 10);

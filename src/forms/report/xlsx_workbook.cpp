@@ -19,7 +19,11 @@ XlsxWorkbook::XlsxWorkbook(const QString& path)
     : d(std::make_unique<Private>())
 {
     d->path = path.toLocal8Bit();
-    d->book = workbook_new(d->path.constData());
+    // Rows go to disk as they are written, so a large export does not grow in memory;
+    // texts are then stored in their cells instead of a shared table.
+    lxw_workbook_options options = {};
+    options.constant_memory = LXW_TRUE;
+    d->book = workbook_new_opt(d->path.constData(), &options);
     if (!d->book)
         throw std::runtime_error("Cannot create the workbook " + path.toStdString());
     d->dateFormat = workbook_add_format(d->book);

@@ -5,7 +5,8 @@
 // save(). Cells are numbers, texts or date-times; a date-time is stored the way a
 // spreadsheet stores it (days since 30/12/1899 with the time as the fraction) under a
 // dd/mm/yyyy display format, so it reads back as a date and not as a bare number.
-// Nothing reaches the disk before save(); save() throws std::runtime_error with the
+// Rows must be written in order, top to bottom (they are streamed to a temporary file);
+// nothing reaches the destination before save(); save() throws std::runtime_error with the
 // library's reason when the file cannot be written. Destroying an unsaved workbook
 // discards it.
 //

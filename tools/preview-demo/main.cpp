@@ -115,6 +115,7 @@ int main(int argc, char** argv)
     parser.addOption({"conninfo", "Database for the Excel export.", "CONNINFO"});
     parser.addOption({"screenshot", "Save a picture of the preview and exit.", "FILE"});
     parser.addOption({"window-screenshot", "Save a picture of the report window and exit.", "FILE"});
+    parser.addOption({"export-screenshot", "Save a picture of the export dialog and exit.", "FILE"});
     parser.addOption({"zoom", "Zoom item for the screenshot.", "ITEM"});
     parser.addOption({"page", "Page for the screenshot.", "N", "1"});
     parser.addOption({"bench", "Print generation and drawing times."});
@@ -145,6 +146,26 @@ int main(int argc, char** argv)
             window.grab().save(parser.value("window-screenshot"));
             app.quit();
         });
+        return app.exec();
+    }
+    if (parser.isSet("export-screenshot")) {
+        const QString file = parser.value("export-screenshot");
+        QTimer::singleShot(300, &window, [&] { window.B_Exportar->click(); });
+        auto* poll = new QTimer(&window);
+        QObject::connect(poll, &QTimer::timeout, [=, &app] {
+            for (QWidget* top : QApplication::topLevelWidgets()) {
+                if (!top->inherits("TF_RelatorioExportar") || !top->isVisible())
+                    continue;
+                poll->stop();
+                QTimer::singleShot(500, top, [=, &app] {
+                    top->grab().save(file);
+                    top->close();
+                    QTimer::singleShot(0, &app, &QApplication::quit);
+                });
+                return;
+            }
+        });
+        poll->start(100);
         return app.exec();
     }
     if (parser.isSet("screenshot")) {

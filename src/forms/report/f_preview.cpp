@@ -212,7 +212,10 @@ TF_Preview::TF_Preview(QWidget* parent)
 
 TF_Preview::~TF_Preview()
 {
-    // The viewer must not draw from pages that are going away.
+    // Nothing may reach the viewer or the pages while they go away.
+    NumEdit1->OnEnter = nullptr;
+    NumEdit1->OnExit = nullptr;
+    disconnect(ppViewer1, nullptr, this, nullptr);
     ppViewer1->setSource(nullptr);
 }
 

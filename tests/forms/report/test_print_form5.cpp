@@ -1,6 +1,10 @@
 // The report window base: the guarded report buttons, the Enter rule, translations.
 #include <QApplication>
+#include <QFile>
 #include <QLineEdit>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
 #include <gtest/gtest.h>
@@ -12,6 +16,8 @@
 #include "forms/base/numedit.h"
 #include "forms/report/f_print_form5.h"
 #include "library/guard.h"
+#include "report/layout.h"
+#include "sample_report.h"
 
 namespace {
 
@@ -191,4 +197,30 @@ TEST_F(PrintForm5, SairClosesAndConfiguraShowsThePrintDialog)
     EXPECT_EQ(kinds, std::vector<quira::DialogKind>{quira::DialogKind::PrintDialog});
     window->B_Sair->click();
     EXPECT_FALSE(window->isVisible());
+}
+
+TEST_F(PrintForm5, PrintReportGoesThroughThePrintDialogToThePrinter)
+{
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("impresso.pdf"));
+    auto sample = testreport::sampleReport(2);
+    std::vector<quira::DialogKind> kinds;
+    bool printToFileOffered = false;
+    quira::DialogHookScope hook([&](const quira::DialogRequest& r) {
+        kinds.push_back(r.kind);
+        quira::DialogAnswer answer;
+        if (auto* dialog = qobject_cast<QPrintDialog*>(r.window)) {
+            printToFileOffered = dialog->testOption(QAbstractPrintDialog::PrintToFile);
+            dialog->printer()->setOutputFileName(pdf);
+            answer.result = QDialog::Accepted;
+        }
+        return answer;
+    });
+    window->printReport(*sample.report);
+    EXPECT_EQ(kinds, std::vector<quira::DialogKind>{quira::DialogKind::PrintDialog});
+    EXPECT_TRUE(printToFileOffered);
+    EXPECT_EQ(sample.report->device, report::Device::Printer);
+    QFile file(pdf);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(file.read(5) == "%PDF-");
 }

@@ -43,7 +43,7 @@ SingleSearchDialog::SingleSearchDialog(const SingleSearchGeneration& generation,
         B_Pesquisa = new QToolButton(Panel1);
         B_Pesquisa->setObjectName(QStringLiteral("B_Pesquisa"));
         B_Pesquisa->setText(QStringLiteral("&Pesquisar"));
-        Panel1->row()->insertWidget(3, B_Pesquisa);
+        Panel1->row()->addWidget(B_Pesquisa);
         connect(B_Pesquisa, &QToolButton::clicked, this, [this] {
             guardedHandler([&] { search(); });
             if (isVisible() && result() != QDialog::Accepted)
@@ -120,6 +120,8 @@ void SingleSearchDialog::afterOpen()
 {
     for (int i = 0; i < Query.fieldCount(); ++i)
         grid()->setColumnHidden(i, m_generation.hidesRowid && Query.field(i).name() == kRowid);
+    // Columns fit their contents (the header samples a bounded number of rows).
+    grid()->resizeColumnsToContents();
 }
 
 void SingleSearchDialog::showEvent(QShowEvent* event)

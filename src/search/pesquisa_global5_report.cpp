@@ -79,7 +79,7 @@ TF_PesquisaGlobal5Report::TF_PesquisaGlobal5Report(QWidget* parent)
     chkInativos->setObjectName(QStringLiteral("chkInativos"));
     activeRow->addWidget(chkAtivos);
     activeRow->addWidget(chkInativos);
-    Panel1->row()->addWidget(pnlAtivo);
+    Panel1->optionsRow()->addWidget(pnlAtivo);
     body()->addWidget(Panel1);
     body()->addWidget(grid(), 1);
 

@@ -3,6 +3,7 @@
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QHBoxLayout>
+#include <QVBoxLayout>
 #include <QLineEdit>
 #include <QRadioButton>
 
@@ -25,8 +26,12 @@ QStringList operatorItemsContendoFirst()
 SearchBar::SearchBar(const QStringList& operators, QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("Panel1"));
-    m_row = new QHBoxLayout(this);
-    m_row->setContentsMargins(4, 4, 4, 4);
+    auto* rows = new QVBoxLayout(this);
+    rows->setContentsMargins(0, 0, 0, 4);
+    m_row = new QHBoxLayout;
+    m_options = new QHBoxLayout;
+    rows->addLayout(m_row);
+    rows->addLayout(m_options);
 
     ComboBox1 = new QComboBox(this);
     ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
@@ -36,6 +41,7 @@ SearchBar::SearchBar(const QStringList& operators, QWidget* parent) : QWidget(pa
     ComboBox2->addItems(operators);
     Word_Search = new QLineEdit(this);
     Word_Search->setObjectName(QStringLiteral("Word_Search"));
+    Word_Search->setMinimumWidth(160);
 
     RadioMaiuscula = new QRadioButton(QString::fromUtf8("&Maiúsculas"), this);
     RadioMaiuscula->setObjectName(QStringLiteral("RadioMaiuscula"));
@@ -52,9 +58,10 @@ SearchBar::SearchBar(const QStringList& operators, QWidget* parent) : QWidget(pa
     m_row->addWidget(ComboBox1);
     m_row->addWidget(ComboBox2);
     m_row->addWidget(Word_Search, 1);
-    m_row->addWidget(RadioMaiuscula);
-    m_row->addWidget(RadioMinuscula);
-    m_row->addWidget(RadioIdentico);
+    m_options->addWidget(RadioMaiuscula);
+    m_options->addWidget(RadioMinuscula);
+    m_options->addWidget(RadioIdentico);
+    m_options->addStretch(1);
 }
 
 CaseOption SearchBar::caseOption() const

@@ -17,6 +17,7 @@ class QComboBox;
 class QLineEdit;
 class QRadioButton;
 class QHBoxLayout;
+class QVBoxLayout;
 
 namespace quira {
 
@@ -37,8 +38,10 @@ public:
     QRadioButton* RadioMinuscula;
     QRadioButton* RadioIdentico;
 
-    // The row the caller may extend (a search button, the active/inactive panel).
+    // The rows the caller may extend: the word row (a search button) and the options row (the
+    // active/inactive panel).
     QHBoxLayout* row() const { return m_row; }
+    QHBoxLayout* optionsRow() const { return m_options; }
 
     CaseOption caseOption() const;
     // The WHERE line for the selected column, operator, case option and word.
@@ -56,6 +59,7 @@ public:
 
 private:
     QHBoxLayout* m_row;
+    QHBoxLayout* m_options;
 };
 
 }  // namespace quira

@@ -68,6 +68,7 @@ SearchDialog::SearchDialog(const QString& gridName, bool sortable, QWidget* pare
     titleFont.setBold(true);
     m_grid->horizontalHeader()->setFont(titleFont);
     m_grid->horizontalHeader()->setSectionsClickable(true);
+    m_grid->horizontalHeader()->setStretchLastSection(true);
     m_model = new QueryTableModel(Query, this);
     if (sortable) {
         m_proxy = new QSortFilterProxyModel(this);

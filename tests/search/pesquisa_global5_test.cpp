@@ -58,6 +58,26 @@ TEST_F(PesquisaGlobal5, EnterInTheGridReturnsTheCurrentRow)
     EXPECT_EQ(dialog.Open(kSql, 2, 1, 1, pgSingle).toString(), QString::fromUtf8("Feijão preto"));
 }
 
+TEST_F(PesquisaGlobal5, TypingEnablesTheSearchButtonAndDoubleClickConfirms)
+{
+    bool enabledEmpty = true, enabledTyped = false;
+    DialogDriver driver([&](QDialog& w) {
+        auto* localiza = child<QToolButton>(w, "B_Localiza");
+        typeWord(w, "");
+        enabledEmpty = localiza->isEnabled();
+        QTest::keyClicks(child<QLineEdit>(w, "Word_Search"), "x");
+        enabledTyped = localiza->isEnabled();
+        auto* grid = child<QTableView>(w, "DBGrid1");
+        QCoreApplication::processEvents();
+        const QPoint at = grid->visualRect(grid->model()->index(3, 1)).center();
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, at);
+    });
+    EXPECT_EQ(dialog.Open(kSql, 1, 1, 1, pgWordSearch).toInt(), 4);
+    EXPECT_FALSE(enabledEmpty);
+    EXPECT_TRUE(enabledTyped);
+}
+
 TEST_F(PesquisaGlobal5, SearchLeavingOneRowReturnsItAtOnce)
 {
     bool closedByTheSearch = false;

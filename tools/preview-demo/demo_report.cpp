@@ -16,7 +16,7 @@ DemoReport makeDemoReport(int pages)
     DemoReport demo;
     demo.rows = std::make_unique<report::MemoryRows>(
         QStringList{"DATA", "NOTA", "CLIENTE", "PRODUTO", "QUANTIDADE", "VALOR"});
-    const int count = std::max(1, pages) * 40;
+    const int count = std::max(1, pages) * 46;
     const QDate start(2024, 1, 2);
     for (int i = 0; i < count; ++i) {
         // A linear congruential sequence: the same rows every run.

@@ -10,5 +10,5 @@ struct DemoReport {
     std::unique_ptr<report::Report> report;
 };
 
-// About 40 rows a page; `pages` sets how many rows are made.
+// About 46 rows a page; `pages` sets how many rows are made.
 DemoReport makeDemoReport(int pages);

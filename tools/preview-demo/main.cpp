@@ -14,9 +14,12 @@
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QScreen>
+#include <QScrollBar>
+#include <QTest>
 #include <QTimer>
 #include <QToolButton>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <random>
 
@@ -75,31 +78,72 @@ private:
     DemoReport m_demo;
 };
 
+// Milliseconds per call of `step` over `count` calls.
+double perCall(int count, const std::function<void(int)>& step)
+{
+    QElapsedTimer timer;
+    timer.start();
+    for (int i = 0; i < count; ++i)
+        step(i);
+    return double(timer.nsecsElapsed()) / 1e6 / count;
+}
+
 int bench(int pages)
 {
     QElapsedTimer timer;
     timer.start();
     DemoReport demo = makeDemoReport(pages);
-    report::Document doc = demo.report->generate();
+    const report::Document doc = demo.report->generate();
     const qint64 generateMs = timer.elapsed();
-    std::printf("pages generated: %d in %lld ms (%.2f ms/page)\n", doc.pageCount(), generateMs,
+    std::printf("generate: %d pages in %lld ms (%.2f ms/page)\n", doc.pageCount(), generateMs,
                 double(generateMs) / std::max(1, doc.pageCount()));
 
-    // A page at page width on a 1280-pixel screen, and at 150 %.
-    for (double pixelsPerMm : {1220.0 / 210.0, 96 / 25.4 * 1.5}) {
-        std::mt19937 random(42);
-        std::uniform_int_distribution<int> pick(0, doc.pageCount() - 1);
-        const int samples = 50;
-        timer.restart();
-        for (int i = 0; i < samples; ++i) {
-            const QImage image = report::pageImage(doc, pick(random), pixelsPerMm);
-            if (image.isNull())
-                return 1;
+    // The preview itself: open it, then zoom, page and scroll as a person would.
+    TF_Preview preview;
+    preview.resize(1280, 900);
+    int status = 0;
+    timer.restart();
+    QTimer::singleShot(0, &preview, [&] {
+        if (!QTest::qWaitFor([&] { return preview.Executed; }, 60000)) {
+            status = 1;
+            preview.close();
+            return;
         }
-        std::printf("page image at %.2f px/mm: %.2f ms/page (%d random pages)\n", pixelsPerMm,
-                    double(timer.elapsed()) / samples, samples);
-    }
-    return 0;
+        quira::PageViewer* viewer = preview.ppViewer1;
+        viewer->currentPageImage();
+        std::printf("preview open to first page drawn: %lld ms (generation included)\n", timer.elapsed());
+
+        std::mt19937 random(42);
+        std::uniform_int_distribution<int> pick(1, viewer->pageCount());
+        std::printf("zoom change, page redrawn: %.2f ms\n", perCall(27, [&](int i) {
+            const int index = i % preview.AdrockComboBox1->count();
+            preview.AdrockComboBox1->setCurrentIndex(index);
+            emit preview.AdrockComboBox1->activated(index);
+            viewer->viewport()->grab();
+        }));
+        preview.AdrockComboBox1->setCurrentIndex(0);
+        emit preview.AdrockComboBox1->activated(0);  // page width, as the preview opens
+        std::printf("page change to a random page, rendered: %.2f ms\n", perCall(100, [&](int) {
+            viewer->gotoPage(pick(random));
+            viewer->currentPageImage();
+        }));
+        std::printf("page change to a random page, rendered and painted: %.2f ms\n", perCall(100, [&](int) {
+            viewer->gotoPage(pick(random));
+            viewer->viewport()->grab();
+        }));
+        std::printf("page change to a page seen before, painted: %.2f ms\n", perCall(100, [&](int i) {
+            viewer->gotoPage(1 + i % 8);
+            viewer->viewport()->grab();
+        }));
+        QScrollBar* bar = viewer->verticalScrollBar();
+        std::printf("scroll step, repainted: %.3f ms\n", perCall(400, [&](int i) {
+            bar->setValue((i * 37) % (bar->maximum() + 1));
+            viewer->viewport()->grab();
+        }));
+        preview.close();
+    });
+    preview.Execute(*demo.report);
+    return status;
 }
 
 }  // namespace

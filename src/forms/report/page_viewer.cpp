@@ -64,6 +64,10 @@ PageViewer::PageViewer(QWidget* parent)
     horizontalScrollBar()->setSingleStep(kScrollStep);
     viewport()->setAutoFillBackground(false);
     viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
+    m_prefetch = new QTimer(this);
+    m_prefetch->setSingleShot(true);
+    m_prefetch->setInterval(0);
+    connect(m_prefetch, &QTimer::timeout, this, &PageViewer::prefetchNeighbours);
 }
 
 void PageViewer::setSource(const PageSource* source)
@@ -195,11 +199,30 @@ void PageViewer::updateStatus()
     emit statusChanged(m_status);
 }
 
+QString PageViewer::cacheKey(int page) const
+{
+    return QStringLiteral("%1:%2").arg(page).arg(pixelsPerMm() * devicePixelRatioF(), 0, 'f', 4);
+}
+
+void PageViewer::prefetchNeighbours()
+{
+    if (!m_source || m_page < 1 || !isVisible())
+        return;
+    for (int page : {m_page + 1, m_page - 1}) {
+        if (page < 1 || page > pageCount() || m_cache.contains(cacheKey(page)))
+            continue;
+        pageImage(page);
+        if (m_cache.contains(cacheKey(page)))  // too large to keep: no use going on
+            m_prefetch->start();  // one page per turn of the event loop
+        return;
+    }
+}
+
 const QImage& PageViewer::pageImage(int page)
 {
     const double dpr = devicePixelRatioF();
     const double scale = pixelsPerMm();
-    const QString key = QStringLiteral("%1:%2").arg(page).arg(scale * dpr, 0, 'f', 4);
+    const QString key = cacheKey(page);
     if (QImage* cached = m_cache.object(key))
         return *cached;
     const QSize size = pageSizePixels(page);
@@ -232,6 +255,7 @@ void PageViewer::paintEvent(QPaintEvent* event)
     if (m_page < 1)
         return;
     const QImage& image = pageImage(m_page);
+    m_prefetch->start();
     const QSize page = pageSizePixels(m_page);
     const QSize area = viewport()->size();
     const int contentWidth = page.width() + 2 * m_deadSpace;

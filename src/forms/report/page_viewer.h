@@ -20,6 +20,7 @@
 #include <QSizeF>
 #include <QString>
 #include <QStringList>
+#include <QTimer>
 #include <functional>
 
 namespace quira {
@@ -100,6 +101,10 @@ private:
     void updateScrollBars();
     void updateStatus();
     const QImage& pageImage(int page);
+    QString cacheKey(int page) const;
+    // Renders the next and the previous page while the window is idle, so paging on is
+    // a blit.
+    void prefetchNeighbours();
 
     const PageSource* m_source = nullptr;
     int m_page = 0;
@@ -109,6 +114,7 @@ private:
     QString m_status;
     QCache<QString, QImage> m_cache;
     QImage m_empty;
+    QTimer* m_prefetch;
 };
 
 }  // namespace quira

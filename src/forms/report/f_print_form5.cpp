@@ -97,8 +97,9 @@ void TF_Print_Form5::showEvent(QShowEvent* event)
     TF_Global_Form5::showEvent(event);
     if (event->spontaneous())
         return;
-    if (!m_created && !parentWidget()) {
-        // Centred on the screen.
+    if (!m_centred && !parentWidget()) {
+        // Centred on the screen, the first time it shows.
+        m_centred = true;
         if (QScreen* screen = this->screen())
             move(screen->availableGeometry().center() - rect().center());
     }

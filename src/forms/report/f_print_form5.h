@@ -131,4 +131,5 @@ private:
     std::unique_ptr<QPrinter> m_printer;
     QPrintDialog* m_printDialog = nullptr;
     bool m_created = false;
+    bool m_centred = false;
 };

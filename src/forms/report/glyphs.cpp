@@ -40,6 +40,15 @@ void page(QPainter& p, const QRectF& r)
         p.drawLine(QPointF(r.left() + 3, y), QPointF(r.right() - 3, y));
 }
 
+// A bold arrow pointing right, ending at `tip`.
+void rightArrow(QPainter& p, const QColor& color, QPointF tip, double length)
+{
+    p.setPen(QPen(color, 2.2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.drawLine(tip - QPointF(length, 0), tip);
+    p.drawLine(tip - QPointF(3, 3), tip);
+    p.drawLine(tip - QPointF(3, -3), tip);
+}
+
 QIcon arrow(bool left, bool bar)
 {
     return painted([=](QPainter& p) {
@@ -105,10 +114,7 @@ QIcon exit()
         door.lineTo(3.5, 21.5);
         door.closeSubpath();
         p.drawPath(door);
-        p.setPen(QPen(QColor(180, 0, 0), 2.2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-        p.drawLine(QPointF(13, 12), QPointF(21, 12));
-        p.drawLine(QPointF(18, 9), QPointF(21, 12));
-        p.drawLine(QPointF(18, 15), QPointF(21, 12));
+        rightArrow(p, QColor(180, 0, 0), QPointF(21, 12), 8);
     });
 }
 
@@ -116,10 +122,7 @@ QIcon exportTo()
 {
     return painted([](QPainter& p) {
         page(p, QRectF(3.5, 2.5, 13, 18));
-        p.setPen(QPen(QColor(0, 130, 0), 2.2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-        p.drawLine(QPointF(11, 14), QPointF(21, 14));
-        p.drawLine(QPointF(18, 11), QPointF(21, 14));
-        p.drawLine(QPointF(18, 17), QPointF(21, 14));
+        rightArrow(p, QColor(0, 130, 0), QPointF(21, 14), 10);
     });
 }
 

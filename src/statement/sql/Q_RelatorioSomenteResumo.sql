@@ -85,7 +85,10 @@ venda AS (
   CROSS JOIN parametros par
   JOIN quira_mat.almoxarifado alm ON alm.codigo_almoxarifado = par.codigo_almoxarifado
   JOIN moeda moe ON moe.codigo_indice = rvf.codigo_indice
-  CROSS JOIN quira.config_quira cfg
+  -- The settings row (at most one: its key is the constant true). LIMIT 1 tells the planner so
+  -- even before the table has statistics; otherwise it guesses hundreds of rows and the
+  -- inflated estimates bring JIT compilation and nested loops over the billing rows.
+  CROSS JOIN (SELECT c.codigo_pais_empresa, c.moeda_nacional FROM quira.config_quira c LIMIT 1) cfg
   LEFT JOIN quira_ven.categoria_pedido cat ON cat.sequencial_categoria_pedido = rvf.categoria_saida
   JOIN quira_ven.linha lin ON lin.sequencial_linha = rvf.sequencial_linha
   -- Unit basis: "KG", and no unit at all, weigh; every other unit counts.
@@ -200,7 +203,10 @@ devolucao AS (
   CROSS JOIN parametros par
   JOIN quira_mat.almoxarifado alm ON alm.codigo_almoxarifado = par.codigo_almoxarifado
   JOIN moeda moe ON moe.codigo_indice = r.codigo_indice
-  CROSS JOIN quira.config_quira cfg
+  -- The settings row (at most one: its key is the constant true). LIMIT 1 tells the planner so
+  -- even before the table has statistics; otherwise it guesses hundreds of rows and the
+  -- inflated estimates bring JIT compilation and nested loops over the billing rows.
+  CROSS JOIN (SELECT c.codigo_pais_empresa, c.moeda_nacional FROM quira.config_quira c LIMIT 1) cfg
   JOIN quira_ven.linha lin ON lin.sequencial_linha = r.sequencial_linha
   -- Unit basis: "KG", and no unit at all, weigh; every other unit counts.
   CROSS JOIN LATERAL (SELECT nullif(r.codigo_unidade_medida, '') AS unidade) bas

@@ -58,27 +58,21 @@ moeda AS MATERIALIZED (
   CROSS JOIN parametros par
   WHERE i.codigo_indice = CASE WHEN par.filtra_moeda = 1 THEN par.codigo_moeda ELSE i.codigo_indice END
 ),
--- Receivable titles of the invoices billed in the period, gathered first so that only they
--- are read from the titles (set joins the planner costs low, which also keeps the statement
--- below the server's JIT threshold).
-titulos_periodo AS MATERIALIZED (
-  SELECT rtr.sequencial_nota_saida, rtr.sequencial_titulo_receber
-  FROM quira_fin.relacionamento_titulo_receber rtr
-  WHERE rtr.sequencial_nota_saida IN (
-          SELECT v.sequencial_nota_saida
-          FROM quira_ven.v_relacao_faturamento v
-          CROSS JOIN parametros par
-          WHERE v.data_faturamento >= date_trunc('day', par.p_data_inicial)
-            AND v.data_faturamento < date_trunc('day', par.p_data_final) + interval '1 day')
-),
--- Average payment term of each such invoice: its titles' days from issue to due date (no
--- row, so a null term, without titles).
-prazo_nota AS (
-  SELECT tp.sequencial_nota_saida,
+-- Average payment term of each invoice billed in the period: its titles' days from issue to
+-- due date (no row, so a null term, without titles). The period's invoices come from their
+-- header's date index, not from the billing rows, and only their titles are read. Set joins:
+-- a lookup per invoice runs about as fast but its estimated cost crosses the server's JIT
+-- threshold, and compiling costs seconds.
+prazo_nota AS MATERIALIZED (
+  SELECT rtr.sequencial_nota_saida,
          avg(round(CAST(tr.data_vencimento_original - tr.data_emissao AS numeric))) AS prazo
-  FROM titulos_periodo tp
-  JOIN quira_fin.titulo_receber tr ON tr.sequencial_titulo_receber = tp.sequencial_titulo_receber
-  GROUP BY tp.sequencial_nota_saida
+  FROM quira_ven.nota_saida n
+  CROSS JOIN parametros par
+  JOIN quira_fin.relacionamento_titulo_receber rtr ON rtr.sequencial_nota_saida = n.sequencial_nota_saida
+  JOIN quira_fin.titulo_receber tr ON tr.sequencial_titulo_receber = rtr.sequencial_titulo_receber
+  WHERE n.data_faturamento >= date_trunc('day', par.p_data_inicial)
+    AND n.data_faturamento < date_trunc('day', par.p_data_final) + interval '1 day'
+  GROUP BY rtr.sequencial_nota_saida
 ),
 -- Sales billing rows: source, filters and per-row measures.
 faturamento AS (

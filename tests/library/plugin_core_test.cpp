@@ -10,6 +10,7 @@
 #include "forms/base/dialogs.h"
 #include "host_connection.h"
 #include "library/application.h"
+#include "library/clock.h"
 #include "library/globals.h"
 #include "library/plugin_core.h"
 

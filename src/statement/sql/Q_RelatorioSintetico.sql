@@ -98,9 +98,7 @@ faturamento AS (
     round(moe.indice_conversao * coalesce(rvf.desconto_item, 0), dec.d2)               AS desconto,
     moe.indice_conversao * coalesce(rvf.despesas_acessorias, 0)                        AS despesas_acessorias,
     0                                                        AS despesa_fixa,
-    moe.indice_conversao * coalesce(quira_mat.custo_medio_composto(
-        rvf.sequencial_produto, rvf.data_faturamento, rvf.codigo_empresa,
-        par.codigo_almoxarifado, rvf.quantidade_peso), 0)    AS custo,
+    moe.indice_conversao * coalesce(rvf.custo_unitario, 0)          AS custo,
     par.p_data_inicial,
     par.p_data_final,
     concat(trim_scale(rvf.codigo_cliente), ' - ', rvf.nome_fantasia_cliente) AS descricao_cliente,
@@ -110,7 +108,39 @@ faturamento AS (
     rvf.codigo_indice,
     CASE WHEN par.lista_tabela_preco = 1 THEN rvf.numero_tabela END AS numero_tabela,
     dec.d2, dec.d3, dec.dp
-  FROM quira_ven.v_relacao_faturamento rvf
+  FROM (
+    -- The billing rows that pass the filters, with their unit cost: a subquery of its own
+    -- (OFFSET 0) so that the server can scan it and call the cost function in parallel
+    -- workers, once per row.
+    SELECT rvf.*,
+           quira_mat.custo_medio_composto(rvf.sequencial_produto, rvf.data_faturamento,
+               rvf.codigo_empresa, par.codigo_almoxarifado, rvf.quantidade_peso) AS custo_unitario
+    FROM quira_ven.v_relacao_faturamento rvf
+    CROSS JOIN parametros par
+    WHERE (par.sequencial_pedido = 0 OR coalesce(rvf.sequencial_pedido, 0) = par.sequencial_pedido)
+      AND ((par.empresa = 1 AND rvf.codigo_empresa IN (SELECT ci.numero FROM quira.clausula_in ci WHERE ci.chave = 2))
+           OR par.empresa = 0)
+      AND (par.p_codigo_representante = 0 OR coalesce(rvf.codigo_representante, 0) = par.p_codigo_representante)
+      AND (CASE WHEN par.codigo_produto = 0 THEN nullif(rvf.codigo_produto, '') IS NOT NULL
+                ELSE CAST(nullif(rvf.codigo_produto, '') AS numeric) = par.codigo_produto END)
+      AND rvf.data_faturamento >= date_trunc('day', par.p_data_inicial)
+      AND rvf.data_faturamento < date_trunc('day', par.p_data_final) + interval '1 day'
+      AND (CASE WHEN par.codigo_cliente = 0 THEN rvf.codigo_cliente IS NOT NULL
+                ELSE rvf.codigo_cliente = par.codigo_cliente END)
+      AND (par.cliente_matriz IS NULL OR coalesce(nullif(rvf.cgc_matriz_cliente, ''), 'x') = par.cliente_matriz)
+      AND ((par.sequencial_linha = 1 AND rvf.sequencial_linha IN (SELECT ci.numero FROM quira.clausula_in ci WHERE ci.chave = 5))
+           OR par.sequencial_linha = 0)
+      AND rvf.operacao_categoria IN (par.vendas, par.transferencia)
+      AND rvf.situacao_nota NOT IN ('C', 'R')
+      AND (par.sequencial_regiao_venda = 0 OR coalesce(rvf.sequencial_regiao_venda, 0) = par.sequencial_regiao_venda)
+      AND (par.sequencial_tipo_cliente = 0 OR coalesce(rvf.sequencial_tipo_cliente, 0) = par.sequencial_tipo_cliente)
+      AND (par.categoria_saida = 0 OR coalesce(rvf.categoria_saida, 0) = par.categoria_saida)
+      AND ((par.tabelapreco = 1 AND rvf.sequencial_tabela_preco IN (SELECT ci.numero FROM quira.clausula_in ci WHERE ci.chave = 4))
+           OR par.tabelapreco = 0)
+      -- The currency rows keep these only; said here too so that no other row is costed.
+      AND rvf.codigo_indice = CASE WHEN par.filtra_moeda = 1 THEN par.codigo_moeda ELSE rvf.codigo_indice END
+    OFFSET 0
+  ) rvf
   CROSS JOIN parametros par
   JOIN quira_mat.almoxarifado alm ON alm.codigo_almoxarifado = par.codigo_almoxarifado
   JOIN moeda moe ON moe.codigo_indice = rvf.codigo_indice
@@ -134,26 +164,6 @@ faturamento AS (
                  THEN CASE WHEN rvf.codigo_indice = 2 THEN 3 ELSE 2 END
                 ELSE 2 END AS dp
   ) dec
-  WHERE (par.sequencial_pedido = 0 OR coalesce(rvf.sequencial_pedido, 0) = par.sequencial_pedido)
-    AND ((par.empresa = 1 AND rvf.codigo_empresa IN (SELECT ci.numero FROM quira.clausula_in ci WHERE ci.chave = 2))
-         OR par.empresa = 0)
-    AND (par.p_codigo_representante = 0 OR coalesce(rvf.codigo_representante, 0) = par.p_codigo_representante)
-    AND (CASE WHEN par.codigo_produto = 0 THEN nullif(rvf.codigo_produto, '') IS NOT NULL
-              ELSE CAST(nullif(rvf.codigo_produto, '') AS numeric) = par.codigo_produto END)
-    AND rvf.data_faturamento >= date_trunc('day', par.p_data_inicial)
-    AND rvf.data_faturamento < date_trunc('day', par.p_data_final) + interval '1 day'
-    AND (CASE WHEN par.codigo_cliente = 0 THEN rvf.codigo_cliente IS NOT NULL
-              ELSE rvf.codigo_cliente = par.codigo_cliente END)
-    AND (par.cliente_matriz IS NULL OR coalesce(nullif(rvf.cgc_matriz_cliente, ''), 'x') = par.cliente_matriz)
-    AND ((par.sequencial_linha = 1 AND rvf.sequencial_linha IN (SELECT ci.numero FROM quira.clausula_in ci WHERE ci.chave = 5))
-         OR par.sequencial_linha = 0)
-    AND rvf.operacao_categoria IN (par.vendas, par.transferencia)
-    AND rvf.situacao_nota NOT IN ('C', 'R')
-    AND (par.sequencial_regiao_venda = 0 OR coalesce(rvf.sequencial_regiao_venda, 0) = par.sequencial_regiao_venda)
-    AND (par.sequencial_tipo_cliente = 0 OR coalesce(rvf.sequencial_tipo_cliente, 0) = par.sequencial_tipo_cliente)
-    AND (par.categoria_saida = 0 OR coalesce(rvf.categoria_saida, 0) = par.categoria_saida)
-    AND ((par.tabelapreco = 1 AND rvf.sequencial_tabela_preco IN (SELECT ci.numero FROM quira.clausula_in ci WHERE ci.chave = 4))
-         OR par.tabelapreco = 0)
 ),
 -- Per billing row: total cost, gross, the row net and its rounded form VENDA_LIQUIDA3.
 -- The row net (u - f - s) * b, with u = VB/b, f = FRETE/b, s = S/b, is multiplied out so no

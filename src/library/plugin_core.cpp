@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "data/data_module.h"
+#include "data/erro.h"
 #include "data/lookups.h"
 #include "data/session_params.h"
 #include "forms/base/dialogs.h"
@@ -32,7 +33,8 @@ void hookGlobals(LibraryApplication& app)
     app.setGlobalHook(GlobalSlot::PesquisaGlobal5, {"F_PesquisaGlobal5", true, {}, [] { F_PesquisaGlobal5 = nullptr; }});
     app.setGlobalHook(GlobalSlot::PesquisaGlobal5Report,
                       {"F_PesquisaGlobal5Report", true, {}, [] { F_PesquisaGlobal5Report = nullptr; }});
-    app.setGlobalHook(GlobalSlot::Erro, {"F_Erro", true, {}, [] { F_Erro = nullptr; }});
+    app.setGlobalHook(GlobalSlot::Erro,
+                      {"F_Erro", true, [] { return F_Erro = new TF_Erro; }, [] { F_Erro = nullptr; }});
     app.setGlobalHook(GlobalSlot::DataModule,
                       {"DataModule_Library", false,
                        [] { return DataModule_Library = new TDataModule_Library; },
@@ -43,7 +45,12 @@ void hookGlobals(LibraryApplication& app)
 // exists, the plain error box until then.
 void installExceptionHandler()
 {
-    installPlainErrorHandler();
+    setExceptionHandler([](std::exception_ptr failure) {
+        if (F_Erro)
+            F_Erro->Translate(nullptr, failure);
+        else
+            showPlainError(QString::fromUtf8(exceptionText(failure)));
+    });
 }
 
 LibraryApplication& requireApplication()

@@ -44,6 +44,8 @@ void LibraryApplication::setGlobalHook(GlobalSlot slot, GlobalHook hook)
 
 void LibraryApplication::createGlobals()
 {
+    if (m_released)
+        return;
     const bool haveApp = qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr;
     for (Slot& slot : m_slots) {
         if (slot.object || !slot.hook.create || (slot.hook.isWindow && !haveApp))
@@ -58,6 +60,7 @@ void LibraryApplication::destroyGlobals()
     // Widgets can only go while an application object exists; without one (the host
     // deleted its own first) they are left to the process.
     const bool haveApp = QCoreApplication::instance() != nullptr;
+    m_released = true;
     for (Slot& slot : m_slots) {
         if (!slot.object)
             continue;

@@ -65,7 +65,8 @@ public:
     // Creates, in slot order, every hooked global not made yet; windows only when a
     // QApplication exists. A hook that throws stops the creation; the failure propagates.
     void createGlobals();
-    // For each slot in order: forget the pointer, destroy the object.
+    // For each slot in order: forget the pointer, destroy the object. Afterwards
+    // createGlobals() makes nothing any more: the library is released.
     void destroyGlobals();
     QObject* global(GlobalSlot slot) const;
     // Names of the globals in the order they were created (for tests and diagnostics).
@@ -90,6 +91,7 @@ private:
     std::vector<const char*> m_creationOrder;
     std::vector<QPointer<QWidget>> m_windows;
     QApplication* m_ownApp = nullptr;
+    bool m_released = false;
 };
 
 }  // namespace quira

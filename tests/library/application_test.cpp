@@ -68,6 +68,19 @@ TEST(LibraryApplication, CreatesAndDestroysTheGlobalsInSlotOrder)
     EXPECT_EQ(quira::LibraryApplication::instance(), nullptr);
 }
 
+TEST(LibraryApplication, NothingIsMadeAgainAfterTheGlobalsWereDestroyed)
+{
+    Recorder r;
+    quira::LibraryApplication app;
+    hookAll(app, r);
+    app.createGlobals();
+    app.destroyGlobals();
+    r.events.clear();
+    app.createGlobals();
+    EXPECT_TRUE(r.events.empty());
+    EXPECT_EQ(app.global(GlobalSlot::DataModule), nullptr);
+}
+
 TEST(LibraryApplication, OwnsItsWindowsUntilItGoesButNeverTheHostsApplication)
 {
     QApplication* hostApp = qApp;

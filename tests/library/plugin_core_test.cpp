@@ -70,6 +70,7 @@ TEST_F(PluginCoreTest, TheStartUpBlockMadeTheDataModuleAtLoad)
 
 TEST_F(PluginCoreTest, DBSyncAdoptsTheHostsConnectionAndTakesOverTheHandOff)
 {
+    quira::plugin::dbSync(host.conn);
     handOff("('*BDE*LANGUAGE', '3', 3), ('*BDE*SERVER NAME', 'srv', 1), ('*BDE*USER*BDE* NAME', 'ana', 2), "
             "('*BDE*Misto*bde*', 'x=y', 4)");
     db::Query open;
@@ -177,13 +178,14 @@ TEST_F(PluginCoreTest, ModelessWindowsSkipTheCheckAndStay)
 TEST_F(PluginCoreTest, ZZLibExitDestroysTheGlobalsAndLeavesTheHostsConnectionOpen)
 {
     quira::plugin::dbSync(host.conn);
+    const size_t before = statementWindows().size();
     quira::plugin::openStatementWindow(false);
     quira::plugin::libExit();
     EXPECT_EQ(DataModule_Library, nullptr);
     EXPECT_EQ(quira::LibraryApplication::instance()->global(quira::GlobalSlot::DataModule), nullptr);
     EXPECT_EQ(PQstatus(host.conn), CONNECTION_OK);
     EXPECT_EQ(host.value("select 1"), "1");
-    EXPECT_EQ(statementWindows().size(), 1u) << "LibExit destroys no statement window";
+    EXPECT_EQ(statementWindows().size(), before + 1) << "LibExit destroys no statement window";
     EXPECT_THROW(quira::plugin::dbSync(host.conn), std::logic_error);
 }
 

@@ -164,6 +164,9 @@ faturamento AS (
                  THEN CASE WHEN rvf.codigo_indice = 2 THEN 3 ELSE 2 END
                 ELSE 2 END AS dp
   ) dec
+  -- Not merged into the queries above: each per-row measure is computed here once,
+  -- not again in every expression that reads it.
+  OFFSET 0
 ),
 -- Per billing row: total cost, gross and the row net.
 -- The row net (u - f - s) * b, with u = VB/b, f = FRETE/b, s = S/b, is multiplied out so no

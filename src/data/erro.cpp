@@ -73,7 +73,13 @@ TF_Erro::TF_Erro(QWidget* parent) : QDialog(parent)
     Memo1->setReadOnly(true);
     Memo1->setFrameShape(QFrame::NoFrame);
     Memo1->setTabChangesFocus(true);
-    Memo1->setStyleSheet(QStringLiteral("QPlainTextEdit { background: transparent; color: #000080; }"));
+    Memo1->setStyleSheet(QStringLiteral(
+        "QPlainTextEdit { background: transparent; color: #000080; }"
+        "QScrollBar:vertical { width: 8px; background: transparent; margin: 0; }"
+        "QScrollBar::handle:vertical { background: #b9c5da; border-radius: 4px; min-height: 18px; }"
+        "QScrollBar::handle:vertical:hover { background: #8ea0bf; }"
+        "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
+        "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: transparent; }"));
     Memo1->viewport()->setAutoFillBackground(false);
     QFont memoFont = Memo1->font();
     memoFont.setPointSizeF(9.5);

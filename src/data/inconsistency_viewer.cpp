@@ -9,7 +9,6 @@
 #include <QVBoxLayout>
 
 #include "data/lookups.h"
-#include "forms/report/glyphs.h"
 #include "forms/report/report_devices.h"
 #include "library/guard.h"
 #include "report/devices.h"
@@ -179,7 +178,6 @@ TF_ProcessarContabilizacaoInconsistencia::TF_ProcessarContabilizacaoInconsistenc
     ToolButton1 = addToolDivider(QStringLiteral("ToolButton1"));
     B_Imprime = addToolButton(QStringLiteral("B_Imprime"), QStringLiteral("&Imprime"),
                               QStringLiteral("Imprimir o relatório"));
-    B_Imprime->setIcon(quira::glyphs::print());
     connect(B_Imprime, &QToolButton::clicked, this, [this] { quira::guarded([this] { B_ImprimeClick(); }); });
 
     Q_Inconsistencia.setDatabaseName(QStringLiteral("Data_Base"));

@@ -1,6 +1,6 @@
 // error-demo: the error window on a live database.
 //
-//   error-demo [--conninfo CONNINFO] [--message TEXT | --ctb] [--grab FILE.png]
+//   error-demo [--conninfo CONNINFO] [--message TEXT | --ctb [--pdf FILE.pdf]] [--grab FILE.png]
 //
 // Connects (CONNINFO, else $QUIRA_TEST_CONNINFO, else libpq's defaults), lets "Data_Base"
 // adopt the connection as DBSync does, installs the error window as the exception handler
@@ -8,13 +8,17 @@
 // zero), with --message a failure carrying that text, with --ctb a failed accounting
 // posting after recording three inconsistencies (the viewer opens). Without --grab the
 // window is shown as a person sees it; with --grab it is captured from the screen to FILE
-// and closed.
+// and closed. With --pdf the viewer's Imprime button prints the list, the print dialog
+// answered with FILE.pdf as the printer's output.
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QDialog>
 #include <QEventLoop>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QScreen>
 #include <QTimer>
+#include <QToolButton>
 #include <cstdio>
 #include <memory>
 #include <stdexcept>
@@ -22,6 +26,7 @@
 #include <libpq-fe.h>
 
 #include "data/erro.h"
+#include "data/inconsistency_viewer.h"
 #include "db/database.h"
 #include "db/query.h"
 #include "forms/base/dialogs.h"
@@ -64,7 +69,8 @@ int main(int argc, char** argv)
     const QCommandLineOption messageOption("message", "failure text to raise", "text");
     const QCommandLineOption ctbOption("ctb", "raise a failed accounting posting");
     const QCommandLineOption grabOption("grab", "save the window to this PNG and close it", "file");
-    parser.addOptions({conninfoOption, messageOption, ctbOption, grabOption});
+    const QCommandLineOption pdfOption("pdf", "print the inconsistency list into this PDF", "file");
+    parser.addOptions({conninfoOption, messageOption, ctbOption, grabOption, pdfOption});
     parser.process(app);
 
     QString conninfo = parser.value(conninfoOption);
@@ -85,10 +91,24 @@ int main(int argc, char** argv)
         quira::setExceptionHandler([&erro](std::exception_ptr failure) { erro.Translate(nullptr, failure); });
 
         const QString grabFile = parser.value(grabOption);
+        const QString pdfFile = parser.value(pdfOption);
         std::unique_ptr<quira::DialogHookScope> hook;
-        if (!grabFile.isEmpty()) {
+        if (!grabFile.isEmpty() || !pdfFile.isEmpty()) {
             hook = std::make_unique<quira::DialogHookScope>([&](const quira::DialogRequest& r) {
                 if (!r.window)
+                    return quira::DialogAnswer{};
+                if (r.kind == quira::DialogKind::PrintDialog) {
+                    auto* dialog = qobject_cast<QPrintDialog*>(r.window);
+                    dialog->printer()->setOutputFormat(QPrinter::PdfFormat);
+                    dialog->printer()->setOutputFileName(pdfFile);
+                    quira::DialogAnswer answer;
+                    answer.result = QDialog::Accepted;
+                    return answer;
+                }
+                if (auto* viewer = qobject_cast<TF_ProcessarContabilizacaoInconsistencia*>(r.window);
+                    viewer && !pdfFile.isEmpty())
+                    viewer->B_Imprime->click();
+                if (grabFile.isEmpty())
                     return quira::DialogAnswer{};
                 QEventLoop loop;
                 QTimer::singleShot(600, &loop, &QEventLoop::quit);

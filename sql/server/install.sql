@@ -45,3 +45,7 @@ SET client_min_messages = warning;
 \ir billing.sql
 \ir prices_and_costs.sql
 \ir grants.sql
+
+-- Fresh tables have no statistics: the planner would take the one-row configuration table
+-- for hundreds of rows and blow up every estimate joined to it.
+ANALYZE quira.config_quira;

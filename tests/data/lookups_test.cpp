@@ -104,7 +104,8 @@ TEST_F(LookupsTest, DataHoraServidorKeepsTheTimeOfDay)
     const QString expected = host.value("select to_char(localtimestamp(0), 'YYYY-MM-DD\"T\"HH24:MI:SS')");
     const QDateTime got = DataHoraServidor();
     host.exec("rollback");
-    EXPECT_EQ(got.toString(Qt::ISODate), expected);
+    // Wall-clock reading: date and time of day, whatever time spec the reading carries.
+    EXPECT_EQ(got.toString("yyyy-MM-ddTHH:mm:ss").toStdString(), expected.toStdString());
 }
 
 TEST_F(LookupsTest, EmpresaAtualReadsNullAsZero)

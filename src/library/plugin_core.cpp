@@ -13,6 +13,9 @@
 #include "library/clock.h"
 #include "library/globals.h"
 #include "library/guard.h"
+#include "search/pesquisa_global.h"
+#include "search/pesquisa_global5.h"
+#include "search/pesquisa_global5_report.h"
 #include "statement/window/rdemonstrativo_resultado_venda_faturamento.h"
 
 namespace quira::plugin {
@@ -24,15 +27,22 @@ std::unique_ptr<LibraryApplication>& application()
     return app;
 }
 
-// The six globals in their order. A slot without a `create` has no class yet: the module
-// that builds it fills the row in (pointer in library/globals.h).
+// The six globals in their order (pointers in library/globals.h).
 void hookGlobals(LibraryApplication& app)
 {
-    app.setGlobalHook(GlobalSlot::PesquisaGlobal, {"F_PesquisaGlobal", true, {}, [] { F_PesquisaGlobal = nullptr; }});
-    app.setGlobalHook(GlobalSlot::PesquisaGlobal2, {"F_PesquisaGlobal2", true, {}, [] { F_PesquisaGlobal2 = nullptr; }});
-    app.setGlobalHook(GlobalSlot::PesquisaGlobal5, {"F_PesquisaGlobal5", true, {}, [] { F_PesquisaGlobal5 = nullptr; }});
+    app.setGlobalHook(GlobalSlot::PesquisaGlobal,
+                      {"F_PesquisaGlobal", true, [] { return F_PesquisaGlobal = new TF_PesquisaGlobal; },
+                       [] { F_PesquisaGlobal = nullptr; }});
+    app.setGlobalHook(GlobalSlot::PesquisaGlobal2,
+                      {"F_PesquisaGlobal2", true, [] { return F_PesquisaGlobal2 = new TF_PesquisaGlobal2; },
+                       [] { F_PesquisaGlobal2 = nullptr; }});
+    app.setGlobalHook(GlobalSlot::PesquisaGlobal5,
+                      {"F_PesquisaGlobal5", true, [] { return F_PesquisaGlobal5 = new TF_PesquisaGlobal5; },
+                       [] { F_PesquisaGlobal5 = nullptr; }});
     app.setGlobalHook(GlobalSlot::PesquisaGlobal5Report,
-                      {"F_PesquisaGlobal5Report", true, {}, [] { F_PesquisaGlobal5Report = nullptr; }});
+                      {"F_PesquisaGlobal5Report", true,
+                       [] { return F_PesquisaGlobal5Report = new TF_PesquisaGlobal5Report; },
+                       [] { F_PesquisaGlobal5Report = nullptr; }});
     app.setGlobalHook(GlobalSlot::Erro,
                       {"F_Erro", true, [] { return F_Erro = new TF_Erro; }, [] { F_Erro = nullptr; }});
     app.setGlobalHook(GlobalSlot::DataModule,

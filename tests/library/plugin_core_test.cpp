@@ -45,7 +45,7 @@ protected:
             shown.push_back(r);
             if (r.kind == quira::DialogKind::ModalWindow)
                 shown.back().caption = r.window->windowTitle();
-            return quira::DialogAnswer{quira::MessageButton::OK};
+            return quira::DialogAnswer::pressing(quira::MessageButton::OK);
         });
         quira::plugin::openStatementWindow(modal);
         return shown;
@@ -111,8 +111,9 @@ TEST_F(PluginCoreTest, DBSyncChoosesTheLanguage)
             handOff(c.rows);
         quira::plugin::dbSync(host.conn);
         EXPECT_EQ(DataModule_Library->siLangDispatcher_Main.activeLanguage(), c.language);
-        if (!c.rows)
+        if (!c.rows) {
             EXPECT_TRUE(DataModule_Library->Database1.params().isEmpty());
+        }
     }
 }
 
@@ -175,6 +176,17 @@ TEST_F(PluginCoreTest, ModelessWindowsSkipTheCheckAndStay)
 }
 
 // Runs last: nothing of the library is left for later tests in this process.
+TEST_F(PluginCoreTest, DBSyncLeavesEverySixGlobalsInPlace)
+{
+    quira::plugin::dbSync(host.conn);
+    EXPECT_NE(F_PesquisaGlobal, nullptr);
+    EXPECT_NE(F_PesquisaGlobal2, nullptr);
+    EXPECT_NE(F_PesquisaGlobal5, nullptr);
+    EXPECT_NE(F_PesquisaGlobal5Report, nullptr);
+    EXPECT_NE(F_Erro, nullptr);
+    EXPECT_NE(DataModule_Library, nullptr);
+}
+
 TEST_F(PluginCoreTest, ZZLibExitDestroysTheGlobalsAndLeavesTheHostsConnectionOpen)
 {
     quira::plugin::dbSync(host.conn);
@@ -182,6 +194,9 @@ TEST_F(PluginCoreTest, ZZLibExitDestroysTheGlobalsAndLeavesTheHostsConnectionOpe
     quira::plugin::openStatementWindow(false);
     quira::plugin::libExit();
     EXPECT_EQ(DataModule_Library, nullptr);
+    EXPECT_EQ(F_PesquisaGlobal, nullptr);
+    EXPECT_EQ(F_PesquisaGlobal5Report, nullptr);
+    EXPECT_EQ(F_Erro, nullptr);
     EXPECT_EQ(quira::LibraryApplication::instance()->global(quira::GlobalSlot::DataModule), nullptr);
     EXPECT_EQ(PQstatus(host.conn), CONNECTION_OK);
     EXPECT_EQ(host.value("select 1"), "1");

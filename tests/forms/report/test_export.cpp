@@ -161,11 +161,13 @@ TEST_F(ExportRows, TypedWorkbookThenTheQuestionAndOpening)
         EXPECT_EQ(boxes.shown[0].caption, QStringLiteral(".:: Processo Concluído ::."));
         EXPECT_EQ(boxes.shown[0].icon, quira::MessageIcon::Question);
         EXPECT_EQ(boxes.texts().mid(1), c.laterTexts);
-        if (!c.laterTexts.isEmpty())
+        if (!c.laterTexts.isEmpty()) {
             EXPECT_EQ(boxes.shown[1].caption, QStringLiteral(".:: Advertência ::."));
+        }
         EXPECT_EQ(openedPaths.size(), c.opened);
-        if (c.opened)
+        if (c.opened) {
             EXPECT_EQ(openedPaths[0], file);
+        }
 
         // The file stays saved whatever the answer.
         EXPECT_EQ(testxlsx::sheetNames(file), (QStringList{QStringLiteral("Relatório"), QStringLiteral("Sheet2")}));

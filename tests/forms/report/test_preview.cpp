@@ -44,7 +44,7 @@ protected:
             if (r.kind == quira::DialogKind::ModalWindow && r.window == preview.get() && !ran) {
                 ran = true;
                 QApplication::setActiveWindow(preview.get());
-                QTest::qWaitForWindowActive(preview.get());
+                EXPECT_TRUE(QTest::qWaitForWindowActive(preview.get()));
                 EXPECT_TRUE(QTest::qWaitFor([&] { return preview->Executed; }));
                 actions();
                 return quira::DialogAnswer{};

@@ -62,8 +62,10 @@ moeda AS MATERIALIZED (
 -- due date (no row, so a null term, without titles). The period's invoices come from their
 -- header's date index, not from the billing rows, and only their titles are read. Set joins:
 -- a lookup per invoice runs about as fast but its estimated cost crosses the server's JIT
--- threshold, and compiling costs seconds.
-prazo_nota AS MATERIALIZED (
+-- threshold, and compiling costs seconds. Not materialized: inlined, it is the small side
+-- the planner hashes, and the server builds it while the workers scan and cost the billing
+-- rows (as a CTE it ran afterwards, with the wide billing rows hashed instead).
+prazo_nota AS NOT MATERIALIZED (
   SELECT rtr.sequencial_nota_saida,
          avg(round(CAST(tr.data_vencimento_original - tr.data_emissao AS numeric))) AS prazo
   FROM quira_ven.nota_saida n

@@ -60,20 +60,22 @@ moeda AS MATERIALIZED (
 ),
 -- Average payment term of each invoice billed in the period: its titles' days from issue to
 -- due date (no row, so a null term, without titles). The period's invoices come from their
--- header's date index, not from the billing rows, and only their titles are read. Set joins:
--- a lookup per invoice runs about as fast but its estimated cost crosses the server's JIT
--- threshold, and compiling costs seconds. Not materialized: inlined, it is the small side
--- the planner hashes, and the server builds it while the workers scan and cost the billing
--- rows (as a CTE it ran afterwards, with the wide billing rows hashed instead).
+-- header's date index, not from the billing rows, and only their titles are read: their keys
+-- go as one array into the title-link index (a join reads the whole link table; a lookup per
+-- invoice runs about as fast but its estimated cost crosses the server's JIT threshold, and
+-- compiling costs seconds). Not materialized: inlined, it is the small side the planner
+-- hashes (as a CTE the wide billing rows were hashed instead).
 prazo_nota AS NOT MATERIALIZED (
   SELECT rtr.sequencial_nota_saida,
          avg(round(CAST(tr.data_vencimento_original - tr.data_emissao AS numeric))) AS prazo
-  FROM quira_ven.nota_saida n
-  CROSS JOIN parametros par
-  JOIN quira_fin.relacionamento_titulo_receber rtr ON rtr.sequencial_nota_saida = n.sequencial_nota_saida
+  FROM quira_fin.relacionamento_titulo_receber rtr
   JOIN quira_fin.titulo_receber tr ON tr.sequencial_titulo_receber = rtr.sequencial_titulo_receber
-  WHERE n.data_faturamento >= date_trunc('day', par.p_data_inicial)
-    AND n.data_faturamento < date_trunc('day', par.p_data_final) + interval '1 day'
+  WHERE rtr.sequencial_nota_saida = ANY (ARRAY(
+          SELECT n.sequencial_nota_saida
+          FROM quira_ven.nota_saida n
+          CROSS JOIN parametros par
+          WHERE n.data_faturamento >= date_trunc('day', par.p_data_inicial)
+            AND n.data_faturamento < date_trunc('day', par.p_data_final) + interval '1 day'))
   GROUP BY rtr.sequencial_nota_saida
 ),
 -- Sales billing rows: source, filters and per-row measures.

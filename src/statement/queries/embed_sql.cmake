@@ -1,5 +1,24 @@
 # Writes OUTPUT, a C++ source holding each file of INPUTS (a list of .sql paths) as a raw
-# string, keyed by the file's base name.
+# string, keyed by the file's base name. A line "-- @include NAME.sql" stands for the file
+# NAME.sql of the include/ folder beside the query, so blocks that several queries share
+# (the billing-row source and its filters) are written once.
+function(expand_includes path result)
+  get_filename_component(dir ${path} DIRECTORY)
+  file(READ ${path} text)
+  string(REGEX MATCHALL "(^|\n)-- @include [A-Za-z0-9_]+\\.sql(\n|$)" directives "${text}")
+  foreach(directive IN LISTS directives)
+    string(STRIP "${directive}" directive)
+    string(REGEX REPLACE "^-- @include " "" name "${directive}")
+    set(fragment ${dir}/include/${name})
+    if(NOT EXISTS ${fragment})
+      message(FATAL_ERROR "${path}: ${directive}: no file ${fragment}")
+    endif()
+    file(READ ${fragment} body)
+    string(REPLACE "${directive}\n" "${body}" text "${text}")
+  endforeach()
+  set(${result} "${text}" PARENT_SCOPE)
+endfunction()
+
 set(out "// Generated from src/statement/sql by embed_sql.cmake; do not edit.\n")
 string(APPEND out "#include \"statement/queries/statement_sql_files.h\"\n\n")
 string(APPEND out "namespace quira::detail {\n\nconst SqlFile kSqlFiles[] = {\n")
@@ -7,7 +26,7 @@ set(count 0)
 list(SORT INPUTS)
 foreach(path IN LISTS INPUTS)
   get_filename_component(name ${path} NAME_WE)
-  file(READ ${path} text)
+  expand_includes(${path} text)
   string(FIND "${text}" ")quirasql\"" clash)
   if(NOT clash EQUAL -1)
     message(FATAL_ERROR "${path} holds the raw-string delimiter )quirasql\"")

@@ -1,0 +1,159 @@
+-- The returns and bonus billing rows shared by Q_Devolucoes, Q_DevolucaoSintetico and
+-- Q_DevolucaoSinteticoCliente: the parameter set cast once, the currency rows and the
+-- filtered billing rows of both branches. Included where a query says -- @include.
+WITH parametros AS NOT MATERIALIZED (
+  SELECT
+    CAST(:p_codigo_representante AS numeric)          AS p_codigo_representante,
+    CAST(:codigo_cliente AS numeric)                  AS codigo_cliente,
+    CAST(:sequencial_pedido AS numeric)               AS sequencial_pedido,
+    CAST(:codigo_produto AS numeric)                  AS codigo_produto,
+    CAST(:codigo_almoxarifado AS numeric)             AS codigo_almoxarifado,
+    CAST(:p_data_inicial AS timestamp)                AS p_data_inicial,
+    CAST(:p_data_final AS timestamp)                  AS p_data_final,
+    nullif(CAST(:cliente_matriz AS varchar), '')      AS cliente_matriz,
+    CAST(:empresa AS numeric)                         AS empresa,
+    CAST(:sequencial_linha AS numeric)                AS sequencial_linha,
+    CAST(:tabelapreco AS numeric)                     AS tabelapreco,
+    CAST(:sequencial_regiao_venda AS numeric)         AS sequencial_regiao_venda,
+    CAST(:categoria_saida AS numeric)                 AS categoria_saida,
+    CAST(:sequencial_tipo_cliente AS numeric)         AS sequencial_tipo_cliente,
+    nullif(CAST(:VENDAS AS varchar), '')              AS vendas,
+    nullif(CAST(:TRANSFERENCIA AS varchar), '')       AS transferencia,
+    CAST(:filtra_moeda AS numeric)                    AS filtra_moeda,
+    CAST(:codigo_moeda AS numeric)                    AS codigo_moeda,
+    CAST(:data_cotacao AS date)                       AS data_cotacao,
+    CAST(:valor_cotacao AS numeric)                   AS valor_cotacao,
+    CAST(:utiliza_quebra_motivo AS numeric)           AS utiliza_quebra_motivo,
+    CAST(:lista_tabela_preco AS numeric)              AS lista_tabela_preco
+),
+-- Currency rows: filter mode keeps the chosen index unconverted; conversion mode keeps every
+-- index with its factor into the chosen one (the function runs once per index, here).
+moeda AS MATERIALIZED (
+  SELECT i.codigo_indice,
+         max(CASE WHEN i.codigo_indice = par.codigo_moeda THEN i.cifra END) OVER () AS cifra_conversao,
+         CASE WHEN par.filtra_moeda = 0
+              THEN quira_fin.conversao_moedas2(i.codigo_indice, par.codigo_moeda,
+                                               par.data_cotacao, par.valor_cotacao)
+              ELSE 1 END AS indice_conversao
+  FROM quira_fin.indice i
+  CROSS JOIN parametros par
+  WHERE i.codigo_indice = CASE WHEN par.filtra_moeda = 1 THEN par.codigo_moeda ELSE i.codigo_indice END
+),
+-- The two branches, with what differs between them.
+ramos AS (
+  SELECT rvf.codigo_empresa, rvf.data_faturamento, rvf.codigo_representante, rvf.codigo_produto,
+         rvf.descricao_produto, rvf.sequencial_produto, rvf.codigo_unidade_medida,
+         rvf.quantidade_peso, rvf.valor_produto_item, rvf.valor_frete, rvf.valor_icms,
+         rvf.icms_st, rvf.valor_ipi, rvf.valor_pis, rvf.valor_cofins, rvf.desconto_item,
+         rvf.despesas_acessorias, rvf.codigo_cliente, rvf.razao_social_cliente,
+         rvf.cgc_matriz_cliente, rvf.codigo_indice, rvf.numero_tabela,
+         rvf.sequencial_tabela_preco, rvf.categoria_saida, rvf.sequencial_linha,
+         rvf.sequencial_regiao_venda, rvf.sequencial_tipo_cliente,
+         'D'                                                  AS tipo_devolucao,
+         'DEVOLUÇÃO'                                          AS descricao_tipo,
+         CASE WHEN par.utiliza_quebra_motivo = 1
+              THEN coalesce(mot.descricao, 'DEVOLUÇÃO') END   AS motivo_devolucao_bo,
+         CASE WHEN coalesce(mot.quebra_peso, 0) = 0
+              THEN coalesce(rvf.quantidade_devolvida, 0) ELSE 0 END AS quantidade,
+         coalesce(rvf.peso_devolvido, 0)                      AS peso,
+         rvf.comissao                                         AS comissao
+  FROM quira_ven.v_relacao_faturamento rvf
+  CROSS JOIN parametros par
+  LEFT JOIN quira_ven.motivo_devolucao_venda mot
+         ON mot.codigo_motivo_devolucao_venda = rvf.codigo_motivo_devolucao_venda
+  WHERE rvf.operacao_categoria = 'D'
+    AND (rvf.quantidade_devolvida <> 0 OR coalesce(rvf.peso_devolvido, 0) <> 0)
+    AND (par.sequencial_pedido = 0 OR coalesce(rvf.sequencial_pedido, 0) = par.sequencial_pedido)
+    AND (par.codigo_cliente = 0 OR coalesce(rvf.codigo_cliente, 0) = par.codigo_cliente)
+  UNION ALL
+  SELECT rvf.codigo_empresa, rvf.data_faturamento, rvf.codigo_representante, rvf.codigo_produto,
+         rvf.descricao_produto, rvf.sequencial_produto, rvf.codigo_unidade_medida,
+         rvf.quantidade_peso, rvf.valor_produto_item, rvf.valor_frete, rvf.valor_icms,
+         rvf.icms_st, rvf.valor_ipi, rvf.valor_pis, rvf.valor_cofins, rvf.desconto_item,
+         rvf.despesas_acessorias, rvf.codigo_cliente, rvf.razao_social_cliente,
+         rvf.cgc_matriz_cliente, rvf.codigo_indice, rvf.numero_tabela,
+         rvf.sequencial_tabela_preco, rvf.categoria_saida, rvf.sequencial_linha,
+         rvf.sequencial_regiao_venda, rvf.sequencial_tipo_cliente,
+         '99',
+         rvf.descricao_categoria,
+         CASE WHEN par.utiliza_quebra_motivo = 1 THEN 'BONIFICACAO' END,
+         coalesce(rvf.quantidade_unitaria, 0),
+         coalesce(rvf.quantidade_peso, 0),
+         0
+  FROM quira_ven.v_relacao_faturamento rvf
+  CROSS JOIN parametros par
+  WHERE rvf.operacao_categoria = 'B'
+    AND (CASE WHEN par.sequencial_pedido = 0 THEN rvf.sequencial_pedido IS NOT NULL
+              ELSE rvf.sequencial_pedido = par.sequencial_pedido END)
+    AND (CASE WHEN par.codigo_cliente = 0 THEN rvf.codigo_cliente IS NOT NULL
+              ELSE rvf.codigo_cliente = par.codigo_cliente END)
+),
+-- Returns and bonus rows: source, the filters both branches share, per-row measures.
+faturamento AS (
+  SELECT
+    CAST(nullif(r.codigo_produto, '') AS numeric)            AS codigo_produto,
+    r.descricao_produto,
+    bas.unidade,
+    r.tipo_devolucao,
+    r.descricao_tipo,
+    moe.cifra_conversao,
+    cfg.codigo_pais_empresa,
+    cfg.moeda_nacional,
+    r.codigo_indice,
+    r.motivo_devolucao_bo,
+    CASE WHEN par.lista_tabela_preco = 1 THEN r.numero_tabela END AS numero_tabela,
+    date_trunc('day', r.data_faturamento)                    AS data_faturamento,
+    concat(trim_scale(r.codigo_cliente), ' - ', r.razao_social_cliente) AS descricao_cliente,
+    r.quantidade,
+    r.peso,
+    moe.indice_conversao * r.valor_produto_item              AS venda_bruta_temp,
+    moe.indice_conversao * r.comissao                        AS comissao,
+    moe.indice_conversao * coalesce(r.valor_frete, 0)        AS frete,
+    moe.indice_conversao * coalesce(r.valor_icms, 0)         AS icms,
+    moe.indice_conversao * (coalesce(r.icms_st, 0) + coalesce(r.valor_ipi, 0))     AS stipi,
+    moe.indice_conversao * (coalesce(r.valor_pis, 0) + coalesce(r.valor_cofins, 0)) AS pis_cofins,
+    moe.indice_conversao * coalesce(r.desconto_item, 0)      AS desconto,
+    moe.indice_conversao * coalesce(r.despesas_acessorias, 0) AS despesas_acessorias,
+    0                                                        AS despesa_fixa,
+    moe.indice_conversao * coalesce(quira_mat.custo_medio_composto(
+        r.sequencial_produto, r.data_faturamento, r.codigo_empresa,
+        par.codigo_almoxarifado, r.quantidade_peso), 0)      AS custo,
+    dec.d2, dec.d3, dec.dp
+  FROM ramos r
+  CROSS JOIN parametros par
+  JOIN quira_mat.almoxarifado alm ON alm.codigo_almoxarifado = par.codigo_almoxarifado
+  JOIN moeda moe ON moe.codigo_indice = r.codigo_indice
+  -- The settings row (at most one: its key is the constant true). LIMIT 1 tells the planner so
+  -- even before the table has statistics; otherwise it guesses hundreds of rows and the
+  -- inflated estimates bring JIT compilation and nested loops over the billing rows.
+  CROSS JOIN (SELECT c.codigo_pais_empresa, c.moeda_nacional FROM quira.config_quira c LIMIT 1) cfg
+  -- Unit basis: "KG", and no unit at all, weigh; every other unit counts.
+  CROSS JOIN LATERAL (SELECT nullif(r.codigo_unidade_medida, '') AS unidade) bas
+  -- Decimal places: D2 money, D3 commission, DP unit price.
+  CROSS JOIN LATERAL (
+    SELECT CASE WHEN cfg.codigo_pais_empresa = 5860
+                 AND cfg.moeda_nacional IS NOT DISTINCT FROM r.codigo_indice THEN 0 ELSE 2 END AS d2,
+           CASE WHEN cfg.codigo_pais_empresa = 5860
+                 AND cfg.moeda_nacional IS NOT DISTINCT FROM r.codigo_indice THEN 0 ELSE 3 END AS d3,
+           CASE WHEN cfg.codigo_pais_empresa = 5860
+                 AND cfg.moeda_nacional IS NOT DISTINCT FROM r.codigo_indice THEN 0
+                WHEN cfg.codigo_pais_empresa = 5860
+                 THEN CASE WHEN r.codigo_indice = 2 THEN 3 ELSE 2 END
+                ELSE 2 END AS dp
+  ) dec
+  WHERE ((par.empresa = 1 AND r.codigo_empresa IN (SELECT ci.numero FROM quira.clausula_in ci WHERE ci.chave = 2))
+         OR par.empresa = 0)
+    AND (par.p_codigo_representante = 0 OR coalesce(r.codigo_representante, 0) = par.p_codigo_representante)
+    AND (CASE WHEN par.codigo_produto = 0 THEN nullif(r.codigo_produto, '') IS NOT NULL
+              ELSE CAST(nullif(r.codigo_produto, '') AS numeric) = par.codigo_produto END)
+    AND r.data_faturamento >= date_trunc('day', par.p_data_inicial)
+    AND r.data_faturamento < date_trunc('day', par.p_data_final) + interval '1 day'
+    AND (par.cliente_matriz IS NULL OR coalesce(nullif(r.cgc_matriz_cliente, ''), 'x') = par.cliente_matriz)
+    AND ((par.sequencial_linha = 1 AND r.sequencial_linha IN (SELECT ci.numero FROM quira.clausula_in ci WHERE ci.chave = 5))
+         OR par.sequencial_linha = 0)
+    AND (par.sequencial_regiao_venda = 0 OR coalesce(r.sequencial_regiao_venda, 0) = par.sequencial_regiao_venda)
+    AND (par.sequencial_tipo_cliente = 0 OR coalesce(r.sequencial_tipo_cliente, 0) = par.sequencial_tipo_cliente)
+    AND (par.categoria_saida = 0 OR coalesce(r.categoria_saida, 0) = par.categoria_saida)
+    AND ((par.tabelapreco = 1 AND r.sequencial_tabela_preco IN (SELECT ci.numero FROM quira.clausula_in ci WHERE ci.chave = 4))
+         OR par.tabelapreco = 0)
+),

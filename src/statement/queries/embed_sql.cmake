@@ -1,21 +1,32 @@
 # Writes OUTPUT, a C++ source holding each file of INPUTS (a list of .sql paths) as a raw
 # string, keyed by the file's base name. A line "-- @include NAME.sql" stands for the file
 # NAME.sql of the include/ folder beside the query, so blocks that several queries share
-# (the billing-row source and its filters) are written once.
-function(expand_includes path result)
-  get_filename_component(dir ${path} DIRECTORY)
-  file(READ ${path} text)
+# (the parameter set, the billing-row source and its filters) are written once.
+
+# Expands the directives of TEXT (read from a file in DIR) into RESULT; included blocks may
+# include others.
+function(expand_text dir text result)
   string(REGEX MATCHALL "(^|\n)-- @include [A-Za-z0-9_]+\\.sql(\n|$)" directives "${text}")
   foreach(directive IN LISTS directives)
     string(STRIP "${directive}" directive)
     string(REGEX REPLACE "^-- @include " "" name "${directive}")
     set(fragment ${dir}/include/${name})
     if(NOT EXISTS ${fragment})
-      message(FATAL_ERROR "${path}: ${directive}: no file ${fragment}")
+      message(FATAL_ERROR "${directive}: no file ${fragment}")
     endif()
     file(READ ${fragment} body)
+    get_filename_component(fragment_dir ${fragment} DIRECTORY)
+    get_filename_component(fragment_dir ${fragment_dir} DIRECTORY)
+    expand_text(${fragment_dir} "${body}" body)
     string(REPLACE "${directive}\n" "${body}" text "${text}")
   endforeach()
+  set(${result} "${text}" PARENT_SCOPE)
+endfunction()
+
+function(expand_includes path result)
+  get_filename_component(dir ${path} DIRECTORY)
+  file(READ ${path} text)
+  expand_text(${dir} "${text}" text)
   set(${result} "${text}" PARENT_SCOPE)
 endfunction()
 

@@ -20,31 +20,8 @@
 -- query does not need is still declared there, so one binding routine serves every query.
 -- The period appears twice in the result: as a grouping key and among the filter
 -- descriptions (the second pair is read as P_DATA_INICIAL_1, P_DATA_FINAL_1).
-WITH parametros AS NOT MATERIALIZED (
-  SELECT
-    CAST(:p_codigo_representante AS numeric)          AS p_codigo_representante,
-    CAST(:codigo_cliente AS numeric)                  AS codigo_cliente,
-    CAST(:sequencial_pedido AS numeric)               AS sequencial_pedido,
-    CAST(:codigo_produto AS numeric)                  AS codigo_produto,
-    CAST(:codigo_almoxarifado AS numeric)             AS codigo_almoxarifado,
-    CAST(:p_data_inicial AS timestamp)                AS p_data_inicial,
-    CAST(:p_data_final AS timestamp)                  AS p_data_final,
-    nullif(CAST(:cliente_matriz AS varchar), '')      AS cliente_matriz,
-    CAST(:empresa AS numeric)                         AS empresa,
-    CAST(:sequencial_linha AS numeric)                AS sequencial_linha,
-    CAST(:tabelapreco AS numeric)                     AS tabelapreco,
-    CAST(:sequencial_regiao_venda AS numeric)         AS sequencial_regiao_venda,
-    CAST(:categoria_saida AS numeric)                 AS categoria_saida,
-    CAST(:sequencial_tipo_cliente AS numeric)         AS sequencial_tipo_cliente,
-    nullif(CAST(:VENDAS AS varchar), '')              AS vendas,
-    nullif(CAST(:TRANSFERENCIA AS varchar), '')       AS transferencia,
-    CAST(:filtra_moeda AS numeric)                    AS filtra_moeda,
-    CAST(:codigo_moeda AS numeric)                    AS codigo_moeda,
-    CAST(:data_cotacao AS date)                       AS data_cotacao,
-    CAST(:valor_cotacao AS numeric)                   AS valor_cotacao,
-    CAST(:utiliza_quebra_motivo AS numeric)           AS utiliza_quebra_motivo,
-    CAST(:lista_tabela_preco AS numeric)              AS lista_tabela_preco
-),
+WITH
+-- @include parametros.sql
 -- Currency rows: filter mode keeps the chosen index unconverted; conversion mode keeps every
 -- index with its factor into the chosen one (the function runs once per index, here).
 moeda AS MATERIALIZED (

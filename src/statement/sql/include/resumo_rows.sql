@@ -1,0 +1,201 @@
+-- The billing rows of the product-line summaries, shared by Q_ResumoFaturamento and
+-- Q_RelatorioSomenteResumo: the currency rows, the sales rows with their filters, the
+-- product-line keys, and the returns and bonus rows.
+-- Currency rows: filter mode keeps the chosen index unconverted; conversion mode keeps every
+-- index with its factor into the chosen one (the function runs once per index, here).
+moeda AS MATERIALIZED (
+  SELECT i.codigo_indice,
+         max(CASE WHEN i.codigo_indice = par.codigo_moeda THEN i.cifra END) OVER () AS cifra_conversao,
+         CASE WHEN par.filtra_moeda = 0
+              THEN quira_fin.conversao_moedas2(i.codigo_indice, par.codigo_moeda,
+                                               par.data_cotacao, par.valor_cotacao)
+              ELSE 1 END AS indice_conversao
+  FROM quira_fin.indice i
+  CROSS JOIN parametros par
+  WHERE i.codigo_indice = CASE WHEN par.filtra_moeda = 1 THEN par.codigo_moeda ELSE i.codigo_indice END
+),
+-- Sales billing rows of products with a line: source, filters and per-row measures.
+venda AS (
+  SELECT
+    CAST(nullif(rvf.codigo_produto, '') AS numeric)          AS codigo_produto,
+    rvf.descricao_produto,
+    moe.cifra_conversao,
+    lin.sequencial_linha,
+    lin.descricao AS descricao_linha,
+    bas.unidade,
+    CASE WHEN cat.nota_complemento = 1 AND coalesce(rvf.quantidade_unitaria, 0) = 0 THEN 1
+         ELSE coalesce(rvf.quantidade_unitaria, 0) END       AS quantidade,
+    CASE WHEN cat.nota_complemento = 1 AND coalesce(rvf.quantidade_peso, 0) = 0 THEN 1
+         ELSE coalesce(rvf.quantidade_peso, 0) END           AS peso,
+    moe.indice_conversao * rvf.valor_produto_item            AS venda_bruta_temp,
+    moe.indice_conversao * coalesce(rvf.comissao, 0)         AS comissao,
+    moe.indice_conversao * coalesce(rvf.valor_frete, 0)      AS frete,
+    moe.indice_conversao * coalesce(rvf.valor_icms, 0)       AS icms,
+    moe.indice_conversao * (coalesce(rvf.icms_st, 0) + coalesce(rvf.valor_ipi, 0))     AS stipi,
+    moe.indice_conversao * (coalesce(rvf.valor_pis, 0) + coalesce(rvf.valor_cofins, 0)) AS pis_cofins,
+    moe.indice_conversao * coalesce(rvf.desconto_item, 0)                              AS desconto,
+    moe.indice_conversao * coalesce(rvf.despesas_acessorias, 0)                        AS despesas_acessorias,
+    par.p_data_inicial,
+    par.p_data_final,
+    cfg.codigo_pais_empresa,
+    cfg.moeda_nacional,
+    rvf.codigo_indice,
+    CASE WHEN par.lista_tabela_preco = 1 THEN rvf.numero_tabela END AS numero_tabela,
+    dec.d2, dec.d3, dec.dp
+  FROM quira_ven.v_relacao_faturamento rvf
+  CROSS JOIN parametros par
+  JOIN quira_mat.almoxarifado alm ON alm.codigo_almoxarifado = par.codigo_almoxarifado
+  JOIN moeda moe ON moe.codigo_indice = rvf.codigo_indice
+  -- The settings row (at most one: its key is the constant true). LIMIT 1 tells the planner so
+  -- even before the table has statistics; otherwise it guesses hundreds of rows and the
+  -- inflated estimates bring JIT compilation and nested loops over the billing rows.
+  CROSS JOIN (SELECT c.codigo_pais_empresa, c.moeda_nacional FROM quira.config_quira c LIMIT 1) cfg
+  LEFT JOIN quira_ven.categoria_pedido cat ON cat.sequencial_categoria_pedido = rvf.categoria_saida
+  JOIN quira_ven.linha lin ON lin.sequencial_linha = rvf.sequencial_linha
+  -- Unit basis: "KG", and no unit at all, weigh; every other unit counts.
+  CROSS JOIN LATERAL (SELECT nullif(rvf.codigo_unidade_medida, '') AS unidade) bas
+  -- Decimal places: D2 money, D3 commission, DP unit price.
+  CROSS JOIN LATERAL (
+    SELECT CASE WHEN cfg.codigo_pais_empresa = 5860
+                 AND cfg.moeda_nacional IS NOT DISTINCT FROM rvf.codigo_indice THEN 0 ELSE 2 END AS d2,
+           CASE WHEN cfg.codigo_pais_empresa = 5860
+                 AND cfg.moeda_nacional IS NOT DISTINCT FROM rvf.codigo_indice THEN 0 ELSE 3 END AS d3,
+           CASE WHEN cfg.codigo_pais_empresa = 5860
+                 AND cfg.moeda_nacional IS NOT DISTINCT FROM rvf.codigo_indice THEN 0
+                WHEN cfg.codigo_pais_empresa = 5860
+                 THEN CASE WHEN rvf.codigo_indice = 2 THEN 3 ELSE 2 END
+                ELSE 2 END AS dp
+  ) dec
+  WHERE (par.sequencial_pedido = 0 OR coalesce(rvf.sequencial_pedido, 0) = par.sequencial_pedido)
+    AND ((par.empresa = 1 AND rvf.codigo_empresa IN (SELECT ci.numero FROM quira.clausula_in ci WHERE ci.chave = 2))
+         OR par.empresa = 0)
+    AND (par.p_codigo_representante = 0 OR coalesce(rvf.codigo_representante, 0) = par.p_codigo_representante)
+    AND (CASE WHEN par.codigo_produto = 0 THEN nullif(rvf.codigo_produto, '') IS NOT NULL
+              ELSE CAST(nullif(rvf.codigo_produto, '') AS numeric) = par.codigo_produto END)
+    AND rvf.data_faturamento >= date_trunc('day', par.p_data_inicial)
+    AND rvf.data_faturamento < date_trunc('day', par.p_data_final) + interval '1 day'
+    AND (CASE WHEN par.codigo_cliente = 0 THEN rvf.codigo_cliente IS NOT NULL
+              ELSE rvf.codigo_cliente = par.codigo_cliente END)
+    AND (par.cliente_matriz IS NULL OR coalesce(nullif(rvf.cgc_matriz_cliente, ''), 'x') = par.cliente_matriz)
+    AND ((par.sequencial_linha = 1 AND rvf.sequencial_linha IN (SELECT ci.numero FROM quira.clausula_in ci WHERE ci.chave = 5))
+         OR par.sequencial_linha = 0)
+    AND rvf.operacao_categoria IN (par.vendas, par.transferencia)
+    AND rvf.situacao_nota NOT IN ('C', 'R')
+    AND (par.sequencial_regiao_venda = 0 OR coalesce(rvf.sequencial_regiao_venda, 0) = par.sequencial_regiao_venda)
+    AND (par.sequencial_tipo_cliente = 0 OR coalesce(rvf.sequencial_tipo_cliente, 0) = par.sequencial_tipo_cliente)
+    AND (par.categoria_saida = 0 OR coalesce(rvf.categoria_saida, 0) = par.categoria_saida)
+    AND ((par.tabelapreco = 1 AND rvf.sequencial_tabela_preco IN (SELECT ci.numero FROM quira.clausula_in ci WHERE ci.chave = 4))
+         OR par.tabelapreco = 0)
+),
+-- Returns and bonus rows: the two branches, with what differs between them (no reason join:
+-- a return counts its returned quantity whatever its reason, and carries no reason label).
+ramos AS (
+  SELECT rvf.codigo_empresa, rvf.data_faturamento, rvf.codigo_representante, rvf.codigo_produto,
+         rvf.descricao_produto, rvf.sequencial_produto, rvf.codigo_unidade_medida,
+         rvf.quantidade_peso, rvf.valor_produto_item, rvf.valor_frete, rvf.valor_icms,
+         rvf.icms_st, rvf.valor_ipi, rvf.valor_pis, rvf.valor_cofins, rvf.desconto_item,
+         rvf.despesas_acessorias, rvf.codigo_cliente, rvf.razao_social_cliente,
+         rvf.cgc_matriz_cliente, rvf.codigo_indice, rvf.numero_tabela,
+         rvf.sequencial_tabela_preco, rvf.categoria_saida, rvf.sequencial_linha,
+         rvf.sequencial_regiao_venda, rvf.sequencial_tipo_cliente,
+         'D'                                                  AS tipo_devolucao,
+         'DEVOLUÇÃO'                                          AS descricao_tipo,
+         coalesce(rvf.quantidade_devolvida, 0)                AS quantidade,
+         coalesce(rvf.peso_devolvido, 0)                      AS peso,
+         rvf.comissao                                         AS comissao
+  FROM quira_ven.v_relacao_faturamento rvf
+  CROSS JOIN parametros par
+  WHERE rvf.operacao_categoria = 'D'
+    AND (rvf.quantidade_devolvida <> 0 OR coalesce(rvf.peso_devolvido, 0) <> 0)
+    AND (par.sequencial_pedido = 0 OR coalesce(rvf.sequencial_pedido, 0) = par.sequencial_pedido)
+    AND (par.codigo_cliente = 0 OR coalesce(rvf.codigo_cliente, 0) = par.codigo_cliente)
+  UNION ALL
+  SELECT rvf.codigo_empresa, rvf.data_faturamento, rvf.codigo_representante, rvf.codigo_produto,
+         rvf.descricao_produto, rvf.sequencial_produto, rvf.codigo_unidade_medida,
+         rvf.quantidade_peso, rvf.valor_produto_item, rvf.valor_frete, rvf.valor_icms,
+         rvf.icms_st, rvf.valor_ipi, rvf.valor_pis, rvf.valor_cofins, rvf.desconto_item,
+         rvf.despesas_acessorias, rvf.codigo_cliente, rvf.razao_social_cliente,
+         rvf.cgc_matriz_cliente, rvf.codigo_indice, rvf.numero_tabela,
+         rvf.sequencial_tabela_preco, rvf.categoria_saida, rvf.sequencial_linha,
+         rvf.sequencial_regiao_venda, rvf.sequencial_tipo_cliente,
+         '99',
+         rvf.descricao_categoria,
+         coalesce(rvf.quantidade_unitaria, 0),
+         coalesce(rvf.quantidade_peso, 0),
+         0
+  FROM quira_ven.v_relacao_faturamento rvf
+  CROSS JOIN parametros par
+  WHERE rvf.operacao_categoria = 'B'
+    AND (CASE WHEN par.sequencial_pedido = 0 THEN rvf.sequencial_pedido IS NOT NULL
+              ELSE rvf.sequencial_pedido = par.sequencial_pedido END)
+    AND (CASE WHEN par.codigo_cliente = 0 THEN rvf.codigo_cliente IS NOT NULL
+              ELSE rvf.codigo_cliente = par.codigo_cliente END)
+),
+-- Returns and bonus rows of products with a line: the filters both branches share, per-row
+-- measures.
+devolucao AS (
+  SELECT
+    CAST(nullif(r.codigo_produto, '') AS numeric)            AS codigo_produto,
+    r.descricao_produto,
+    bas.unidade,
+    r.tipo_devolucao,
+    r.descricao_tipo,
+    moe.cifra_conversao,
+    lin.sequencial_linha,
+    lin.descricao AS descricao_linha,
+    par.p_data_inicial,
+    par.p_data_final,
+    cfg.codigo_pais_empresa,
+    cfg.moeda_nacional,
+    r.codigo_indice,
+    CASE WHEN par.lista_tabela_preco = 1 THEN r.numero_tabela END AS numero_tabela,
+    r.quantidade,
+    r.peso,
+    moe.indice_conversao * r.valor_produto_item              AS venda_bruta_temp,
+    moe.indice_conversao * r.comissao                        AS comissao,
+    moe.indice_conversao * coalesce(r.valor_frete, 0)        AS frete,
+    moe.indice_conversao * coalesce(r.valor_icms, 0)         AS icms,
+    moe.indice_conversao * (coalesce(r.icms_st, 0) + coalesce(r.valor_ipi, 0))     AS stipi,
+    moe.indice_conversao * (coalesce(r.valor_pis, 0) + coalesce(r.valor_cofins, 0)) AS pis_cofins,
+    moe.indice_conversao * coalesce(r.desconto_item, 0)      AS desconto,
+    moe.indice_conversao * coalesce(r.despesas_acessorias, 0) AS despesas_acessorias,
+    dec.d2, dec.d3, dec.dp
+  FROM ramos r
+  CROSS JOIN parametros par
+  JOIN quira_mat.almoxarifado alm ON alm.codigo_almoxarifado = par.codigo_almoxarifado
+  JOIN moeda moe ON moe.codigo_indice = r.codigo_indice
+  -- The settings row (at most one: its key is the constant true). LIMIT 1 tells the planner so
+  -- even before the table has statistics; otherwise it guesses hundreds of rows and the
+  -- inflated estimates bring JIT compilation and nested loops over the billing rows.
+  CROSS JOIN (SELECT c.codigo_pais_empresa, c.moeda_nacional FROM quira.config_quira c LIMIT 1) cfg
+  JOIN quira_ven.linha lin ON lin.sequencial_linha = r.sequencial_linha
+  -- Unit basis: "KG", and no unit at all, weigh; every other unit counts.
+  CROSS JOIN LATERAL (SELECT nullif(r.codigo_unidade_medida, '') AS unidade) bas
+  -- Decimal places: D2 money, D3 commission, DP unit price.
+  CROSS JOIN LATERAL (
+    SELECT CASE WHEN cfg.codigo_pais_empresa = 5860
+                 AND cfg.moeda_nacional IS NOT DISTINCT FROM r.codigo_indice THEN 0 ELSE 2 END AS d2,
+           CASE WHEN cfg.codigo_pais_empresa = 5860
+                 AND cfg.moeda_nacional IS NOT DISTINCT FROM r.codigo_indice THEN 0 ELSE 3 END AS d3,
+           CASE WHEN cfg.codigo_pais_empresa = 5860
+                 AND cfg.moeda_nacional IS NOT DISTINCT FROM r.codigo_indice THEN 0
+                WHEN cfg.codigo_pais_empresa = 5860
+                 THEN CASE WHEN r.codigo_indice = 2 THEN 3 ELSE 2 END
+                ELSE 2 END AS dp
+  ) dec
+  WHERE ((par.empresa = 1 AND r.codigo_empresa IN (SELECT ci.numero FROM quira.clausula_in ci WHERE ci.chave = 2))
+         OR par.empresa = 0)
+    AND (par.p_codigo_representante = 0 OR coalesce(r.codigo_representante, 0) = par.p_codigo_representante)
+    AND (CASE WHEN par.codigo_produto = 0 THEN nullif(r.codigo_produto, '') IS NOT NULL
+              ELSE CAST(nullif(r.codigo_produto, '') AS numeric) = par.codigo_produto END)
+    AND r.data_faturamento >= date_trunc('day', par.p_data_inicial)
+    AND r.data_faturamento < date_trunc('day', par.p_data_final) + interval '1 day'
+    AND (par.cliente_matriz IS NULL OR coalesce(nullif(r.cgc_matriz_cliente, ''), 'x') = par.cliente_matriz)
+    AND ((par.sequencial_linha = 1 AND r.sequencial_linha IN (SELECT ci.numero FROM quira.clausula_in ci WHERE ci.chave = 5))
+         OR par.sequencial_linha = 0)
+    AND (par.sequencial_regiao_venda = 0 OR coalesce(r.sequencial_regiao_venda, 0) = par.sequencial_regiao_venda)
+    AND (par.sequencial_tipo_cliente = 0 OR coalesce(r.sequencial_tipo_cliente, 0) = par.sequencial_tipo_cliente)
+    AND (par.categoria_saida = 0 OR coalesce(r.categoria_saida, 0) = par.categoria_saida)
+    AND ((par.tabelapreco = 1 AND r.sequencial_tabela_preco IN (SELECT ci.numero FROM quira.clausula_in ci WHERE ci.chave = 4))
+         OR par.tabelapreco = 0)
+),

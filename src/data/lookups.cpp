@@ -65,7 +65,9 @@ QVariant BuscaValorPorChave(const QString& tabela, const QString& colunaResultad
 QDateTime DataHoraServidor()
 {
     db::Query query;
-    query.sql() << "select localtimestamp(0) \"Data\" from dual";
+    // clock_timestamp(), not localtimestamp: the latter stands still for the whole of the
+    // host's open transaction.
+    query.sql() << "select cast(clock_timestamp() as timestamp(0)) \"Data\" from dual";
     query.open();
     return query.fieldByName("Data").asDateTime();
 }

@@ -23,7 +23,8 @@
 QVariant BuscaValorPorChave(const QString& tabela, const QString& colunaResultado, const QString& colunaChave,
                             const QString& condicaoExtra, const QVariant& chave);
 
-// The server's current date and time (localtimestamp, whole seconds), time of day kept.
+// The server's clock now (in the session's time zone, whole seconds), time of day kept; it
+// moves also inside a transaction the host keeps open.
 QDateTime DataHoraServidor();
 
 // The session's current company (pkg_quira.get_empresa()) as an int; 0 when it is null.

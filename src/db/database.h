@@ -22,8 +22,9 @@
 //   PASSWORD      libpq password (overrides one given in SERVER NAME)
 //
 // Empty entries are left out, so libpq's environment defaults (PGHOST, PGUSER, ...) apply.
-// The connection always asks for client_encoding UTF8 and drops server notices (an adopted
-// handle keeps the host's settings). All other entries (LANGUAGE,
+// The connection always asks for client_encoding UTF8 and drops server notices. An adopted
+// handle keeps the host's settings: queries run each statement in UTF8 and hand the host's
+// client encoding back afterwards (see client_encoding.h). All other entries (LANGUAGE,
 // DEFAULT COMPANY, driver settings) are only stored for whoever reads them.
 //
 // The queries attached to a database are the active ones that run on it; close() closes

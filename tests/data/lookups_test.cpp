@@ -99,13 +99,31 @@ TEST(KeyText, WritesKeysAsTheServerReadsThem)
 
 TEST_F(LookupsTest, DataHoraServidorKeepsTheTimeOfDay)
 {
-    host.exec("begin");
-    host.exec("set local time zone 'UTC'");
-    const QString expected = host.value("select to_char(localtimestamp(0), 'YYYY-MM-DD\"T\"HH24:MI:SS')");
+    host.exec("set time zone 'UTC'");
+    const QDateTime before = QDateTime::fromString(
+        host.value("select to_char(clock_timestamp(), 'YYYY-MM-DD\"T\"HH24:MI:SS')"), Qt::ISODate);
     const QDateTime got = DataHoraServidor();
-    host.exec("rollback");
+    const QDateTime after = QDateTime::fromString(
+        host.value("select to_char(clock_timestamp() + interval '1 second', 'YYYY-MM-DD\"T\"HH24:MI:SS')"),
+        Qt::ISODate);
     // Wall-clock reading: date and time of day, whatever time spec the reading carries.
-    EXPECT_EQ(got.toString("yyyy-MM-ddTHH:mm:ss").toStdString(), expected.toStdString());
+    const QDateTime wall = QDateTime::fromString(got.toString("yyyy-MM-ddTHH:mm:ss"), Qt::ISODate);
+    EXPECT_LE(before, wall);
+    EXPECT_LE(wall, after);
+}
+
+// The clock moves inside a transaction the host keeps open; the transaction's own start
+// time does not.
+TEST_F(LookupsTest, DataHoraServidorMovesInsideTheHostsTransaction)
+{
+    host.exec("begin");
+    const QDateTime first = DataHoraServidor();
+    host.exec("select pg_sleep(1.2)");
+    const QDateTime second = DataHoraServidor();
+    const bool stillOpen = PQtransactionStatus(host.conn) == PQTRANS_INTRANS;
+    host.exec("rollback");
+    EXPECT_GE(first.secsTo(second), 1);
+    EXPECT_TRUE(stillOpen);
 }
 
 TEST_F(LookupsTest, EmpresaAtualReadsNullAsZero)
@@ -127,6 +145,24 @@ TEST_F(LookupsTest, RazaoSocialMaiuscula)
     EXPECT_EQ(RazaoSocialMaiuscula(0), QStringLiteral("<Todas>"));
     EXPECT_EQ(RazaoSocialMaiuscula(-1), QStringLiteral("<Todas>"));
     EXPECT_THROW(RazaoSocialMaiuscula(3), db::UsageError);
+}
+
+// A host whose connection reads and writes LATIN1 or WIN1252: accented keys and names cross
+// unchanged and the host's encoding stays.
+TEST_F(LookupsTest, AccentedTextOnAHostConnectionInAnotherEncoding)
+{
+    host.exec(QString::fromUtf8("insert into quira_fis.empresa (codigo_empresa, razao_social) values "
+                                "(5, 'Comércio São João Ltda')"));
+    host.exec(QString::fromUtf8("insert into quira_fin.representante (codigo_representante, razao_social, uf) "
+                                "values (9, 'Agente Açaí', 'PÁ')"));
+    for (const char* encoding : {"LATIN1", "WIN1252"}) {
+        SCOPED_TRACE(encoding);
+        ASSERT_EQ(PQsetClientEncoding(host.conn, encoding), 0);
+        EXPECT_EQ(RazaoSocialMaiuscula(5), QString::fromUtf8("COMÉRCIO SÃO JOÃO LTDA"));
+        EXPECT_EQ(BuscaValorPorChave("quira_fin.representante", "razao_social", "uf", "", QString::fromUtf8("PÁ")),
+                  QVariant(QString::fromUtf8("Agente Açaí")));
+        EXPECT_STREQ(pg_encoding_to_char(PQclientEncoding(host.conn)), encoding);
+    }
 }
 
 TEST_F(LookupsTest, LogotipoEmpresaIsNoneWithoutALogoAndNeverThrows)

@@ -97,6 +97,31 @@ TEST_F(ErroTest, OrdinaryFailureShowsTheServersTranslationAndKeepsTheTechnicalTe
     EXPECT_EQ(calls(), "") << "no accounting call in the ordinary branch";
 }
 
+// A host connection in LATIN1: the server's accented message reaches the translation and
+// the window unchanged, and the host's encoding stays.
+TEST_F(ErroTest, AccentedMessagesOnAHostConnectionInLatin1)
+{
+    host.exec(QString::fromUtf8("insert into pkg_erro.traducao_mensagem (ordem, padrao, mensagem) values "
+                                "(1, '%cálculo inválido%', 'Não foi possível concluir o cálculo.')"));
+    ASSERT_EQ(PQsetClientEncoding(host.conn, "LATIN1"), 0);
+    QString shown;
+    DialogRecorder recorder([&](const quira::DialogRequest& r) {
+        if (r.window == &erro)
+            shown = erro.Memo1->toPlainText();
+        return quira::DialogAnswer{};
+    });
+    quira::guarded([] {
+        db::Query q;
+        q.sql() << QString::fromUtf8("do $$ begin raise exception 'Cálculo inválido: divisão por zero'; end $$");
+        q.execSql();
+    });
+    ASSERT_EQ(recorder.windowNames, std::vector<QString>{"F_Erro"});
+    EXPECT_EQ(shown, QString::fromUtf8("Não foi possível concluir o cálculo."));
+    EXPECT_TRUE(erro.sMensagemTecnica.contains(QString::fromUtf8("Cálculo inválido: divisão por zero")))
+        << erro.sMensagemTecnica.toStdString();
+    EXPECT_STREQ(pg_encoding_to_char(PQclientEncoding(host.conn)), "LATIN1");
+}
+
 TEST_F(ErroTest, ClipboardHoldsBothTextsUnderTheirHeadingsWithCrLfAfterEveryItem)
 {
     host.exec("insert into pkg_erro.traducao_mensagem (ordem, padrao, mensagem) values "

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 #include <vector>
 
+#include "desktop_database.h"
 #include "forms/base/dialogs.h"
 #include "forms/report/desktop_open.h"
 #include "forms/report/f_print_form5.h"
@@ -131,19 +132,25 @@ TEST_F(ExportRows, TypedWorkbookThenTheQuestionAndOpening)
     struct Case {
         const char* name;
         quira::MessageButton answer;
-        bool desktopOpens;
+        bool registered;    // the desktop database has a program for workbooks
+        bool desktopOpens;  // what the launcher answers
         int opened;
         QStringList laterTexts;
     };
     const QString warning = QStringLiteral("Não foi possível iniciar o Microsoft Excel ou o OpenOffice.\n"
                                            "Verifique se algum destes softwares estão instalado!");
     const Case cases[] = {
-        {"No", quira::MessageButton::No, true, 0, {}},
-        {"Yes, opens", quira::MessageButton::Yes, true, 1, {}},
-        {"Yes, nothing to open it", quira::MessageButton::Yes, false, 1, {warning}},
+        {"No", quira::MessageButton::No, true, true, 0, {}},
+        {"Yes, opens", quira::MessageButton::Yes, true, true, 1, {}},
+        // The desktop's launcher answers yes as soon as it starts, program or not.
+        {"Yes, no program registered", quira::MessageButton::Yes, false, true, 0, {warning}},
+        {"Yes, the launcher fails", quira::MessageButton::Yes, true, false, 1, {warning}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        testdesktop::DesktopDatabase desktop;
+        if (c.registered)
+            desktop.addApplication("calc.desktop", "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet;");
         const QString file = path("dados.xlsx");
         QFile::remove(file);
         QStringList openedPaths;

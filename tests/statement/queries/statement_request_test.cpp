@@ -134,4 +134,28 @@ TEST_F(StatementRequestTest, ListsFillTheSessionBeforeTheQuery)
     EXPECT_EQ(q.fieldByName(QStringLiteral("RAZAO_SOCIAL")).asString(), QStringLiteral("( 01) ALFA"));
 }
 
+// A host connection in LATIN1 adopted by the database: the statement's accented names read
+// as the server holds them, and the host's encoding stays.
+TEST_F(StatementRequestTest, AccentedNamesOnAHostConnectionInLatin1)
+{
+    testsupport::execSql(*conninfo, QString::fromUtf8(
+                                        "INSERT INTO quira_fis.empresa (codigo_empresa, razao_social, uf) "
+                                        "VALUES (7, 'Comércio São João', 'PÁ') ON CONFLICT DO NOTHING;"
+                                        "INSERT INTO quira.permissao_usuario_empresa VALUES ('PUBLIC', 7) "
+                                        "ON CONFLICT DO NOTHING"));
+    PGconn* host = PQconnectdb((*conninfo + QStringLiteral(" client_encoding=LATIN1")).toUtf8().constData());
+    ASSERT_EQ(PQstatus(host), CONNECTION_OK);
+    database.close();
+    database.adoptHandle(host);
+    db::Query q;
+    quira::StatementRequest r{QStringLiteral("Q_Empresa"), {{QStringLiteral("codigo_empresa"), QStringLiteral("7")}}, {}};
+    quira::openStatementRequest(q, r);
+    EXPECT_EQ(q.fieldByName(QStringLiteral("RAZAO_SOCIAL")).asString(), QString::fromUtf8("( 07) Comércio São João"));
+    EXPECT_EQ(q.fieldByName(QStringLiteral("UF")).asString(), QString::fromUtf8("PÁ"));
+    q.close();
+    database.close();
+    EXPECT_STREQ(pg_encoding_to_char(PQclientEncoding(host)), "LATIN1");
+    PQfinish(host);
+}
+
 }  // namespace

@@ -133,10 +133,10 @@ QVariant TF_PesquisaGlobal::GetResults(int index) const
 
 void TF_PesquisaGlobal::titleClicked(int column)
 {
-    if (!Query.active() || column < 0 || column >= Query.fieldCount())
+    const QString field = model()->fieldName(column);
+    if (field.isEmpty())
         return;
     const QString oldText = Query.sqlText();
-    const QString field = Query.field(column).serverName();
     quira::WaitCursor wait;
     try {
         Query.setSql(quira::orderByWords(oldText, field));

@@ -108,10 +108,12 @@ void SingleSearchDialog::search()
 
 void SingleSearchDialog::titleClicked(int column)
 {
-    if (!Query.active() || column < 0 || column >= Query.fieldCount())
+    // The titles outlive a failed opening: the order is written into the statement all the
+    // same and stays for the next search.
+    const QString name = model()->fieldName(column);
+    if (name.isEmpty())
         return;
     WaitCursor wait;
-    const QString name = Query.field(column).serverName();
     Query.setSql(orderByStatement(Query.sql(), name));
     openQuery();
 }

@@ -12,9 +12,13 @@ QueryTableModel::QueryTableModel(db::Query& query, QObject* parent)
 void QueryTableModel::reload()
 {
     beginResetModel();
-    const bool open = m_query.active();
-    m_rows = open ? m_query.recordCount() : 0;
-    m_columns = open ? m_query.fieldCount() : 0;
+    if (m_query.active()) {
+        m_fieldNames.clear();
+        for (int i = 0; i < m_query.fieldCount(); ++i)
+            m_fieldNames << m_query.field(i).serverName();
+    }
+    m_rows = m_query.active() ? m_query.recordCount() : 0;
+    m_columns = int(m_fieldNames.size());
     endResetModel();
 }
 
@@ -119,9 +123,7 @@ QVariant QueryTableModel::headerData(int section, Qt::Orientation orientation, i
         return QAbstractTableModel::headerData(section, orientation, role);
     if (m_headers.contains(section))
         return m_headers.value(section);
-    if (!m_query.active() || section >= m_columns)
-        return {};
-    return m_query.field(section).serverName();
+    return m_fieldNames.value(section);
 }
 
 }  // namespace quira

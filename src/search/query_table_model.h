@@ -7,7 +7,8 @@
 // column of the multiple-selection dialog): it shows a check box ticked when the field's
 // text is "1", and ticking edits the field in memory only (the query never sends it).
 //
-// Call reload() after the query opens or closes; a closed query shows no rows.
+// Call reload() after the query opens or closes. A closed query shows no rows but keeps the
+// column titles of its last opening, so a title can still be clicked after a failed search.
 #include <QAbstractTableModel>
 
 namespace db {
@@ -37,6 +38,9 @@ public:
     void setChecked(int row, bool checked);
     bool isChecked(int row) const;
 
+    // The server's name of a column's field at the last opening ("" past the columns).
+    QString fieldName(int column) const { return m_fieldNames.value(column); }
+
     // Text of a field at a row ("" when the query is closed).
     QString text(int row, int column) const;
 
@@ -55,6 +59,7 @@ private:
     int m_columns = 0;
     int m_checkColumn = -1;
     QHash<int, QString> m_headers;
+    QStringList m_fieldNames;
 };
 
 }  // namespace quira

@@ -3,6 +3,8 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QStyle>
+#include <QStyleOptionViewItem>
 #include <gtest/gtest.h>
 
 #include "dialog_driver.h"
@@ -114,6 +116,56 @@ TEST_F(Report, BottomButtonsTickEveryRow)
         EXPECT_EQ(dialog.Open(), c.expected);
         EXPECT_EQ(currentAfter, currentBefore);
     }
+}
+
+// A click on a row's check box, as a person ticks: on, and off again with a second click.
+TEST_F(Report, ClickingACheckBoxTicksItsRow)
+{
+    multiple(kMultiple);
+    QStringList shownTicks;
+    DialogDriver driver([&](QDialog& w) {
+        auto* grid = child<QTableView>(w, "cxGrid1");
+        QCoreApplication::processEvents();
+        const auto clickBox = [grid](int row) {
+            QStyleOptionViewItem option;
+            option.initFrom(grid->viewport());
+            option.rect = grid->visualRect(grid->model()->index(row, 0));
+            option.features |= QStyleOptionViewItem::HasCheckIndicator;
+            const QRect box = grid->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, grid);
+            QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, box.center());
+        };
+        clickBox(1);
+        clickBox(3);
+        clickBox(0);
+        clickBox(0);
+        for (int row = 0; row < grid->model()->rowCount(); ++row)
+            shownTicks << grid->model()->index(row, 0).data(Qt::CheckStateRole).toString();
+        child<QToolButton>(w, "B_OK")->click();
+    });
+    EXPECT_EQ(dialog.Open(), QStringList({"2", "4"}));
+    EXPECT_EQ(shownTicks, QStringList({"0", "2", "0", "2"}));  // Qt::Unchecked, Qt::Checked
+}
+
+// The cursor starts in the search box; Enter there searches and stays, Enter in the grid
+// confirms the ticked rows.
+TEST_F(Report, FocusOnShowAndEnterRouting)
+{
+    multiple(kMultiple);
+    QString focusedAtShow, focusedAfterSearch;
+    bool openAfterSearch = false;
+    DialogDriver driver([&](QDialog& w) {
+        focusedAtShow = w.focusWidget() ? w.focusWidget()->objectName() : QString();
+        typeWord(w, "");
+        pressEnterInWord(w);
+        openAfterSearch = w.isVisible();
+        focusedAfterSearch = w.focusWidget() ? w.focusWidget()->objectName() : QString();
+        tick(w, 2);
+        QTest::keyClick(child<QTableView>(w, "cxGrid1"), Qt::Key_Return);
+    });
+    EXPECT_EQ(dialog.Open(), QStringList{"3"});
+    EXPECT_EQ(focusedAtShow, "Word_Search");
+    EXPECT_TRUE(openAfterSearch);
+    EXPECT_EQ(focusedAfterSearch, "cxGrid1");
 }
 
 TEST_F(Report, DoubleClickTicksTheRowAndConfirms)

@@ -238,6 +238,36 @@ TEST_F(PesquisaGlobal5, ServerErrorKeepsTheDialogOpenWithAnEmptyGrid)
     EXPECT_EQ(rowsAfterRetry, 2);
 }
 
+// After a failed search the grid keeps its titles; a click on one writes the order, which the
+// next successful search keeps.
+TEST_F(PesquisaGlobal5, TitleClickAfterAFailedSearchKeepsTheOrderForTheNextSearch)
+{
+    QStringList titles, afterSearch, statement;
+    size_t errorsBeforeClick = 0;
+    DialogDriver driver([&](QDialog& w) {
+        auto* grid = child<QTableView>(w, "DBGrid1");
+        setBar(w, QString::fromUtf8("Código"), "=", "RadioIdentico", "abc");
+        QTest::keyClick(grid, Qt::Key_F3);
+        for (int i = 0; i < grid->model()->columnCount(); ++i)
+            titles << grid->model()->headerData(i, Qt::Horizontal).toString();
+        errorsBeforeClick = driver.errors.size();
+        clickTitle(*grid, 1);
+        setBar(w, QString::fromUtf8("Descrição"), "Iniciado", "RadioMaiuscula", "a");
+        QTest::keyClick(grid, Qt::Key_F3);
+        afterSearch = gridColumn(*grid, 1);
+        statement = dialog.Query.sql();
+        child<QToolButton>(w, "B_Cancela")->click();
+    });
+    dialog.Open(kSql + " DESC", 1, 1, 1, pgWordSearch);
+    EXPECT_EQ(errorsBeforeClick, 1u);
+    EXPECT_EQ(titles, QStringList({QString::fromUtf8("Código"), QString::fromUtf8("Descrição")}));
+    // The click reopens with the failing search still in place: the server refuses it again.
+    EXPECT_EQ(driver.errors.size(), 2u);
+    EXPECT_EQ(afterSearch, QStringList({"Arroz branco", "Arroz integral", QString::fromUtf8("Açúcar; mascavo")}));
+    ASSERT_FALSE(statement.isEmpty());
+    EXPECT_EQ(statement.constLast(), QString::fromUtf8("ORDER BY \"Descrição\""));
+}
+
 TEST_F(PesquisaGlobal5, FirstOpeningFailureLeavesOpen)
 {
     DialogDriver driver([](QDialog&) { ADD_FAILURE() << "shown"; });
@@ -278,6 +308,65 @@ TEST_F(PesquisaGlobal5, RefusesAConnectionWithBackslashEscapes)
     EXPECT_THROW(dialog.Open("SELECT codigo FROM public.search_fixture", 1, 1, 1, pgSingle), std::runtime_error);
     set("on");
     EXPECT_NO_THROW(dialog.Open("SELECT codigo FROM public.search_fixture", 1, 1, 1, pgSingle));
+}
+
+// Where the cursor stands when the dialog appears, and where Enter and Esc go from each
+// control, for both generations.
+TEST(SingleSearchKeys, FocusOnShowAndEnterEscRouting)
+{
+    scratch();
+    const QString sql = QStringLiteral("SELECT codigo, descricao FROM public.search_fixture ORDER BY codigo");
+    enum Outcome { Open, Confirmed, Cancelled };
+    struct Case {
+        const char* name;
+        bool second;         // TF_PesquisaGlobal2 instead of TF_PesquisaGlobal5
+        pgStyle style;
+        const char* focused;  // at show
+        const char* target;   // the control that gets the key
+        Qt::Key key;
+        Outcome outcome;
+        const char* focusedAfter;  // when the dialog stays open
+    } cases[] = {
+        {"5: word search starts in the box", false, pgWordSearch, "Word_Search", "Word_Search", Qt::Key_Return, Open,
+         "DBGrid1"},
+        {"5: grid only starts in the grid", false, pgSingle, "DBGrid1", "DBGrid1", Qt::Key_Return, Confirmed, ""},
+        {"5: Esc in the box cancels", false, pgWordSearch, "Word_Search", "Word_Search", Qt::Key_Escape, Cancelled, ""},
+        {"5: Esc in the grid cancels", false, pgWordSearch, "Word_Search", "DBGrid1", Qt::Key_Escape, Cancelled, ""},
+        {"5: Enter in the column list confirms", false, pgWordSearch, "Word_Search", "ComboBox1", Qt::Key_Return,
+         Confirmed, ""},
+        {"2: word search starts in the box", true, pgWordSearch, "Word_Search", "Word_Search", Qt::Key_Return, Open,
+         "DBGrid1"},
+        {"2: grid only starts in the grid", true, pgSingle, "DBGrid1", "DBGrid1", Qt::Key_Enter, Confirmed, ""},
+        {"2: Esc in the box cancels", true, pgWordSearch, "Word_Search", "Word_Search", Qt::Key_Escape, Cancelled, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<quira::SingleSearchDialog> owner;
+        TF_PesquisaGlobal5* fifth = nullptr;
+        TF_PesquisaGlobal2* second = nullptr;
+        if (c.second)
+            owner.reset(second = new TF_PesquisaGlobal2);
+        else
+            owner.reset(fifth = new TF_PesquisaGlobal5);
+        QString focusedAtShow, focusedAfter;
+        bool stillOpen = false;
+        DialogDriver driver([&](QDialog& w) {
+            focusedAtShow = w.focusWidget() ? w.focusWidget()->objectName() : QString();
+            typeWord(w, "ar");  // several rows: a search does not confirm by itself
+            QTest::keyClick(child<QWidget>(w, c.target), c.key);
+            stillOpen = w.isVisible();
+            focusedAfter = w.focusWidget() ? w.focusWidget()->objectName() : QString();
+            if (stillOpen)
+                child<QToolButton>(w, "B_Cancela")->click();
+        });
+        const QVariant result = second ? second->Open(sql, 1, 2, 3, c.style) : fifth->Open(sql, 1, 2, 3, c.style);
+        EXPECT_EQ(focusedAtShow, QString::fromLatin1(c.focused));
+        EXPECT_EQ(stillOpen, c.outcome == Open);
+        if (c.outcome == Open)
+            EXPECT_EQ(focusedAfter, QString::fromLatin1(c.focusedAfter));
+        EXPECT_EQ(result.isNull(), c.outcome != Confirmed) << result.toString().toStdString();
+        EXPECT_TRUE(driver.errors.empty());
+    }
 }
 
 TEST(PesquisaGlobal2, SearchKeepsTheDialogOpenOnOneRow)

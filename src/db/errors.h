@@ -3,8 +3,9 @@
 //
 // DatabaseError: the server (or libpq) refused something. what() is the server's primary
 // message text ("division by zero"), so the error window can hand it to the server's
-// translation function unchanged; fullMessage() keeps libpq's complete text (severity,
-// detail, hint, position) for the technical view.
+// translation function unchanged; fullMessage() keeps the server's complete report in
+// libpq's verbose form (severity and SQLSTATE, then DETAIL, HINT, CONTEXT, LOCATION lines
+// where present) for the technical view.
 //
 // UsageError: the caller handed the layer something it cannot use (an unknown parameter or
 // field name, a parameter never set, reading with no current row, a malformed filter, a

@@ -30,7 +30,11 @@ DatabaseError serverError(PGconn* conn, const PGresult* res)
 {
     const char* primary = res ? PQresultErrorField(res, PG_DIAG_MESSAGE_PRIMARY) : nullptr;
     const char* state = res ? PQresultErrorField(res, PG_DIAG_SQLSTATE) : nullptr;
-    QString full = QString::fromUtf8(res ? PQresultErrorMessage(res) : "").trimmed();
+    // The whole report (SQLSTATE, DETAIL, HINT, CONTEXT, ...) whatever verbosity the host
+    // set on its connection.
+    char* verbose = res ? PQresultVerboseErrorMessage(res, PQERRORS_VERBOSE, PQSHOW_CONTEXT_ALWAYS) : nullptr;
+    QString full = QString::fromUtf8(verbose ? verbose : "").trimmed();
+    PQfreemem(verbose);
     if (full.isEmpty())
         full = QString::fromUtf8(PQerrorMessage(conn)).trimmed();
     const QString message = primary ? QString::fromUtf8(primary) : full;

@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QFileInfo>
 #include <algorithm>
+#include <clocale>
+#include <string>
 
 #include "core/guard.h"
 
@@ -83,7 +85,13 @@ bool LibraryApplication::ensureQApplication()
     if (!program.isEmpty())
         qstrncpy(g_argv0, program.constData(), sizeof g_argv0);
     g_argc = 1;
+    // QApplication sets the process's C locale from the environment (setlocale(LC_ALL, ""));
+    // the host's printf and strtod keep the locale the host chose. Qt reads its own locale
+    // from the environment, not from the C library.
+    const char* current = setlocale(LC_ALL, nullptr);
+    const std::string hostLocale = current ? current : "C";
     m_ownApp = new QApplication(g_argc, g_argv);
+    setlocale(LC_ALL, hostLocale.c_str());
     // The hidden application window: closing the library's last window ends nothing.
     QApplication::setQuitOnLastWindowClosed(false);
     flushPendingFailures();

@@ -73,8 +73,16 @@ LibraryApplication& requireApplication()
 TDataModule_Library& requireDataModule()
 {
     if (!DataModule_Library)
-        throw std::logic_error("The library's data module does not exist (LibExit ran?).");
+        throw std::logic_error("LibExit has released the library: unload it (dlclose) and load it again to use it.");
     return *DataModule_Library;
+}
+
+// Set by a DBSync that went through, cleared by LibExit: the window export needs both the
+// application object and the host's connection that only DBSync provides.
+bool& synced()
+{
+    static bool done = false;
+    return done;
 }
 
 void startUp()
@@ -108,11 +116,13 @@ StartUpBlock g_startUpBlock;
 void dbSync(PGconn* hostConnection)
 {
     LibraryApplication& app = requireApplication();
+    synced() = false;
+    TDataModule_Library& dataModule = requireDataModule();
     app.ensureQApplication();
     app.createGlobals();
     installExceptionHandler();
 
-    db::Database& database = requireDataModule().Database1;
+    db::Database& database = dataModule.Database1;
     database.close();
     database.adoptHandle(hostConnection);
     const QString handOff = LeParametrosSessao();
@@ -121,11 +131,16 @@ void dbSync(PGconn* hostConnection)
     database.setParamsText(handOff);
     database.adoptHandle(handle);
     DataModule_Library->siLangDispatcher_Main.setActiveLanguage(languageParameter(database));
+    synced() = true;
 }
 
 void openStatementWindow(bool modal)
 {
     LibraryApplication& app = requireApplication();
+    requireDataModule();
+    // Without DBSync there may be no QApplication yet: a widget would abort the host.
+    if (!synced())
+        throw std::logic_error("DBSync must run (and succeed) before the statement window can open.");
     auto* window = new TF_RDemonstrativoResultadoVendaFaturamento;
     app.adoptWindow(window);
     QDateTime server;
@@ -151,6 +166,7 @@ void openStatementWindow(bool modal)
 
 void libExit()
 {
+    synced() = false;
     if (application())
         application()->destroyGlobals();
 }

@@ -12,14 +12,15 @@ namespace quira::plugin {
 
 // DBSync: the hidden application object, the globals that wait for it, the exception
 // handler, then Database1 takes the host's connection and the hand-off parameters, and the
-// language is chosen. Failures leave as exceptions.
+// language is chosen. Failures leave as exceptions; after LibExit it refuses (std::logic_error).
 void dbSync(PGconn* hostConnection);
 
 // Ex_F_RDemonstrativoResultadoVendaFaturamento: one new statement window, modal only when
-// the server's and the local clocks agree within three hours.
+// the server's and the local clocks agree within three hours. Refuses with std::logic_error
+// until a DBSync has gone through, and after LibExit.
 void openStatementWindow(bool modal);
 
-// LibExit: destroys the six globals in creation order.
+// LibExit: destroys the six globals in creation order; a second call does nothing.
 void libExit();
 
 }  // namespace quira::plugin

@@ -7,6 +7,8 @@
 #include <QTimer>
 #include <QWidget>
 #include <gtest/gtest.h>
+#include <clocale>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -15,6 +17,7 @@
 #include "hand_off.h"
 #include "host_connection.h"
 #include "plugin_loader.h"
+#include "test_locale.h"
 
 namespace {
 
@@ -249,6 +252,112 @@ TEST_F(EndToEndTest, FailuresLeaveTheExportsAsExceptions)
     EXPECT_NE(message.find("not connected"), std::string::npos) << message;
     plugin.LibExit();
     plugin.unload();
+}
+
+// Whatever order a host calls the exports in, each returns or throws a clear exception; none
+// aborts the process.
+TEST_F(EndToEndTest, CallsInAnOrderTheHostShouldNotUse)
+{
+    enum Call { Sync, SyncNull, Window, ModalWindow, Exit };
+    struct Step {
+        Call call;
+        const char* error;  // part of the exception's text; nullptr: returns normally
+    };
+    struct Case {
+        const char* name;
+        std::vector<Step> steps;
+    } cases[] = {
+        {"window before DBSync",
+         {{Window, "DBSync"}, {ModalWindow, "DBSync"}, {Sync, nullptr}, {Window, nullptr}, {Exit, nullptr}}},
+        {"DBSync twice", {{Sync, nullptr}, {Sync, nullptr}, {Window, nullptr}, {Exit, nullptr}}},
+        {"LibExit twice", {{Sync, nullptr}, {Exit, nullptr}, {Exit, nullptr}}},
+        {"LibExit first", {{Exit, nullptr}, {Window, "LibExit"}, {Sync, "LibExit"}}},
+        {"window after LibExit", {{Sync, nullptr}, {Window, nullptr}, {Exit, nullptr}, {Window, "LibExit"}}},
+        {"DBSync after LibExit", {{Sync, nullptr}, {Exit, nullptr}, {Sync, "LibExit"}}},
+        {"a null handle", {{SyncNull, "no connection handle"}, {Window, "DBSync"}, {Sync, nullptr}, {Window, nullptr}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        {
+            host::Plugin plugin(kPlugin);
+            int index = 0;
+            for (const Step& step : c.steps) {
+                SCOPED_TRACE(index++);
+                std::string error;
+                bool threw = false;
+                try {
+                    switch (step.call) {
+                    case Sync: plugin.DBSync(host.conn); break;
+                    case SyncNull: plugin.DBSync(nullptr); break;
+                    case Window: plugin.openStatementWindow(false); break;
+                    case ModalWindow: plugin.openStatementWindow(true); break;
+                    case Exit: plugin.LibExit(); break;
+                    }
+                } catch (const std::exception& e) {
+                    threw = true;
+                    error = e.what();  // before unloading: the exception's code lives in the library
+                }
+                EXPECT_EQ(threw, step.error != nullptr) << error;
+                if (step.error) {
+                    EXPECT_NE(error.find(step.error), std::string::npos) << error;
+                }
+            }
+            plugin.unload();
+        }
+        EXPECT_EQ(QCoreApplication::instance(), nullptr);
+        EXPECT_EQ(host.value("select 1"), "1");
+    }
+}
+
+// The host's C locale (what printf and strtod use), as the plug-in must leave it.
+std::string cLocale()
+{
+    char printed[16];
+    std::snprintf(printed, sizeof printed, "%.1f", 1.5);
+    return std::string(setlocale(LC_ALL, nullptr)) + " prints " + printed;
+}
+
+// An environment that asks for decimal commas: loading, DBSync, a window, LibExit and
+// unloading leave the host's C locale as the host set it.
+TEST_F(EndToEndTest, TheHostsCLocaleStaysAsItWas)
+{
+    ASSERT_TRUE(testsupport::ensureLocale("pt_BR.UTF-8"));
+    const QByteArray savedLcAll = qgetenv("LC_ALL");
+    setenv("LC_ALL", "pt_BR.UTF-8", 1);
+    struct Case {
+        const char* name;
+        void (*hostSets)();
+    } cases[] = {
+        {"a host that never chose one", [] { setlocale(LC_ALL, "C"); }},
+        {"a host with its own mix", [] {
+             setlocale(LC_ALL, "C");
+             setlocale(LC_CTYPE, "pt_BR.UTF-8");
+         }},
+        {"a host in pt_BR itself", [] { setlocale(LC_ALL, "pt_BR.UTF-8"); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.hostSets();
+        const std::string before = cLocale();
+        {
+            host::Plugin plugin(kPlugin);
+            EXPECT_EQ(cLocale(), before) << "after loading";
+            plugin.DBSync(host.conn);
+            EXPECT_EQ(cLocale(), before) << "after DBSync";
+            plugin.openStatementWindow(false);
+            QCoreApplication::processEvents();
+            EXPECT_EQ(cLocale(), before) << "after the window";
+            plugin.LibExit();
+            EXPECT_EQ(cLocale(), before) << "after LibExit";
+            plugin.unload();
+        }
+        EXPECT_EQ(cLocale(), before) << "after unloading";
+    }
+    setlocale(LC_ALL, "C");
+    if (savedLcAll.isNull())
+        unsetenv("LC_ALL");
+    else
+        setenv("LC_ALL", savedLcAll.constData(), 1);
 }
 
 }  // namespace

@@ -362,8 +362,9 @@ TEST(SingleSearchKeys, FocusOnShowAndEnterEscRouting)
         const QVariant result = second ? second->Open(sql, 1, 2, 3, c.style) : fifth->Open(sql, 1, 2, 3, c.style);
         EXPECT_EQ(focusedAtShow, QString::fromLatin1(c.focused));
         EXPECT_EQ(stillOpen, c.outcome == Open);
-        if (c.outcome == Open)
+        if (c.outcome == Open) {
             EXPECT_EQ(focusedAfter, QString::fromLatin1(c.focusedAfter));
+        }
         EXPECT_EQ(result.isNull(), c.outcome != Confirmed) << result.toString().toStdString();
         EXPECT_TRUE(driver.errors.empty());
     }

@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <unistd.h>
 
+#include "test_locale.h"
+
 int main(int argc, char** argv)
 {
     // gtest_discover_tests runs the binary at build time without the test environment.
@@ -17,6 +19,8 @@ int main(int argc, char** argv)
         QFile::setPermissions(QString::fromUtf8(dir), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         setenv("XDG_RUNTIME_DIR", dir.constData(), 1);
     }
+    // The application sets the C locale from the environment: make sure it exists.
+    testsupport::ensureEnvironmentLocale();
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();

@@ -11,6 +11,7 @@
 #include <QToolButton>
 
 #include "core/guard.h"
+#include "db/errors.h"
 #include "db/query.h"
 #include "forms/base/dialogs.h"
 #include "forms/base/forms.h"
@@ -123,17 +124,29 @@ TF_Erro::TF_Erro(QWidget* parent) : QDialog(parent)
 
 TF_Erro::~TF_Erro() = default;
 
-void TF_Erro::Translate(QObject* sender, std::exception_ptr failure)
+void TF_Erro::Translate(QObject* /*sender*/, std::exception_ptr failure)
 {
-    Translate(sender, QString::fromUtf8(quira::exceptionText(failure)));
+    const QString message = QString::fromUtf8(quira::exceptionText(failure));
+    // Support needs the server's whole report; the translation matches the message alone.
+    QString technical = message;
+    try {
+        std::rethrow_exception(failure);
+    } catch (const db::DatabaseError& error) {
+        if (!error.fullMessage().empty())
+            technical = QString::fromUtf8(error.fullMessage());
+    } catch (...) {
+    }
+    translate(message, technical);
 }
 
-void TF_Erro::Translate(QObject* /*sender*/, const QString& message)
+void TF_Erro::Translate(QObject* /*sender*/, const QString& message) { translate(message, message); }
+
+void TF_Erro::translate(const QString& message, const QString& technical)
 {
     if (message.contains(marcadorContabil(), Qt::CaseSensitive))
         translateAccounting();
     else
-        translateOrdinary(message);
+        translateOrdinary(message, technical);
 }
 
 void TF_Erro::translateAccounting()
@@ -164,9 +177,9 @@ void TF_Erro::translateAccounting()
         std::rethrow_exception(viewerFailure);
 }
 
-void TF_Erro::translateOrdinary(const QString& message)
+void TF_Erro::translateOrdinary(const QString& message, const QString& technical)
 {
-    sMensagemTecnica = message;
+    sMensagemTecnica = technical;
     QString shown;
     try {
         db::Query query;

@@ -13,8 +13,10 @@
 //     happened to the viewer. Nothing else is shown. A failure of the recording step or of
 //     the clearing step leaves Translate as an exception.
 //
-//   - anything else: the ordinary branch. The message is kept in sMensagemTecnica, the
-//     server translates it ("select pkg_erro.mensagem_erro(:1) mensagem from dual", the
+//   - anything else: the ordinary branch. The technical text is kept in sMensagemTecnica:
+//     for a database error the server's whole report (db::DatabaseError::fullMessage():
+//     SQLSTATE, DETAIL, HINT, CONTEXT where present), else the message. The server
+//     translates the message ("select pkg_erro.mensagem_erro(:1) mensagem from dual", the
 //     message bound as text), Memo1 shows the translation line by line and the window is
 //     shown modally (through quira::execModal). When the translation itself fails (no
 //     connection, a broken function) Memo1 shows the technical text instead: the user
@@ -47,7 +49,7 @@ public:
     QAction* Copiarinformaestcnicas1;
     QAction* Fechar1;
 
-    // The untranslated message of the last failure shown by the ordinary branch.
+    // The technical text of the last failure shown by the ordinary branch.
     QString sMensagemTecnica;
 
     // The marker of failed accounting postings.
@@ -71,7 +73,8 @@ public:
 
 private:
     void translateAccounting();
-    void translateOrdinary(const QString& message);
+    void translate(const QString& message, const QString& technical);
+    void translateOrdinary(const QString& message, const QString& technical);
     void setMemoText(const QString& text);
     void showCentred();
 };

@@ -1,6 +1,7 @@
 #include "forms/report/query_workbook.h"
 
 #include <QLocale>
+#include <optional>
 #include <vector>
 
 #include "db/query.h"
@@ -35,13 +36,20 @@ void writeTypedCell(XlsxWorkbook& book, int row, const db::Field& field)
     }
 }
 
-bool readsAsNumber(const QString& text)
+// The number a field's text reads as in the user's locale, the one locale that both decides
+// and reads (under pt_BR "1,234" is 1.234, and "1.234" no number). A numeric field's own
+// value is exact where its text may not be.
+std::optional<double> readsAsNumber(const db::Field& field, const QString& text)
 {
     QLocale locale;
     locale.setNumberOptions(QLocale::RejectGroupSeparator);
     bool ok = false;
-    locale.toDouble(text.trimmed(), &ok);
-    return ok;
+    const double value = locale.toDouble(text.trimmed(), &ok);
+    if (!ok)
+        return std::nullopt;
+    if (field.type() == db::FieldType::Float || field.type() == db::FieldType::Integer)
+        return field.asFloat();
+    return value;
 }
 
 bool readsAsDate(const QString& text)
@@ -100,8 +108,8 @@ void writeQueryCellByCell(db::Query& query, const QString& path, int columns)
             const QString text = field.displayText();
             if (!field.isNull())
                 widen(c, int(text.size()), 10);
-            if (readsAsNumber(text))
-                book.writeNumber(sheet, row, c, field.asFloat());
+            if (const std::optional<double> number = readsAsNumber(field, text))
+                book.writeNumber(sheet, row, c, *number);
             else if (readsAsDate(text))
                 book.writeDateTime(sheet, row, c, field.asDateTime());
             else

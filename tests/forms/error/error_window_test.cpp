@@ -91,7 +91,7 @@ TEST_F(ErroTest, OrdinaryFailureShowsTheServersTranslationAndKeepsTheTechnicalTe
     EXPECT_EQ(recorder.requests[0].kind, quira::DialogKind::ModalWindow);
     EXPECT_EQ(recorder.requests[0].caption, "Mensagem");
     EXPECT_EQ(shown, kDivisao);
-    EXPECT_EQ(erro.sMensagemTecnica, "division by zero");
+    EXPECT_TRUE(erro.sMensagemTecnica.startsWith("ERROR:  22012: division by zero")) << erro.sMensagemTecnica.toStdString();
     EXPECT_FALSE(erro.isVisible()) << "hidden between errors";
     EXPECT_EQ(erro.Memo1->toPlainText(), kDivisao) << "keeps its last text";
     EXPECT_EQ(calls(), "") << "no accounting call in the ordinary branch";
@@ -120,6 +120,53 @@ TEST_F(ErroTest, AccentedMessagesOnAHostConnectionInLatin1)
     EXPECT_TRUE(erro.sMensagemTecnica.contains(QString::fromUtf8("Cálculo inválido: divisão por zero")))
         << erro.sMensagemTecnica.toStdString();
     EXPECT_STREQ(pg_encoding_to_char(PQclientEncoding(host.conn)), "LATIN1");
+}
+
+// What support reads under "Mensagem Técnica": the server's whole report, not only its
+// first line; the translation still sees the message alone.
+TEST_F(ErroTest, TechnicalTextHoldsTheServersWholeReport)
+{
+    host.exec("insert into pkg_erro.traducao_mensagem (ordem, padrao, mensagem) values "
+              "(1, 'saldo insuficiente', 'Saldo insuficiente para a baixa.')");
+    struct Case {
+        const char* name;
+        const char* statement;
+        QStringList shown;
+        QStringList technicalParts;
+    } cases[] = {
+        {"detail, hint and context",
+         "do $$ begin raise exception 'saldo insuficiente' using detail = 'conta 12 com saldo 0', "
+         "hint = 'verifique os lançamentos', errcode = 'P0001'; end $$",
+         {"Saldo insuficiente para a baixa."},
+         {"ERROR:  P0001: saldo insuficiente", "DETAIL:  conta 12 com saldo 0", "HINT:  verifique os lançamentos",
+          "CONTEXT:  PL/pgSQL function inline_code_block line 1 at RAISE"}},
+        {"the state of a plain server error", "select 1 / 0 from dual", {kDivisao},
+         {"ERROR:  22012: division by zero"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QApplication::clipboard()->clear();
+        QStringList shown;
+        DialogRecorder recorder([&](const quira::DialogRequest& r) {
+            if (r.window == &erro) {
+                shown = erro.memoLines();
+                erro.Copiarinformaestcnicas1->trigger();
+            }
+            return quira::DialogAnswer{};
+        });
+        quira::guarded([&] {
+            db::Query q;
+            q.sql() << QString::fromUtf8(c.statement);
+            q.execSql();
+        });
+        EXPECT_EQ(shown, c.shown);
+        const QString clipboard = QApplication::clipboard()->text();
+        for (const QString& part : c.technicalParts) {
+            EXPECT_TRUE(erro.sMensagemTecnica.contains(part)) << part.toStdString() << "\n"
+                                                             << erro.sMensagemTecnica.toStdString();
+            EXPECT_TRUE(clipboard.contains(part)) << part.toStdString();
+        }
+    }
 }
 
 TEST_F(ErroTest, ClipboardHoldsBothTextsUnderTheirHeadingsWithCrLfAfterEveryItem)

@@ -7,6 +7,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
+#include <functional>
 #include <gtest/gtest.h>
 #include <stdexcept>
 #include <vector>
@@ -164,25 +165,37 @@ TEST_F(PrintForm5, ToolbarAndItsTranslations)
     EXPECT_FALSE(window->B_Exportar->isVisible());
     EXPECT_FALSE(window->B_Envia->isVisible());
     EXPECT_TRUE(window->B_Visualiza->isVisible());
-    struct Case {
-        int language;
-        const char* title;
-        const char* visualiza;
-        const char* sair;
-        const char* imprimeHint;
+    // Every row of the base's table, in each language (Portuguese last: it is what stays).
+    struct Row {
+        const char* element;
+        std::function<QString(TF_Print_Form5&)> read;
+        const char* texts[3];  // Portuguese, Spanish, English
     };
-    const Case cases[] = {
-        {3, "Report", "&View", "E&xit", "Print the report"},
-        {2, "Reporte", "&Ver", "&Salir", "Imprimir el informe"},
-        {1, "Relatorio", "&Visualiza", "&Sair", "Imprimir o relatório"},
+    const auto text = [](QToolButton* TF_Print_Form5::*button) {
+        return [button](TF_Print_Form5& w) { return (w.*button)->text(); };
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.language);
-        quira::languageDispatcher().setActiveLanguage(c.language);
-        EXPECT_EQ(window->windowTitle(), QString::fromUtf8(c.title));
-        EXPECT_EQ(window->B_Visualiza->text(), QString::fromUtf8(c.visualiza));
-        EXPECT_EQ(window->B_Sair->text(), QString::fromUtf8(c.sair));
-        EXPECT_EQ(window->B_Imprime->toolTip(), QString::fromUtf8(c.imprimeHint));
+    const auto hint = [](QToolButton* TF_Print_Form5::*button) {
+        return [button](TF_Print_Form5& w) { return (w.*button)->toolTip(); };
+    };
+    const Row rows[] = {
+        {"caption", [](TF_Print_Form5& w) { return w.windowTitle(); }, {"Relatorio", "Reporte", "Report"}},
+        {"B_Visualiza text", text(&TF_Print_Form5::B_Visualiza), {"&Visualiza", "&Ver", "&View"}},
+        {"B_Imprime text", text(&TF_Print_Form5::B_Imprime), {"&Imprime", "&Imprime", "&Print"}},
+        {"B_Envia text", text(&TF_Print_Form5::B_Envia), {"&Envia", "&Envia", "&Send"}},
+        {"B_Sair text", text(&TF_Print_Form5::B_Sair), {"&Sair", "&Salir", "E&xit"}},
+        {"B_Visualiza hint", hint(&TF_Print_Form5::B_Visualiza),
+         {"Exibir o relatório em vídeo", "Vea el informe en video", "View the report on video"}},
+        {"B_Imprime hint", hint(&TF_Print_Form5::B_Imprime),
+         {"Imprimir o relatório", "Imprimir el informe", "Print the report"}},
+        {"B_Envia hint", hint(&TF_Print_Form5::B_Envia), {"Enviar E-mail", "Enviar correo", "Send E-mail"}},
+        {"B_Sair hint", hint(&TF_Print_Form5::B_Sair), {"Fechar a janela", "Cierre la ventana", "Close the window"}},
+    };
+    for (int language : {3, 2, 1}) {
+        quira::languageDispatcher().setActiveLanguage(language);
+        for (const Row& row : rows) {
+            SCOPED_TRACE(std::string(row.element) + " in language " + std::to_string(language));
+            EXPECT_EQ(row.read(*window), QString::fromUtf8(row.texts[language - 1]));
+        }
     }
 }
 

@@ -122,6 +122,30 @@ TEST_F(QueryWorkbook, CellByCellDecidesByTextAndWidensColumns)
     EXPECT_FALSE(sheet.columnWidths.contains(1));              // "Qtde", "42" fit the default
 }
 
+// Under a decimal-comma locale a text decides and reads in that one locale.
+TEST_F(QueryWorkbook, CellByCellReadsNumbersInTheUsersLocale)
+{
+    const QLocale saved;
+    QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
+    auto q = db.query(QStringLiteral(
+        "SELECT * FROM (VALUES (1, '1,234'::text, 1234.5::numeric), (2, '1.234', 0.1), (3, '-0,75', -3), "
+        "(4, '12,5 kg', 2.675)) AS t(n, texto, valor) ORDER BY n"));
+    const QString file = path("pt_BR.xlsx");
+    quira::writeQueryCellByCell(*q, file, 0);
+    QLocale::setDefault(saved);
+    const testxlsx::Sheet sheet = testxlsx::readSheet(file, 1);
+    expectCells(sheet, {
+        {"B2", Cell::Kind::Number, "", 1.234},
+        {"B3", Cell::Kind::Text, "1.234", 0},  // a group separator is no number
+        {"B4", Cell::Kind::Number, "", -0.75},
+        {"B5", Cell::Kind::Text, "12,5 kg", 0},
+        {"C2", Cell::Kind::Number, "", 1234.5},
+        {"C3", Cell::Kind::Number, "", 0.1},
+        {"C4", Cell::Kind::Number, "", -3},
+        {"C5", Cell::Kind::Number, "", 2.675},
+    });
+}
+
 TEST_F(QueryWorkbook, CellByCellHonoursTheColumnCountAndEmptyQueries)
 {
     auto q = db.query(QString::fromUtf8(kRows));

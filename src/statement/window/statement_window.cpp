@@ -8,13 +8,13 @@
 #include <QEvent>
 #include <QFocusEvent>
 #include <QGridLayout>
-#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -54,17 +54,17 @@ const quira::TranslationRow kRows[] = {
     {"ckbQuebraMotivoDevolucao", "text", u"Utiliza Quebra por Motivo nas Devoluções",
      u"Utiliza Separación por Motivo en las Devoluciones", u"Break returns down by reason"},
     {"CkBExibiTabelaPreco", "text", u"Exibir Tabela de Preço", u"Mostrar Tabla de Precio", u"Show price table"},
-    {"panel_2", "title", u"Moeda", u"Moneda", u"Currency"},
+    {"capMoeda", "text", u"Moeda", u"Moneda", u"Currency"},
     {"rgMoeda_0", "text", u"Filtrar Moeda", u"Filtrar Moneda", u"Filter currency"},
     {"rgMoeda_1", "text", u"Converter Para", u"Convertir a", u"Convert to"},
     {"rgConverterPara_0", "text", u"Cotação do dia", u"Cotización del día", u"Quotation of the day"},
     {"rgConverterPara_1", "text", u"Utilizar Cotação no valor", u"Utilizar Cotización en el valor",
      u"Use quotation value"},
-    {"Panel_3", "title", u"Categoria", u"Categoría", u"Category"},
+    {"capCategoria", "text", u"Categoria", u"Categoría", u"Category"},
     {"rdjVendas_0", "text", u"Somente Vendas", u"Solo Ventas", u"Sales only"},
     {"rdjVendas_1", "text", u"Transferências", u"Transferencias", u"Transfers"},
     {"rdjVendas_2", "text", u"Vendas e Transferências", u"Ventas y Transferencias", u"Sales and transfers"},
-    {"Panel_4", "title", u"Opção", u"Opción", u"Option"},
+    {"capOpcao", "text", u"Opção", u"Opción", u"Option"},
     {"rdgTipoRel_0", "text", u"Analítico", u"Analítico", u"Detailed"},
     {"rdgTipoRel_1", "text", u"Sintético", u"Sintético", u"Summary"},
     {"rdgTipoRel_2", "text", u"Sintético por Cliente", u"Sintético por Cliente", u"Summary by customer"},
@@ -87,6 +87,14 @@ QIcon searchGlyph()
     p.setPen(QPen(QColor(90, 60, 20), 2.6, Qt::SolidLine, Qt::RoundCap));
     p.drawLine(QPointF(9.8, 9.8), QPointF(14, 14));
     return QIcon(pixmap);
+}
+
+QFrame* panel(QWidget* parent, const char* name)
+{
+    auto* frame = new QFrame(parent);
+    frame->setObjectName(QString::fromLatin1(name));
+    frame->setFrameShape(QFrame::StyledPanel);
+    return frame;
 }
 
 QLabel* captionLabel(QWidget* parent, const char* name, const QString& text)
@@ -137,6 +145,7 @@ QPlainTextEdit* memoField(QWidget* parent, const char* name, int lines)
     memo->setTabChangesFocus(true);
     memo->setLineWrapMode(QPlainTextEdit::NoWrap);
     memo->setFixedWidth(96);
+    memo->document()->setDocumentMargin(2);
     const int lineHeight = memo->fontMetrics().lineSpacing();
     memo->setFixedHeight(lines * lineHeight + 2 * memo->frameWidth() + 2 * int(memo->document()->documentMargin()));
     return memo;
@@ -194,8 +203,11 @@ TF_RDemonstrativoResultadoVendaFaturamento::TF_RDemonstrativoResultadoVendaFatur
     }
     translator->addRows(hints);
     updateAccessibleNames();
-    connect(&quira::ActiveLanguage::instance(), &quira::ActiveLanguage::changed, this,
-            [this] { updateAccessibleNames(); });
+    alignCaptions();
+    connect(&quira::ActiveLanguage::instance(), &quira::ActiveLanguage::changed, this, [this] {
+        updateAccessibleNames();
+        alignCaptions();
+    });
 
     connectRules();
     // The form's design shows panel_2B; the show behaviour hides it in filter mode.
@@ -204,9 +216,7 @@ TF_RDemonstrativoResultadoVendaFaturamento::TF_RDemonstrativoResultadoVendaFatur
 
 void TF_RDemonstrativoResultadoVendaFaturamento::buildPanel1()
 {
-    Panel_1 = new QFrame(clientArea());
-    Panel_1->setObjectName(QStringLiteral("Panel_1"));
-    static_cast<QFrame*>(Panel_1)->setFrameShape(QFrame::StyledPanel);
+    Panel_1 = panel(clientArea(), "Panel_1");
     auto* grid = new QGridLayout(Panel_1);
     grid->setContentsMargins(8, 6, 8, 6);
     grid->setHorizontalSpacing(6);
@@ -231,7 +241,7 @@ void TF_RDemonstrativoResultadoVendaFaturamento::buildPanel1()
         ++row;
     };
 
-    dbeEmpresa = memoField(p, "dbeEmpresa", 2);
+    dbeEmpresa = memoField(p, "dbeEmpresa", 3);
     B_Empresa = searchButton(p, "B_Empresa");
     lblEmpresa = descriptionLabel(p, "lblEmpresa", kTodos);
     addRow("capEmpresa", QStringLiteral("Empresa"), dbeEmpresa, B_Empresa, lblEmpresa);
@@ -256,7 +266,7 @@ void TF_RDemonstrativoResultadoVendaFaturamento::buildPanel1()
     Label13 = descriptionLabel(p, "Label13", kTodos);
     addRow("capPedido", QStringLiteral("Pedido"), dbePedido, B_Pedido, Label13);
 
-    dbeMemoLinhaProdutos = memoField(p, "dbeMemoLinhaProdutos", 2);
+    dbeMemoLinhaProdutos = memoField(p, "dbeMemoLinhaProdutos", 3);
     B_Linha = searchButton(p, "B_Linha");
     lblLinha = descriptionLabel(p, "lblLinha", kTodos);
     addRow("capLinha", QStringLiteral("Linha Produto"), dbeMemoLinhaProdutos, B_Linha, lblLinha);
@@ -293,7 +303,7 @@ void TF_RDemonstrativoResultadoVendaFaturamento::buildPanel1()
     cxDataFinal = new quira::DateField(p);
     cxDataFinal->setObjectName(QStringLiteral("cxDataFinal"));
     for (quira::DateField* date : {cxDataInicial, cxDataFinal})
-        date->setFixedWidth(date->fontMetrics().horizontalAdvance(QStringLiteral("00/00/00000")) + 34);
+        date->setFixedWidth(date->fontMetrics().horizontalAdvance(QStringLiteral("00/00/00000")) + 36);
     {
         QLabel* label = captionLabel(p, "capDataFaturamento", QStringLiteral("Data Faturamento"));
         label->setBuddy(cxDataInicial);
@@ -350,13 +360,13 @@ void TF_RDemonstrativoResultadoVendaFaturamento::buildPanel1()
 
 void TF_RDemonstrativoResultadoVendaFaturamento::buildCurrencyPanels()
 {
-    panel_2 = new QGroupBox(QStringLiteral("Moeda"), clientArea());
-    panel_2->setObjectName(QStringLiteral("panel_2"));
+    panel_2 = panel(clientArea(), "panel_2");
     auto* grid = new QGridLayout(panel_2);
-    grid->setContentsMargins(8, 4, 8, 6);
+    grid->setContentsMargins(8, 4, 8, 4);
     grid->setHorizontalSpacing(6);
-    grid->setVerticalSpacing(3);
-    grid->setColumnStretch(3, 1);
+    grid->setVerticalSpacing(2);
+    grid->setColumnStretch(4, 1);
+    grid->addWidget(captionLabel(panel_2, "capMoeda", QStringLiteral("Moeda")), 0, 0);
     std::vector<QRadioButton*> modes;
     rgMoeda = radioGroup(panel_2, "rgMoeda", {QStringLiteral("Filtrar Moeda"), QStringLiteral("Converter Para")},
                          nullptr, &modes);
@@ -366,21 +376,19 @@ void TF_RDemonstrativoResultadoVendaFaturamento::buildCurrencyPanels()
     edtConverterPara = codeField(panel_2, "edtConverterPara");
     btnConverterPara = searchButton(panel_2, "btnConverterPara");
     txtConverterPara = descriptionLabel(panel_2, "txtConverterPara", QStringLiteral("< Todas >"));
-    grid->addWidget(modes[0], 0, 0);
-    grid->addWidget(edtFiltrarMoeda, 0, 1);
-    grid->addWidget(btnFiltrarMoeda, 0, 2);
-    grid->addWidget(txtFiltrarMoeda, 0, 3);
-    grid->addWidget(modes[1], 1, 0);
-    grid->addWidget(edtConverterPara, 1, 1);
-    grid->addWidget(btnConverterPara, 1, 2);
-    grid->addWidget(txtConverterPara, 1, 3);
+    grid->addWidget(modes[0], 0, 1);
+    grid->addWidget(edtFiltrarMoeda, 0, 2);
+    grid->addWidget(btnFiltrarMoeda, 0, 3);
+    grid->addWidget(txtFiltrarMoeda, 0, 4);
+    grid->addWidget(modes[1], 1, 1);
+    grid->addWidget(edtConverterPara, 1, 2);
+    grid->addWidget(btnConverterPara, 1, 3);
+    grid->addWidget(txtConverterPara, 1, 4);
     setItemIndex(rgMoeda, 0);
 
-    panel_2B = new QFrame(clientArea());
-    panel_2B->setObjectName(QStringLiteral("panel_2B"));
-    static_cast<QFrame*>(panel_2B)->setFrameShape(QFrame::StyledPanel);
+    panel_2B = panel(clientArea(), "panel_2B");
     auto* row = new QHBoxLayout(panel_2B);
-    row->setContentsMargins(8, 4, 8, 4);
+    row->setContentsMargins(8, 3, 8, 3);
     row->setSpacing(6);
     std::vector<QRadioButton*> sources;
     rgConverterPara = radioGroup(panel_2B, "rgConverterPara",
@@ -388,7 +396,7 @@ void TF_RDemonstrativoResultadoVendaFaturamento::buildCurrencyPanels()
                                  nullptr, &sources);
     edtDataCotacao = new quira::DateField(panel_2B, quira::DateField::TodayAndClear);
     edtDataCotacao->setObjectName(QStringLiteral("edtDataCotacao"));
-    edtDataCotacao->setFixedWidth(edtDataCotacao->fontMetrics().horizontalAdvance(QStringLiteral("00/00/00000")) + 66);
+    edtDataCotacao->setFixedWidth(edtDataCotacao->fontMetrics().horizontalAdvance(QStringLiteral("00/00/00000")) + 84);
     edtDataCotacao->today = [] { return DataHoraServidor().date(); };
     edtValorCotacao = new TNumEdit(panel_2B);
     edtValorCotacao->setObjectName(QStringLiteral("edtValorCotacao"));
@@ -413,25 +421,39 @@ void TF_RDemonstrativoResultadoVendaFaturamento::buildCurrencyPanels()
 
 void TF_RDemonstrativoResultadoVendaFaturamento::buildChoicePanels()
 {
-    Panel_3 = new QGroupBox(QStringLiteral("Categoria"), clientArea());
-    Panel_3->setObjectName(QStringLiteral("Panel_3"));
-    auto* categories = new QHBoxLayout(Panel_3);
-    categories->setContentsMargins(8, 2, 8, 4);
-    rdjVendas = radioGroup(Panel_3, "rdjVendas",
-                           {QStringLiteral("Somente Vendas"), QStringLiteral("Transferências"),
-                            QStringLiteral("Vendas e Transferências")},
-                           categories);
+    // A caption and the items in one row.
+    auto choices = [this](const char* name, const char* captionName, const QString& caption, const char* groupName,
+                          const QStringList& items, QButtonGroup*& group) {
+        QFrame* frame = panel(clientArea(), name);
+        auto* row = new QHBoxLayout(frame);
+        row->setContentsMargins(8, 4, 8, 4);
+        row->setSpacing(6);
+        row->addWidget(captionLabel(frame, captionName, caption));
+        group = radioGroup(frame, groupName, items, row);
+        return frame;
+    };
+    Panel_3 = choices("Panel_3", "capCategoria", QStringLiteral("Categoria"), "rdjVendas",
+                      {QStringLiteral("Somente Vendas"), QStringLiteral("Transferências"),
+                       QStringLiteral("Vendas e Transferências")},
+                      rdjVendas);
     setItemIndex(rdjVendas, 0);
-
-    Panel_4 = new QGroupBox(QStringLiteral("Opção"), clientArea());
-    Panel_4->setObjectName(QStringLiteral("Panel_4"));
-    auto* variants = new QHBoxLayout(Panel_4);
-    variants->setContentsMargins(8, 2, 8, 4);
-    rdgTipoRel = radioGroup(Panel_4, "rdgTipoRel",
-                            {QStringLiteral("Analítico"), QStringLiteral("Sintético"),
-                             QStringLiteral("Sintético por Cliente"), QStringLiteral("Somente Resumo")},
-                            variants);
+    Panel_4 = choices("Panel_4", "capOpcao", QStringLiteral("Opção"), "rdgTipoRel",
+                      {QStringLiteral("Analítico"), QStringLiteral("Sintético"),
+                       QStringLiteral("Sintético por Cliente"), QStringLiteral("Somente Resumo")},
+                      rdgTipoRel);
     setItemIndex(rdgTipoRel, 1);
+}
+
+void TF_RDemonstrativoResultadoVendaFaturamento::alignCaptions()
+{
+    const QList<QLabel*> captions = findChildren<QLabel*>(QRegularExpression(QStringLiteral("^cap(?!DataAte)")));
+    int width = 0;
+    for (QLabel* label : captions) {
+        label->setMinimumWidth(0);
+        width = std::max(width, label->sizeHint().width());
+    }
+    for (QLabel* label : captions)
+        label->setMinimumWidth(width);
 }
 
 int TF_RDemonstrativoResultadoVendaFaturamento::itemIndex(const QButtonGroup* group)

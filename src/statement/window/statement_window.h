@@ -24,7 +24,6 @@
 
 class QButtonGroup;
 class QCheckBox;
-class QGroupBox;
 class QLabel;
 class QPlainTextEdit;
 class QRadioButton;
@@ -101,7 +100,7 @@ public:
     QCheckBox* CkBExibiTabelaPreco;
 
     // --- panel_2: currency filter or target; panel_2B: the quotation (conversion only) ---
-    QGroupBox* panel_2;
+    QWidget* panel_2;
     QButtonGroup* rgMoeda;  // 0 "Filtrar Moeda", 1 "Converter Para"
     TNumEdit* edtFiltrarMoeda;
     QToolButton* btnFiltrarMoeda;
@@ -115,9 +114,9 @@ public:
     TNumEdit* edtValorCotacao;
 
     // --- Panel_3: sales category; Panel_4: report variant ---
-    QGroupBox* Panel_3;
+    QWidget* Panel_3;
     QButtonGroup* rdjVendas;  // "Somente Vendas", "Transferências", "Vendas e Transferências"
-    QGroupBox* Panel_4;
+    QWidget* Panel_4;
     QButtonGroup* rdgTipoRel;  // "Analítico", "Sintético", "Sintético por Cliente", "Somente Resumo"
 
     // --- State kept by the exit rules ---
@@ -152,6 +151,8 @@ private:
     void buildChoicePanels();
     void connectRules();
     void updateAccessibleNames();
+    // One width for the caption column of every panel, after the texts changed.
+    void alignCaptions();
     void applyClientHeight();
 
     // Exit rules (statement_window_rules.cpp).

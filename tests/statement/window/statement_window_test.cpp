@@ -6,7 +6,6 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QGroupBox>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QProcess>
@@ -717,6 +716,12 @@ TEST_F(StatementWindowTest, CaptionsFitAndFieldsAreNamedInEveryLanguage)
             w->rgMoeda->button(conversion ? 1 : 0)->click();
             QCoreApplication::processEvents();
             EXPECT_EQ(w->windowTitle(), QString::fromUtf8(c.title));
+            // QUIRA_SCREENSHOT_DIR keeps a picture of each language and mode.
+            if (const QString dir = qEnvironmentVariable("QUIRA_SCREENSHOT_DIR"); !dir.isEmpty())
+                w->grab().save(QStringLiteral("%1/statement-window-%2-%3.png")
+                                   .arg(dir)
+                                   .arg(c.language)
+                                   .arg(conversion ? "conversion" : "filter"));
             // Every caption, check box and radio button shows its whole text.
             for (QWidget* widget : w->findChildren<QWidget*>()) {
                 if (!widget->isVisible())
@@ -728,8 +733,6 @@ TEST_F(StatementWindowTest, CaptionsFitAndFieldsAreNamedInEveryLanguage)
                         << widget->objectName().toStdString();
                 }
             }
-            for (auto* box : w->findChildren<QGroupBox*>())
-                EXPECT_GE(box->width(), box->minimumSizeHint().width()) << box->objectName().toStdString();
         }
         QAccessibleInterface* agent = QAccessible::queryAccessibleInterface(w->dbeAgente);
         ASSERT_NE(agent, nullptr);

@@ -44,27 +44,27 @@ PGresult* execParams(PGconn* conn, const char* command, int nParams, const Oid* 
                      const char* const* paramValues)
 {
     StatementWaiter* waiter = installedWaiter();
-    if (!waiter)
-        return PQexecParams(conn, command, nParams, paramTypes, paramValues, nullptr, nullptr, 0);
-
     if (!PQsendQueryParams(conn, command, nParams, paramTypes, paramValues, nullptr, nullptr, 0))
         return nullptr;
     PGresult* kept = nullptr;
     for (;;) {
         bool readable = true;
         while (readable && PQisBusy(conn)) {
-            waiter->wait(conn);
+            if (waiter)
+                waiter->wait(conn);
+            else
+                waitForSocket(conn, -1);
             // A lost connection makes the next PQgetResult return the failure.
             readable = PQconsumeInput(conn) != 0;
         }
         PGresult* res = PQgetResult(conn);
         if (!res)
             break;
-        const ExecStatusType status = PQresultStatus(res);
-        const bool failed = status == PGRES_FATAL_ERROR || status == PGRES_BAD_RESPONSE;
+        // The first failure is the server's own text ("terminating connection due to
+        // administrator command"); libpq's note that the socket closed comes after it.
         const bool keptFailed = kept && (PQresultStatus(kept) == PGRES_FATAL_ERROR ||
                                          PQresultStatus(kept) == PGRES_BAD_RESPONSE);
-        if (keptFailed && !failed) {
+        if (keptFailed) {
             PQclear(res);
         } else {
             PQclear(kept);

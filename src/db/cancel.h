@@ -1,9 +1,9 @@
 #pragma once
 // Long statements: waiting for the server without freezing the caller, and stopping it.
 //
-// With no waiter installed every statement of the layer is the plain blocking libpq call.
-// While a waiter is installed (StatementWaitScope), statements are sent without blocking and
-// the waiter is called each time the layer has to wait for the server's answer: a window
+// Statements are sent without blocking and their answer awaited on the socket. While a
+// waiter is installed (StatementWaitScope), it is called each time the layer has to wait for
+// the server's answer instead: a window
 // uses it to keep its progress dialog painted and to offer Cancel, which asks the server to
 // stop the statement (requestCancel). The cancelled statement then fails with SQLSTATE 57014
 // like any other server error, and the connection stays usable.
@@ -46,9 +46,10 @@ private:
     StatementWaiter* m_previous;
 };
 
-// PQexecParams (text results), through the installed waiter when there is one. Returns the
-// last result, or the first failed one; nullptr when nothing could be sent (the reason is
-// in PQerrorMessage).
+// PQexecParams (text results), waiting through the installed waiter when there is one.
+// Returns the last result, or the first failed one (so a backend that ends reports the
+// server's own text, not only that the socket closed); nullptr when nothing could be sent
+// (the reason is in PQerrorMessage).
 PGresult* execParams(PGconn* conn, const char* command, int nParams, const Oid* paramTypes,
                      const char* const* paramValues);
 

@@ -17,18 +17,16 @@
 #include <cstdlib>
 #include <libpq-fe.h>
 
+#include "core/language.h"
 #include "db/database.h"
 #include "db/errors.h"
-#include "forms/base/language.h"
 #include "print_arguments.h"
 #include "statement/queries/statement_query_set.h"
 #include "statement/run/statement_output.h"
 #include "statement/run/statement_progress.h"
 #include "statement/run/statement_run.h"
-#ifdef QUIRA_STATEMENT_LAYOUTS
 #include "report/layout.h"
 #include "statement/layouts/statement_layouts.h"
-#endif
 
 namespace {
 
@@ -99,16 +97,12 @@ int printStatement(const statementprint::Arguments& a)
         quira::writeXlsxFile(quira::mainQueryOf(queries, r.layout), a.output);
         break;
     case statementprint::Format::Pdf: {
-#ifdef QUIRA_STATEMENT_LAYOUTS
         const quira::StatementRunState state = r.state;
         quira::StatementLayouts layouts(queries, state);
         quira::applyStatementCaptions(layouts, state);
         report::Report& report = layouts.layout(r.layout);
         const report::Document pages = quira::generatePages(report, &progress);
         quira::writePdfFile(pages, a.output, quira::statementLayoutName(r.layout));
-#else
-        throw std::runtime_error("PDF output is not available: this build has no statement layouts");
-#endif
         break;
     }
     }

@@ -20,11 +20,11 @@
 
 #include "data/lookups.h"
 #include "date_field.h"
-#include "forms/base/language.h"
+#include "core/language.h"
 #include "forms/base/numedit.h"
 #include "forms/base/translation.h"
 #include "search/pesquisa_global5.h"
-#include "library/guard.h"
+#include "core/guard.h"
 #include "search/pesquisa_global5_report.h"
 #include "statement/run/statement_runner.h"
 

@@ -22,7 +22,7 @@
 #include "db/query.h"
 #include "forms/base/dialogs.h"
 #include "forms/base/numedit.h"
-#include "library/guard.h"
+#include "core/guard.h"
 #include "search/clausula_in.h"
 #include "search/pesquisa_global5.h"
 #include "search/pesquisa_global5_report.h"

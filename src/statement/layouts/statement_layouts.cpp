@@ -479,6 +479,7 @@ struct StatementLayouts::Impl {
         addReturnsTitle(child.title(4.8), QStringLiteral("rvDev"), 0.4);
 
         Group& type = child.addGroup(QStringLiteral("rv_GrupoTipo"), QStringLiteral("DESCRICAO_TIPO"));
+        type.reprintHeader = true;  // headings again where a date's returns go on to a new page
         {
             Band& h = type.header(16.1);
             const double bottom = addHeadings(h, cols, 0.5, QStringLiteral("rvDev"), kCurrencyRvDev);
@@ -588,6 +589,7 @@ struct StatementLayouts::Impl {
         addHeadings(title, cols, byClient ? 7.6 : 5.4, p, currency);
 
         Group& type = child.addGroup(p + QStringLiteral("_GrupoTipo"), QStringLiteral("DESCRICAO_TIPO"));
+        type.reprintHeader = true;
         addFieldBar(type.header(6.4), p + QStringLiteral("_Tipo"), 0.7, 5.0, {}, 0, QStringLiteral("DESCRICAO_TIPO"),
                     arial(7, true), arial(7, true));
         const QString typeCaptionName = p + QStringLiteral("_TipoCaption");
@@ -650,6 +652,7 @@ struct StatementLayouts::Impl {
         // and reason groups whenever the date changes, without printing the date.
         r.addGroup(QStringLiteral("devA_GrupoData"), QStringLiteral("DATA_FATURAMENTO"));
         Group& type = r.addGroup(QStringLiteral("devA_GrupoTipo"), QStringLiteral("DESCRICAO_TIPO"));
+        type.reprintHeader = true;  // the headings live in this header
         {
             Band& h = type.header(16.1);
             static const char* const small[] = {"pisCofins", "stIpi", "acrescimo", nullptr};
@@ -700,6 +703,7 @@ struct StatementLayouts::Impl {
         addHeadings(header, cols, 54.6, p, currency);
 
         Group& type = r.addGroup(p + QStringLiteral("_GrupoTipo"), QStringLiteral("DESCRICAO_TIPO"));
+        type.reprintHeader = true;
         addFieldBar(type.header(6.4), p + QStringLiteral("_Tipo"), 0.7, 5.0, {}, 0, QStringLiteral("DESCRICAO_TIPO"),
                     arial(byClient ? 8 : 7, true), arial(byClient ? 8 : 7, true));
         const QString typeCaptionName = p + QStringLiteral("_TipoCaption");

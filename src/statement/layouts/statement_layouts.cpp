@@ -19,6 +19,7 @@
 // filtering and reading once more.
 #include "statement/layouts/statement_layouts.h"
 
+#include <QHash>
 #include <QObject>
 #include <array>
 #include <cstring>
@@ -763,7 +764,7 @@ struct StatementLayouts::Impl {
             AbriuResumos = false;
 
         // The logo, tried once for the life of the layouts.
-        report::Image& logo = r.find<report::Image>(p + QStringLiteral("_Logo"));
+        report::Image& logo = element<report::Image>(p + QStringLiteral("_Logo"));
         if (logo.visible && logo.tag.toInt() == 0) {
             logo.tag = 1;
             try {
@@ -776,10 +777,10 @@ struct StatementLayouts::Impl {
         }
 
         const StatementOptions& o = state.options;
-        r.find<Label>(p + QStringLiteral("_Matriz")).caption = matrixCaption(o);
+        element<Label>(p + QStringLiteral("_Matriz")).caption = matrixCaption(o);
         const CurrencyCaption currency = currencyCaption(o, currencySign(headerCurrency(o)));
-        r.find<Label>(p + QStringLiteral("_CapMoeda")).caption = currency.caption;
-        r.find<Label>(p + QStringLiteral("_Moeda")).caption = currency.value;
+        element<Label>(p + QStringLiteral("_CapMoeda")).caption = currency.caption;
+        element<Label>(p + QStringLiteral("_Moeda")).caption = currency.value;
         applyLanguage();
 
         switch (id) {
@@ -799,7 +800,7 @@ struct StatementLayouts::Impl {
         case StatementLayoutId::DevSintetico:
         case StatementLayoutId::DevSinteticoCliente:
             setReasonBands(r, p + QStringLiteral("_GrupoMotivo"));
-            setCategoryChecks(r, p);
+            setCategoryChecks(p);
             break;
         }
     }
@@ -815,15 +816,15 @@ struct StatementLayouts::Impl {
 
     // ppHeaderBand1BeforePrint, ppHeaderBand2BeforePrint, ppHeaderBand3BeforePrint,
     // ppHeaderBand7BeforePrint: the category check boxes on every page of the sales layouts.
-    void ppHeaderBandBeforePrint(StatementLayoutId id) { setCategoryChecks(report(id), prefixOf(id)); }
+    void ppHeaderBandBeforePrint(StatementLayoutId id) { setCategoryChecks(prefixOf(id)); }
 
-    void setCategoryChecks(Report& r, const QString& p)
+    void setCategoryChecks(const QString& p)
     {
         const auto checks = categoryChecks(state.options.categoria);
         if (!checks)
             return;
-        r.find<report::CheckBox>(p + QStringLiteral("_ChkVendas")).checked = checks->first;
-        r.find<report::CheckBox>(p + QStringLiteral("_ChkTransferencia")).checked = checks->second;
+        element<report::CheckBox>(p + QStringLiteral("_ChkVendas")).checked = checks->first;
+        element<report::CheckBox>(p + QStringLiteral("_ChkTransferencia")).checked = checks->second;
     }
 
     // The reason group's bands print only with "Utiliza Quebra por Motivo nas Devoluções".
@@ -846,14 +847,29 @@ struct StatementLayouts::Impl {
                         + QStringLiteral(":");
     }
 
+    // Handlers reach their elements by name; a long analytic print asks for the net line's
+    // variables at every billing date, so names are looked up once.
+    QHash<QString, report::Element*> elementCache;
+
+    report::Element* findElement(const QString& name)
+    {
+        auto it = elementCache.constFind(name);
+        if (it != elementCache.constEnd())
+            return it.value();
+        for (const auto& r : reports)
+            if (r)
+                if (report::Element* e = r->findElement(name)) {
+                    elementCache.insert(name, e);
+                    return e;
+                }
+        return nullptr;
+    }
+
     template <class T>
     T& element(const QString& name)
     {
-        for (const auto& r : reports)
-            if (r)
-                if (report::Element* e = r->findElement(name))
-                    if (T* t = dynamic_cast<T*>(e))
-                        return *t;
+        if (T* t = dynamic_cast<T*>(findElement(name)))
+            return *t;
         throw report::LayoutError(QStringLiteral("no statement layout has the element %1").arg(name));
     }
 
@@ -981,9 +997,8 @@ report::Report& StatementLayouts::layout(StatementLayoutId id) { return m->repor
 
 report::Element& StatementLayouts::element(const QString& name)
 {
-    for (const auto& r : m->reports)
-        if (report::Element* e = r->findElement(name))
-            return *e;
+    if (report::Element* e = m->findElement(name))
+        return *e;
     throw report::LayoutError(QStringLiteral("no statement layout has the element %1").arg(name));
 }
 

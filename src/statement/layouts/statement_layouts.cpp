@@ -565,8 +565,11 @@ struct StatementLayouts::Impl {
             lines.keepTogether = true;
             report::ChildReport& child = lines.child();
             child.setPipeline(&r.pipelineByName(QStringLiteral("Q_ResumoFaturamento")));
-            Band& title = child.title(14.0);
-            addGridHeading(title, QStringLiteral("rvsGrade"), 1.5);
+            // The grid's own headings go with it onto every page it continues on: they sit in
+            // the header of a group on a period total that every row carries, which never breaks.
+            Group& grid = child.addGroup(QStringLiteral("rvs_GrupoGrade"), QStringLiteral("TOTAL_MEDIO_BRUTO_GERAL"));
+            grid.reprintHeader = true;
+            addGridHeading(grid.header(14.0), QStringLiteral("rvsGrade"), 1.5);
             addGridDetail(child.detail(3.7), QStringLiteral("rvsGrade"));
             addGridSummary(child.summary(3.7), QStringLiteral("rvsGrade"));
         }

@@ -24,9 +24,9 @@
 #include <array>
 #include <cstring>
 
+#include "core/language.h"
 #include "data/lookups.h"
 #include "db/query.h"
-#include "forms/base/language.h"
 #include "report/query_pipeline.h"
 #include "statement/layouts/band_computations.h"
 #include "statement/layouts/layout_parts.h"

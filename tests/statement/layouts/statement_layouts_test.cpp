@@ -4,7 +4,7 @@
 
 #include <QSet>
 
-#include "forms/base/language.h"
+#include "core/language.h"
 #include "statement/layouts/band_computations.h"
 
 namespace layouttest {

@@ -3,12 +3,12 @@
 #include <gtest/gtest.h>
 #include <stdexcept>
 
-#include "data/erro.h"
 #include "forms/base/dialogs.h"
+#include "forms/error/error_window.h"
 #include "host_connection.h"
-#include "library/globals.h"
-#include "library/guard.h"
-#include "library/plugin_core.h"
+#include "core/guard.h"
+#include "plugin/globals.h"
+#include "plugin/plugin_core.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 #include <cstdlib>
 
-#include "library/clock.h"
+#include "core/clock.h"
 
 namespace {
 

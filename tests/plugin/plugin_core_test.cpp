@@ -9,10 +9,10 @@
 #include "db/query.h"
 #include "forms/base/dialogs.h"
 #include "host_connection.h"
-#include "library/application.h"
-#include "library/clock.h"
-#include "library/globals.h"
-#include "library/plugin_core.h"
+#include "core/clock.h"
+#include "plugin/application.h"
+#include "plugin/globals.h"
+#include "plugin/plugin_core.h"
 
 namespace {
 

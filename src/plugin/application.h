@@ -2,7 +2,7 @@
 // The library's application object: owner of everything the library creates.
 //
 // It owns
-//   - the six global objects (library/globals.h), created through hooks in their fixed
+//   - the six global objects (plugin/globals.h), created through hooks in their fixed
 //     order and destroyed in the same order by destroyGlobals() (LibExit);
 //   - the statement windows the window export creates (adoptWindow), which stay until the
 //     application object goes;

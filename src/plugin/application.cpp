@@ -1,10 +1,10 @@
-#include "application.h"
+#include "plugin/application.h"
 
 #include <QApplication>
 #include <QFileInfo>
 #include <algorithm>
 
-#include "library/guard.h"
+#include "core/guard.h"
 
 namespace quira {
 namespace {

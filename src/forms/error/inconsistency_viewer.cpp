@@ -1,4 +1,4 @@
-#include "data/inconsistency_viewer.h"
+#include "forms/error/inconsistency_viewer.h"
 
 #include <QAbstractTableModel>
 #include <QFrame>
@@ -8,9 +8,9 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "core/guard.h"
 #include "data/lookups.h"
 #include "forms/report/report_devices.h"
-#include "library/guard.h"
 #include "report/devices.h"
 #include "report/format.h"
 

@@ -11,12 +11,12 @@
 #include <QToolButton>
 #include <stdexcept>
 
-#include "data/erro.h"
-#include "data/inconsistency_viewer.h"
 #include "db/errors.h"
 #include "db/query.h"
+#include "forms/error/error_window.h"
+#include "forms/error/inconsistency_viewer.h"
 #include "error_fixture.h"
-#include "library/guard.h"
+#include "core/guard.h"
 #include "test_database.h"
 
 namespace {

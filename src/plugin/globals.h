@@ -2,7 +2,7 @@
 // The library's six global objects, each reached through a global pointer.
 //
 // They live from load to LibExit and belong to the library's application object
-// (library/application.h), which creates them in this order and destroys them in the same
+// (plugin/application.h), which creates them in this order and destroys them in the same
 // order. A pointer is null before its object exists and after LibExit.
 //
 //   1 F_PesquisaGlobal          TF_PesquisaGlobal          single-selection search, oldest

@@ -1,4 +1,4 @@
-#include "data/error_pictures.h"
+#include "forms/error/error_pictures.h"
 
 #include <QFont>
 #include <QLinearGradient>

@@ -1,4 +1,4 @@
-#include "forms/base/language.h"
+#include "core/language.h"
 
 #include <QPointer>
 

@@ -1,4 +1,4 @@
-#include "globals.h"
+#include "plugin/globals.h"
 
 TF_PesquisaGlobal* F_PesquisaGlobal = nullptr;
 TF_PesquisaGlobal2* F_PesquisaGlobal2 = nullptr;

@@ -1,4 +1,4 @@
-#include "guard.h"
+#include "core/guard.h"
 
 #include <QApplication>
 #include <QMessageBox>

@@ -1,5 +1,5 @@
 #pragma once
-// What the three exports do (library/exports.cpp holds the extern "C" entry points).
+// What the three exports do (plugin/exports.cpp holds the extern "C" entry points).
 //
 // The plug-in's start-up block runs when the library loads (plugin_core.cpp): it creates the
 // library's application object, hooks the six globals in and creates them (the non-visual

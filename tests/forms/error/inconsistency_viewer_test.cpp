@@ -15,7 +15,7 @@
 #include <QToolButton>
 #include <cstdlib>
 
-#include "data/inconsistency_viewer.h"
+#include "forms/error/inconsistency_viewer.h"
 #include "error_fixture.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "library/application.h"
+#include "plugin/application.h"
 
 namespace {
 

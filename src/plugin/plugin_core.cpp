@@ -1,18 +1,18 @@
-#include "plugin_core.h"
+#include "plugin/plugin_core.h"
 
 #include <QApplication>
 #include <memory>
 #include <stdexcept>
 
+#include "core/clock.h"
+#include "core/guard.h"
 #include "data/data_module.h"
-#include "data/erro.h"
 #include "data/lookups.h"
 #include "data/session_params.h"
 #include "forms/base/dialogs.h"
-#include "library/application.h"
-#include "library/clock.h"
-#include "library/globals.h"
-#include "library/guard.h"
+#include "forms/error/error_window.h"
+#include "plugin/application.h"
+#include "plugin/globals.h"
 #include "search/pesquisa_global.h"
 #include "search/pesquisa_global5.h"
 #include "search/pesquisa_global5_report.h"
@@ -27,7 +27,7 @@ std::unique_ptr<LibraryApplication>& application()
     return app;
 }
 
-// The six globals in their order (pointers in library/globals.h).
+// The six globals in their order (pointers in plugin/globals.h).
 void hookGlobals(LibraryApplication& app)
 {
     app.setGlobalHook(GlobalSlot::PesquisaGlobal,
@@ -92,8 +92,9 @@ void startUp()
 
 void shutDown() { application().reset(); }
 
-// The start-up block: runs when the library is loaded, after the static initialisation of
-// every module (this object file is linked last), and tears down at unload.
+// The start-up block: runs when the library is loaded and tears down at unload. Its place
+// among the other objects' static initialisers is the linker's choice, so what it reaches
+// keeps its state in function-local statics (made on first use, gone after this block).
 struct StartUpBlock {
     StartUpBlock() { startUp(); }
     ~StartUpBlock() { shutDown(); }

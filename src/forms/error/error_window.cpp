@@ -1,4 +1,4 @@
-#include "data/erro.h"
+#include "forms/error/error_window.h"
 
 #include <QAction>
 #include <QApplication>
@@ -10,12 +10,12 @@
 #include <QScreen>
 #include <QToolButton>
 
-#include "data/error_pictures.h"
-#include "data/inconsistency_viewer.h"
+#include "core/guard.h"
 #include "db/query.h"
 #include "forms/base/dialogs.h"
 #include "forms/base/forms.h"
-#include "library/guard.h"
+#include "forms/error/error_pictures.h"
+#include "forms/error/inconsistency_viewer.h"
 
 namespace {
 

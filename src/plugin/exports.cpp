@@ -2,7 +2,7 @@
 // (derived from std::exception, what() in UTF-8) to the host's call.
 #include <libpq-fe.h>
 
-#include "library/plugin_core.h"
+#include "plugin/plugin_core.h"
 
 #define QUIRA_EXPORT extern "C" __attribute__((visibility("default")))
 

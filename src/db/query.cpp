@@ -4,6 +4,7 @@
 #include <functional>
 #include <optional>
 
+#include "db/cancel.h"
 #include "db/cell.h"
 #include "db/client_encoding.h"
 #include "db/database.h"
@@ -214,7 +215,7 @@ PGresult* Query::run(Database& database)
     const QByteArray text = st.text.toUtf8();
     PGconn* conn = database.handle();
     const Utf8Statement utf8(conn);
-    PGresult* res = PQexecParams(conn, text.constData(), n, types.data(), values.data(), nullptr, nullptr, 0);
+    PGresult* res = execParams(conn, text.constData(), n, types.data(), values.data());
     const ExecStatusType status = res ? PQresultStatus(res) : PGRES_FATAL_ERROR;
     if (status == PGRES_TUPLES_OK || status == PGRES_COMMAND_OK)
         return res;

@@ -317,11 +317,13 @@ TEST_F(PreviewWhileGenerating, FirstPageShowsAndALaterPageIsAwaited)
             return {};
         ran = true;
         QApplication::setActiveWindow(preview.get());
-        EXPECT_TRUE(QTest::qWaitFor([&] { return preview->viewer->pageCount() >= 2; }));
+        // Pages 1 and 2 are there; the window hears of them through its event queue.
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] { return preview->L_Status->text() == QStringLiteral("Página 1 de 2 (gerando ...)"); }))
+            << preview->L_Status->text().toStdString();
         EXPECT_FALSE(preview->Executed);
         EXPECT_TRUE(preview->generating());
         EXPECT_EQ(page(), 1);
-        EXPECT_EQ(preview->L_Status->text(), QStringLiteral("Página 1 de 2 (gerando ...)"));
         key(Qt::Key_End, Qt::ControlModifier);  // the last page is not there yet
         EXPECT_EQ(page(), 1);
         EXPECT_EQ(preview->viewer->awaitedPage(), INT_MAX);

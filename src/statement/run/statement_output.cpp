@@ -7,6 +7,7 @@
 #include <QTemporaryFile>
 #include <QTextStream>
 #include <cstdio>
+#include <sys/stat.h>
 #include <functional>
 #include <stdexcept>
 #include <vector>
@@ -99,7 +100,20 @@ void writeThrough(const QString& path, const std::function<void(const QString&)>
         QFile::remove(temporary);
         throw;
     }
-    if (std::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(path).constData()) != 0) {
+    // The temporary file is private; the result gets the permissions a new file (or the
+    // file it replaces) has.
+    struct stat existing {};
+    const QByteArray target = QFile::encodeName(path);
+    mode_t mode = 0;
+    if (::stat(target.constData(), &existing) == 0) {
+        mode = existing.st_mode & 07777;
+    } else {
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        mode = 0666 & ~mask;
+    }
+    ::chmod(QFile::encodeName(temporary).constData(), mode);
+    if (std::rename(QFile::encodeName(temporary).constData(), target.constData()) != 0) {
         QFile::remove(temporary);
         throw std::runtime_error("cannot write " + path.toStdString());
     }

@@ -20,6 +20,7 @@
 #include "db/database.h"
 #include "forms/base/dialogs.h"
 #include "forms/report/f_preview.h"
+#include "forms/report/page_viewer.h"
 #include "statement/run/statement_runner.h"
 
 namespace {
@@ -77,10 +78,10 @@ int main(int argc, char** argv)
     quira::DialogHookScope hook([&](const quira::DialogRequest& r) {
         if (r.kind == quira::DialogKind::ModalWindow) {
             auto* preview = qobject_cast<TF_Preview*>(r.window);
-            while (preview && preview->document().pageCount() == 0)
-                QCoreApplication::processEvents();
+            while (preview && preview->viewer->pageCount() == 0)
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
             elapsedToFirstPage = clock.elapsed() / 1000.0;
-            pages = preview ? preview->document().pageCount() : 0;
+            pages = preview ? preview->viewer->pageCount() : 0;
             r.window->hide();
             return quira::DialogAnswer{};
         }
@@ -109,7 +110,7 @@ int main(int argc, char** argv)
                 medians[shown] = median(times);
                 out << period.name << ' '
                     << (variant == quira::StatementVariant::Sintetico ? "sintetico" : "sintetico-cliente")
-                    << " progress=" << (shown ? "shown" : "hidden") << " pages=" << pages
+                    << " progress=" << (shown ? "shown" : "hidden") << " pages_at_first_show=" << pages
                     << " seconds=" << QString::number(medians[shown], 'f', 2) << Qt::endl;
             }
             ratios.push_back(medians[1] / medians[0]);

@@ -11,7 +11,6 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QPainter>
 #include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QRegularExpression>
@@ -23,6 +22,7 @@
 #include "core/language.h"
 #include "forms/base/numedit.h"
 #include "forms/base/translation.h"
+#include "forms/report/glyphs.h"
 #include "search/pesquisa_global5.h"
 #include "core/guard.h"
 #include "search/pesquisa_global5_report.h"
@@ -74,21 +74,6 @@ const quira::TranslationRow kRows[] = {
 // The search buttons' hint, per language.
 const quira::TranslationRow kSearchHint = {"", "toolTip", u"Pesquisar (F3)", u"Buscar (F3)", u"Search (F3)"};
 
-// A magnifying glass for the search buttons.
-QIcon searchGlyph()
-{
-    QPixmap pixmap(16, 16);
-    pixmap.fill(Qt::transparent);
-    QPainter p(&pixmap);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(QColor(0, 0, 128), 1.6));
-    p.setBrush(QColor(220, 235, 255));
-    p.drawEllipse(QPointF(6.5, 6.5), 4.2, 4.2);
-    p.setPen(QPen(QColor(90, 60, 20), 2.6, Qt::SolidLine, Qt::RoundCap));
-    p.drawLine(QPointF(9.8, 9.8), QPointF(14, 14));
-    return QIcon(pixmap);
-}
-
 QFrame* panel(QWidget* parent, const char* name)
 {
     auto* frame = new QFrame(parent);
@@ -118,7 +103,7 @@ QToolButton* searchButton(QWidget* parent, const char* name)
 {
     auto* button = new QToolButton(parent);
     button->setObjectName(QString::fromLatin1(name));
-    button->setIcon(searchGlyph());
+    button->setIcon(quira::glyphs::search());
     button->setAutoRaise(false);
     button->setFixedSize(22, 21);
     // A click leaves the focus where it is: the button moves it to its field itself.

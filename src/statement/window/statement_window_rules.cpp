@@ -414,9 +414,10 @@ void Window::rgMoedaClick()
         edtFiltrarMoeda->clear();
         txtFiltrarMoeda->clear();
         setCurrencyFieldEnabled(edtConverterPara, btnConverterPara, true);
+        // The date first: a quotation the server lacks fails the rule below.
+        edtDataCotacao->setDate(DataHoraServidor().date());
         edtConverterPara->setValue(nacional);
         edtConverterParaExit();
-        edtDataCotacao->setDate(DataHoraServidor().date());
     } else {
         panel_2B->hide();
         applyClientHeight();

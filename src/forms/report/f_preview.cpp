@@ -347,6 +347,7 @@ void TF_Preview::FormShow()
 {
     Executed = false;
     m_started = false;
+    m_failed = false;
     // The first item, shown without being applied: the viewer starts at page width.
     zoomList->setCurrentIndex(0);
     viewer->setZoom(quira::zoomForItem(zoomList->itemText(0)));
@@ -372,6 +373,7 @@ void TF_Preview::generate()
         Executed = true;
         return;
     }
+    m_failed = false;
     m_store = std::make_unique<report::PageStore>();
     auto pages = std::make_unique<StoredPages>(*m_store);
     viewer->setSource(pages.get());
@@ -424,6 +426,8 @@ void TF_Preview::generationFinished(std::exception_ptr failure)
     viewer->pagesAdded();
     if (failure) {
         m_started = false;  // printing tries again
+        m_failed = true;
+        L_Status->setText(failedStatus());
         quira::guarded([&] { std::rethrow_exception(failure); });
         return;
     }
@@ -490,7 +494,7 @@ void TF_Preview::B_ImprimeClick()
 
 void TF_Preview::NumEdit1Enter()
 {
-    if (Executed || m_started)
+    if (Executed || m_started || m_failed)
         return;
     m_started = true;
     L_Status->setText(QStringLiteral("Gerando o relatório ..."));
@@ -596,5 +600,5 @@ void TF_Preview::ppViewer1PageChange(int page)
 
 void TF_Preview::ppViewer1StatusChange(const QString& status)
 {
-    L_Status->setText(status);
+    L_Status->setText(m_failed ? failedStatus() : status);
 }

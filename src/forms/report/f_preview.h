@@ -82,6 +82,8 @@ public:
     bool Executed = false;
     // Generation runs (on the worker thread) at the moment.
     bool generating() const { return m_worker.joinable(); }
+    // The status line's text after a generation failed (the error window says why).
+    static QString failedStatus() { return QStringLiteral("Erro ao gerar o relatório"); }
 
 protected:
     void FormShow();
@@ -117,6 +119,9 @@ private:
     report::Document m_document;
     bool m_pregenerated = false;
     bool m_started = false;
+    // The last generation of this showing failed: the page field does not start another
+    // (one failure, one error window), the status line says so until printing tries again.
+    bool m_failed = false;
     std::unique_ptr<quira::PageSource> m_pages;
     std::unique_ptr<report::PageStore> m_store;
     std::thread m_worker;

@@ -14,6 +14,7 @@
 #include <chrono>
 #include <climits>
 #include <functional>
+#include <stdexcept>
 #include <thread>
 
 #include "core/guard.h"
@@ -255,6 +256,49 @@ TEST_F(Preview, ValueBeyondTheIntegersIsAConversionError)
         EXPECT_NE(failures[0].find("1e+20"), std::string::npos);
         EXPECT_EQ(page(), 1);
     });
+}
+
+// A report that fails to generate: one error for one failure, also when the page field is
+// entered again (as when the error window closes), and a status line that says so.
+TEST_F(Preview, AReportThatFailsShowsOneErrorAndSaysSo)
+{
+    int generations = 0;
+    sample.report->beforePrint = [&] {
+        ++generations;
+        throw std::runtime_error("relatório sem dados");
+    };
+    bool ran = false;
+    QString status;
+    size_t errors = 0;
+    bool executed = true;
+    quira::DialogHookScope hook([&](const quira::DialogRequest& r) -> quira::DialogAnswer {
+        if (r.kind != quira::DialogKind::ModalWindow || r.window != preview.get() || ran)
+            return {};
+        ran = true;
+        QApplication::setActiveWindow(preview.get());
+        EXPECT_TRUE(QTest::qWaitForWindowActive(preview.get()));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !failures.empty() && !preview->generating(); }));
+        // The focus comes back to the page field, twice.
+        for (int i = 0; i < 2; ++i) {
+            preview->zoomList->setFocus();
+            preview->pageField->setFocus();
+            QApplication::processEvents();
+            EXPECT_TRUE(QTest::qWaitFor([&] { return !preview->generating(); }));
+            QApplication::processEvents();
+        }
+        status = preview->L_Status->text();
+        errors = failures.size();
+        executed = preview->Executed;
+        return {};
+    });
+    preview->Execute(*sample.report);
+    ASSERT_TRUE(ran);
+    EXPECT_EQ(errors, 1u);
+    EXPECT_EQ(generations, 1);
+    ASSERT_FALSE(failures.empty());
+    EXPECT_EQ(failures[0], "relatório sem dados");
+    EXPECT_EQ(status, QString::fromUtf8("Erro ao gerar o relatório"));
+    EXPECT_FALSE(executed);
 }
 
 TEST(PreviewDevice, ScreenOutputShowsTheGeneratedPagesWithoutGeneratingAgain)

@@ -36,23 +36,22 @@ moeda AS MATERIALIZED (
   WHERE i.codigo_indice = CASE WHEN par.filtra_moeda = 1 THEN par.codigo_moeda ELSE i.codigo_indice END
 ),
 -- Average payment term of each invoice billed in the period: its titles' days from issue to
--- due date (no row, so a null term, without titles). The period's invoices come from their
--- header's date index, not from the billing rows, and only their titles are read: their keys
--- go as one array into the title-link index (a join reads the whole link table; a lookup per
--- invoice runs about as fast but its estimated cost crosses the server's JIT threshold, and
--- compiling costs seconds). Not materialized: inlined, it is the small side the planner
--- hashes (as a CTE the wide billing rows were hashed instead).
+-- due date (no row, so a null term, without titles). Only the titles of the period's
+-- invoices are read: their keys, taken from the billing rows of the period, go as one array
+-- into the title-link index (a join reads the whole link table; a lookup per invoice runs
+-- about as fast but its estimated cost crosses the server's JIT threshold, and compiling
+-- costs seconds). Not materialized: inlined, it is the small side the planner hashes.
 prazo_nota AS NOT MATERIALIZED (
   SELECT rtr.sequencial_nota_saida,
          avg(round(CAST(tr.data_vencimento_original - tr.data_emissao AS numeric))) AS prazo
   FROM quira_fin.relacionamento_titulo_receber rtr
   JOIN quira_fin.titulo_receber tr ON tr.sequencial_titulo_receber = rtr.sequencial_titulo_receber
   WHERE rtr.sequencial_nota_saida = ANY (ARRAY(
-          SELECT n.sequencial_nota_saida
-          FROM quira_ven.nota_saida n
+          SELECT DISTINCT rvf.sequencial_nota_saida
+          FROM quira_ven.v_relacao_faturamento rvf
           CROSS JOIN parametros par
-          WHERE n.data_faturamento >= date_trunc('day', par.p_data_inicial)
-            AND n.data_faturamento < date_trunc('day', par.p_data_final) + interval '1 day'))
+          WHERE rvf.data_faturamento >= date_trunc('day', par.p_data_inicial)
+            AND rvf.data_faturamento < date_trunc('day', par.p_data_final) + interval '1 day'))
   GROUP BY rtr.sequencial_nota_saida
 ),
 -- Sales billing rows: source, filters and per-row measures.

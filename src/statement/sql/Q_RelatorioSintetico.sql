@@ -22,19 +22,7 @@
 -- descriptions (the second pair is read as P_DATA_INICIAL_1, P_DATA_FINAL_1).
 WITH
 -- @include parametros.sql
--- Currency rows: filter mode keeps the chosen index unconverted; conversion mode keeps every
--- index with its factor into the chosen one (the function runs once per index, here).
-moeda AS MATERIALIZED (
-  SELECT i.codigo_indice,
-         max(CASE WHEN i.codigo_indice = par.codigo_moeda THEN i.cifra END) OVER () AS cifra_conversao,
-         CASE WHEN par.filtra_moeda = 0
-              THEN quira_fin.conversao_moedas2(i.codigo_indice, par.codigo_moeda,
-                                               par.data_cotacao, par.valor_cotacao)
-              ELSE 1 END AS indice_conversao
-  FROM quira_fin.indice i
-  CROSS JOIN parametros par
-  WHERE i.codigo_indice = CASE WHEN par.filtra_moeda = 1 THEN par.codigo_moeda ELSE i.codigo_indice END
-),
+-- @include moeda.sql
 -- Average payment term of each invoice billed in the period: its titles' days from issue to
 -- due date (no row, so a null term, without titles). Only the titles of the period's
 -- invoices are read: their keys, taken from the billing rows of the period, go as one array
@@ -75,7 +63,7 @@ faturamento AS (
     moe.indice_conversao * coalesce(rvf.valor_icms, 0)       AS icms,
     moe.indice_conversao * (coalesce(rvf.icms_st, 0) + coalesce(rvf.valor_ipi, 0))     AS stipi,
     moe.indice_conversao * (coalesce(rvf.valor_pis, 0) + coalesce(rvf.valor_cofins, 0)) AS pis_cofins,
-    round(moe.indice_conversao * coalesce(rvf.desconto_item, 0), dec.d2)               AS desconto,
+    round(moe.indice_conversao * coalesce(rvf.desconto_item, 0), moe.d2)               AS desconto,
     moe.indice_conversao * coalesce(rvf.despesas_acessorias, 0)                        AS despesas_acessorias,
     0                                                        AS despesa_fixa,
     moe.indice_conversao * coalesce(rvf.custo_unitario, 0)          AS custo,
@@ -83,11 +71,11 @@ faturamento AS (
     par.p_data_final,
     concat(trim_scale(rvf.codigo_cliente), ' - ', rvf.nome_fantasia_cliente) AS descricao_cliente,
     pn.prazo,
-    cfg.codigo_pais_empresa,
-    cfg.moeda_nacional,
+    moe.codigo_pais_empresa,
+    moe.moeda_nacional,
     rvf.codigo_indice,
     CASE WHEN par.lista_tabela_preco = 1 THEN rvf.numero_tabela END AS numero_tabela,
-    dec.d2, dec.d3, dec.dp
+    moe.d2, moe.d3, moe.dp
   FROM (
     -- The billing rows that pass the filters, with their unit cost: a subquery of its own
     -- (OFFSET 0) so that the server can scan it and call the cost function in parallel
@@ -124,26 +112,10 @@ faturamento AS (
   CROSS JOIN parametros par
   JOIN quira_mat.almoxarifado alm ON alm.codigo_almoxarifado = par.codigo_almoxarifado
   JOIN moeda moe ON moe.codigo_indice = rvf.codigo_indice
-  -- The settings row (at most one: its key is the constant true). LIMIT 1 tells the planner so
-  -- even before the table has statistics; otherwise it guesses hundreds of rows and the
-  -- inflated estimates bring JIT compilation and nested loops over the billing rows.
-  CROSS JOIN (SELECT c.codigo_pais_empresa, c.moeda_nacional FROM quira.config_quira c LIMIT 1) cfg
   LEFT JOIN quira_ven.categoria_pedido cat ON cat.sequencial_categoria_pedido = rvf.categoria_saida
   LEFT JOIN prazo_nota pn ON pn.sequencial_nota_saida = rvf.sequencial_nota_saida
   -- Unit basis: "KG", and no unit at all, weigh; every other unit counts.
   CROSS JOIN LATERAL (SELECT nullif(rvf.codigo_unidade_medida, '') AS unidade) bas
-  -- Decimal places: D2 money, D3 commission, DP unit price.
-  CROSS JOIN LATERAL (
-    SELECT CASE WHEN cfg.codigo_pais_empresa = 5860
-                 AND cfg.moeda_nacional IS NOT DISTINCT FROM rvf.codigo_indice THEN 0 ELSE 2 END AS d2,
-           CASE WHEN cfg.codigo_pais_empresa = 5860
-                 AND cfg.moeda_nacional IS NOT DISTINCT FROM rvf.codigo_indice THEN 0 ELSE 3 END AS d3,
-           CASE WHEN cfg.codigo_pais_empresa = 5860
-                 AND cfg.moeda_nacional IS NOT DISTINCT FROM rvf.codigo_indice THEN 0
-                WHEN cfg.codigo_pais_empresa = 5860
-                 THEN CASE WHEN rvf.codigo_indice = 2 THEN 3 ELSE 2 END
-                ELSE 2 END AS dp
-  ) dec
   -- Not merged into the queries above: each per-row measure is computed here once,
   -- not again in every expression that reads it.
   OFFSET 0

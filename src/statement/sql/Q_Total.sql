@@ -19,19 +19,7 @@
 -- query does not need is still declared there, so one binding routine serves every query.
 WITH
 -- @include parametros.sql
--- Currency rows: filter mode keeps the chosen index unconverted; conversion mode keeps every
--- index with its factor into the chosen one (the function runs once per index, here).
-moeda AS MATERIALIZED (
-  SELECT i.codigo_indice,
-         max(CASE WHEN i.codigo_indice = par.codigo_moeda THEN i.cifra END) OVER () AS cifra_conversao,
-         CASE WHEN par.filtra_moeda = 0
-              THEN quira_fin.conversao_moedas2(i.codigo_indice, par.codigo_moeda,
-                                               par.data_cotacao, par.valor_cotacao)
-              ELSE 1 END AS indice_conversao
-  FROM quira_fin.indice i
-  CROSS JOIN parametros par
-  WHERE i.codigo_indice = CASE WHEN par.filtra_moeda = 1 THEN par.codigo_moeda ELSE i.codigo_indice END
-),
+-- @include moeda.sql
 -- The two branches, with what differs between them.
 ramos AS (
   SELECT rvf.codigo_empresa, rvf.data_faturamento, rvf.codigo_representante, rvf.codigo_produto,
@@ -78,39 +66,23 @@ faturamento AS (
     r.quantidade,
     r.peso,
     moe.indice_conversao * r.valor_produto_item              AS venda_bruta_temp,
-    round(moe.indice_conversao * r.comissao, dec.d3)         AS comissao,
+    round(moe.indice_conversao * r.comissao, moe.d3)         AS comissao,
     moe.indice_conversao * coalesce(r.valor_frete, 0)        AS frete,
     moe.indice_conversao * coalesce(r.valor_icms, 0)         AS icms,
     moe.indice_conversao * (coalesce(r.icms_st, 0) + coalesce(r.valor_ipi, 0))     AS stipi,
     moe.indice_conversao * (coalesce(r.valor_pis, 0) + coalesce(r.valor_cofins, 0)) AS pis_cofins,
-    round(moe.indice_conversao * coalesce(r.desconto_item, 0), dec.d2)             AS desconto,
+    round(moe.indice_conversao * coalesce(r.desconto_item, 0), moe.d2)             AS desconto,
     moe.indice_conversao * coalesce(r.despesas_acessorias, 0) AS despesas_acessorias,
     moe.indice_conversao * coalesce(quira_mat.custo_medio_composto(
         r.sequencial_produto, r.data_faturamento, r.codigo_empresa,
         par.codigo_almoxarifado, r.quantidade_peso), 0)      AS custo,
-    dec.d2, dec.d3, dec.dp
+    moe.d2, moe.d3, moe.dp
   FROM ramos r
   CROSS JOIN parametros par
   JOIN quira_mat.almoxarifado alm ON alm.codigo_almoxarifado = par.codigo_almoxarifado
   JOIN moeda moe ON moe.codigo_indice = r.codigo_indice
-  -- The settings row (at most one: its key is the constant true). LIMIT 1 tells the planner so
-  -- even before the table has statistics; otherwise it guesses hundreds of rows and the
-  -- inflated estimates bring JIT compilation and nested loops over the billing rows.
-  CROSS JOIN (SELECT c.codigo_pais_empresa, c.moeda_nacional FROM quira.config_quira c LIMIT 1) cfg
   -- Unit basis: "KG", and no unit at all, weigh; every other unit counts.
   CROSS JOIN LATERAL (SELECT nullif(r.codigo_unidade_medida, '') AS unidade) bas
-  -- Decimal places: D2 money, D3 commission, DP unit price.
-  CROSS JOIN LATERAL (
-    SELECT CASE WHEN cfg.codigo_pais_empresa = 5860
-                 AND cfg.moeda_nacional IS NOT DISTINCT FROM r.codigo_indice THEN 0 ELSE 2 END AS d2,
-           CASE WHEN cfg.codigo_pais_empresa = 5860
-                 AND cfg.moeda_nacional IS NOT DISTINCT FROM r.codigo_indice THEN 0 ELSE 3 END AS d3,
-           CASE WHEN cfg.codigo_pais_empresa = 5860
-                 AND cfg.moeda_nacional IS NOT DISTINCT FROM r.codigo_indice THEN 0
-                WHEN cfg.codigo_pais_empresa = 5860
-                 THEN CASE WHEN r.codigo_indice = 2 THEN 3 ELSE 2 END
-                ELSE 2 END AS dp
-  ) dec
   WHERE ((par.empresa = 1 AND r.codigo_empresa IN (SELECT ci.numero FROM quira.clausula_in ci WHERE ci.chave = 2))
          OR par.empresa = 0)
     AND (par.p_codigo_representante = 0 OR coalesce(r.codigo_representante, 0) = par.p_codigo_representante)

@@ -39,7 +39,7 @@ linhas AS (
               ELSE (CASE WHEN v.vb = 0 THEN 0 ELSE v.vb END)
                    - f.frete
                    - (CASE WHEN v.vb = 0 OR v.s = 0 THEN 0 ELSE v.s END) END AS venda_liquida_vendas
-  FROM faturamento f
+  FROM faturamento_devolucao f
   CROSS JOIN LATERAL (
     SELECT CASE WHEN f.unidade <> 'KG' THEN f.quantidade ELSE f.peso END AS b,
            f.venda_bruta_temp + f.frete + f.stipi + f.despesas_acessorias AS vb,

@@ -35,7 +35,7 @@ linhas AS (
               ELSE (CASE WHEN v.vb = 0 THEN 0 ELSE v.vb END)
                    - f.frete
                    - (CASE WHEN v.vb = 0 OR v.s = 0 THEN 0 ELSE v.s END) END AS venda_liquida
-  FROM faturamento f
+  FROM faturamento_devolucao f
   CROSS JOIN LATERAL (
     SELECT f.venda_bruta_temp + f.frete + f.stipi + f.despesas_acessorias AS vb,
            f.comissao + f.icms + f.pis_cofins + f.despesas_acessorias AS s

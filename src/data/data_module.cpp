@@ -1,12 +1,12 @@
-#include "data_module.h"
+#include "data/data_module.h"
 
 #include <QDir>
 #include <QFileInfo>
 
+#include "core/guard.h"
 #include "data/role_password.h"
 #include "data/session_params.h"
 #include "db/query.h"
-#include "library/guard.h"
 
 namespace {
 

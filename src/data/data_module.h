@@ -16,9 +16,9 @@
 #include <QString>
 #include <QStringList>
 
+#include "core/language.h"
 #include "data/widget_localizer.h"
 #include "db/database.h"
-#include "forms/base/language.h"
 
 class TDataModule_Library : public QObject {
     Q_OBJECT

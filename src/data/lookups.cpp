@@ -1,4 +1,4 @@
-#include "lookups.h"
+#include "data/lookups.h"
 
 #include <QRegularExpression>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "role_password.h"
+#include "data/role_password.h"
 
 #include <QFile>
 #include <stdexcept>

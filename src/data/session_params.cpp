@@ -1,4 +1,4 @@
-#include "session_params.h"
+#include "data/session_params.h"
 
 #include <QLocale>
 #include <QStringList>

@@ -1,4 +1,4 @@
-#include "widget_localizer.h"
+#include "data/widget_localizer.h"
 
 #include <QFile>
 #include <stdexcept>

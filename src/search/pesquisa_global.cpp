@@ -10,8 +10,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "core/guard.h"
 #include "forms/base/dialogs.h"
-#include "library/guard.h"
 #include "search/query_table_model.h"
 #include "search/search_statement.h"
 

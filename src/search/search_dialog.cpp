@@ -12,9 +12,9 @@
 #include <QVBoxLayout>
 #include <stdexcept>
 
+#include "core/guard.h"
 #include "db/database.h"
 #include "forms/base/toolbar.h"
-#include "library/guard.h"
 #include "search/query_table_model.h"
 
 namespace quira {

@@ -11,7 +11,7 @@
 #include "data/data_module.h"
 #include "db/query.h"
 #include "host_connection.h"
-#include "library/guard.h"
+#include "core/guard.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 #include <ostream>
 #include <vector>
 
+#include "core/guard.h"
 #include "forms/base/dialogs.h"
-#include "library/guard.h"
 #include "search/query_table_model.h"
 
 // Readable QString failures.

@@ -25,12 +25,12 @@
 
 #include <libpq-fe.h>
 
-#include "data/erro.h"
-#include "data/inconsistency_viewer.h"
+#include "core/guard.h"
 #include "db/database.h"
 #include "db/query.h"
 #include "forms/base/dialogs.h"
-#include "library/guard.h"
+#include "forms/error/error_window.h"
+#include "forms/error/inconsistency_viewer.h"
 
 namespace {
 

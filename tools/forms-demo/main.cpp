@@ -3,9 +3,9 @@
 //   forms-demo [--locale pt_BR] [--language 1|2|3] [--screenshot out.png]
 //
 // With --screenshot the window is filled with sample values, grabbed into the PNG and closed.
+#include "core/language.h"
 #include "forms/base/dialogs.h"
 #include "forms/base/forms.h"
-#include "forms/base/language.h"
 #include "forms/base/numedit.h"
 #include "forms/base/translation.h"
 

@@ -26,11 +26,11 @@
 #include "db/database.h"
 #include "db/query.h"
 #include "demo_report.h"
+#include "core/guard.h"
 #include "forms/base/numedit.h"
 #include "forms/report/f_preview.h"
 #include "forms/report/f_print_form5.h"
 #include "forms/report/page_viewer.h"
-#include "library/guard.h"
 #include "report/devices.h"
 
 namespace {

@@ -11,8 +11,8 @@
 #include <QVBoxLayout>
 #include <functional>
 
+#include "core/guard.h"
 #include "db/database.h"
-#include "library/guard.h"
 #include "search/pesquisa_global.h"
 #include "search/pesquisa_global5.h"
 #include "search/pesquisa_global5_report.h"

@@ -1,7 +1,7 @@
 #include "forms/base/dialogs.h"
 
-#include "forms/base/language.h"
-#include "library/guard.h"
+#include "core/guard.h"
+#include "core/language.h"
 
 #include <QAbstractButton>
 #include <QApplication>

@@ -1,7 +1,7 @@
 #include "forms/base/forms.h"
 
+#include "core/guard.h"
 #include "forms/base/keyboard.h"
-#include "library/guard.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,6 +1,6 @@
 #include "forms/base/keyboard.h"
 
-#include "library/guard.h"
+#include "core/guard.h"
 
 #include <QAbstractItemView>
 #include <QApplication>

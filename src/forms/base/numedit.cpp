@@ -1,8 +1,8 @@
 #include "forms/base/numedit.h"
 
+#include "core/guard.h"
 #include "forms/base/beep.h"
 #include "forms/base/keyboard.h"
-#include "library/guard.h"
 
 #include <QApplication>
 #include <QClipboard>

@@ -1,6 +1,6 @@
 #include "forms/base/translation.h"
 
-#include "forms/base/language.h"
+#include "core/language.h"
 
 #include <QVariant>
 

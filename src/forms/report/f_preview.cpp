@@ -19,12 +19,12 @@
 #include <QWindow>
 #include <stdexcept>
 
+#include "core/guard.h"
 #include "forms/base/dialogs.h"
 #include "forms/base/numedit.h"
 #include "forms/report/glyphs.h"
 #include "forms/report/page_viewer.h"
 #include "forms/report/report_devices.h"
-#include "library/guard.h"
 #include "report/devices.h"
 #include "report/layout.h"
 

@@ -10,12 +10,12 @@
 #include <QToolButton>
 #include <memory>
 
+#include "core/guard.h"
 #include "forms/base/dialogs.h"
 #include "forms/base/keyboard.h"
 #include "forms/base/translation.h"
 #include "forms/report/f_preview.h"
 #include "forms/report/report_devices.h"
-#include "library/guard.h"
 #include "report/devices.h"
 #include "report/layout.h"
 

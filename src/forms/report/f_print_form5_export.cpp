@@ -5,14 +5,14 @@
 #include <QFile>
 #include <QApplication>
 
+#include "core/guard.h"
 #include "db/query.h"
 #include "forms/base/dialogs.h"
 #include "forms/report/desktop_open.h"
 #include "forms/report/f_relatorio_exportar.h"
 #include "forms/report/query_workbook.h"
-#include "library/guard.h"
-#include "report/layout.h"
 #include "report/devices.h"
+#include "report/layout.h"
 
 namespace {
 

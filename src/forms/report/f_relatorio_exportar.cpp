@@ -6,10 +6,10 @@
 #include <QToolButton>
 #include <stdexcept>
 
+#include "core/guard.h"
 #include "forms/base/dialogs.h"
 #include "forms/report/f_print_form5.h"
 #include "forms/report/glyphs.h"
-#include "library/guard.h"
 
 namespace {
 // The form's positions count from the top of the window; the toolbar strip takes this much.

@@ -10,8 +10,12 @@
 //   layouts.element<report::Label>("ppLabel127").caption = state.EmpresasCabecalho;
 //   report::Report& r = layouts.layout(quira::StatementLayoutId::ResultadoVendaSintetico);
 //   report::Document pages = r.generate();
+#include <QDateTime>
+#include <QImage>
 #include <QString>
+#include <functional>
 #include <memory>
+#include <optional>
 
 #include "report/layout.h"
 
@@ -33,6 +37,16 @@ enum class StatementLayoutId {
 // "PPR_ResultadoVenda", ... as the layouts are named.
 QString statementLayoutName(StatementLayoutId id);
 
+// What the layouts reach outside their queries, replaceable for tests and tools.
+struct StatementLayoutHooks {
+    // The company logo (LogotipoEmpresa unless set).
+    std::function<std::optional<QImage>()> logo;
+    // The sign of a currency index (CIFRA of quira_fin.indice unless set; "" for none).
+    std::function<QString(double codigoIndice)> currencySign;
+    // Called each time a handler opens a query ("Q_Total", "Q_DevolucaoSintetico", ...).
+    std::function<void(const QString& queryName)> queryOpened;
+};
+
 class StatementLayouts {
 public:
     // `queries` and `state` must outlive the layouts; `state` is read at generation time.
@@ -53,6 +67,19 @@ public:
             return *e;
         throw report::LayoutError(QStringLiteral("element %1 has another kind").arg(name));
     }
+
+    // The product line printed at the left of every page footer: the deployment setting
+    // QUIRA_PRODUCT_LABEL, else "MARVESSA Software".
+    static QString defaultProductLabel();
+    void setProductLabel(const QString& label);
+    QString productLabel() const;
+
+    void setHooks(StatementLayoutHooks hooks);
+
+    // Window state the handlers keep between bands: AbriuResumos (the summary data of this
+    // print are open) and DataDevolucao (the billing date of the last analytic net line).
+    bool abriuResumos() const;
+    QDateTime dataDevolucao() const;
 
 private:
     struct Impl;

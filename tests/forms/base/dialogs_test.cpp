@@ -1,9 +1,9 @@
 // Message boxes through the test hook, and translations following the active language.
+#include "core/guard.h"
+#include "core/language.h"
 #include "forms/base/dialogs.h"
 #include "forms/base/forms.h"
-#include "forms/base/language.h"
 #include "forms/base/translation.h"
-#include "library/guard.h"
 
 #include <QApplication>
 #include <QAbstractButton>

@@ -1,9 +1,9 @@
 // The base window chain: Enter and Escape rules, the search button's focus rule, sorting.
+#include "core/guard.h"
 #include "forms/base/beep.h"
 #include "forms/base/dialogs.h"
 #include "forms/base/forms.h"
 #include "forms/base/numedit.h"
-#include "library/guard.h"
 
 #include <QApplication>
 #include <QPlainTextEdit>

@@ -1,7 +1,7 @@
 // TNumEdit driven by typed keys, under a comma-decimal and a point-decimal locale.
+#include "core/guard.h"
 #include "forms/base/beep.h"
 #include "forms/base/numedit.h"
-#include "library/guard.h"
 
 #include <QApplication>
 #include <QClipboard>

@@ -1,9 +1,9 @@
 // CliqueTitulo on a real query: the rows come back in the new order; a name the server
 // does not know goes to the error handler and the statement keeps the new clause.
+#include "core/guard.h"
 #include "db/database.h"
 #include "db/query.h"
 #include "forms/base/forms.h"
-#include "library/guard.h"
 #include "test_database.h"
 
 #include <QApplication>

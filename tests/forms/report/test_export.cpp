@@ -9,11 +9,11 @@
 #include <gtest/gtest.h>
 #include <vector>
 
+#include "core/guard.h"
 #include "forms/base/dialogs.h"
 #include "forms/report/desktop_open.h"
 #include "forms/report/f_print_form5.h"
 #include "forms/report/f_relatorio_exportar.h"
-#include "library/guard.h"
 #include "report/layout.h"
 #include "sample_report.h"
 #include "scratch_db.h"

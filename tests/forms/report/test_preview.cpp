@@ -12,13 +12,13 @@
 #include <gtest/gtest.h>
 #include <functional>
 
+#include "core/guard.h"
 #include "forms/base/dialogs.h"
 #include "forms/base/numedit.h"
 #include "forms/report/f_preview.h"
 #include "forms/report/page_viewer.h"
 #include "forms/report/report_devices.h"
 #include "report/devices.h"
-#include "library/guard.h"
 #include "sample_report.h"
 
 namespace {

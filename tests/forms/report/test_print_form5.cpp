@@ -11,11 +11,11 @@
 #include <stdexcept>
 #include <vector>
 
+#include "core/guard.h"
+#include "core/language.h"
 #include "forms/base/dialogs.h"
-#include "forms/base/language.h"
 #include "forms/base/numedit.h"
 #include "forms/report/f_print_form5.h"
-#include "library/guard.h"
 #include "report/layout.h"
 #include "sample_report.h"
 

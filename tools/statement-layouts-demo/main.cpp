@@ -1,0 +1,184 @@
+// statement-layouts-demo: opens the statement queries of a period on a database the way the
+// statement run does, generates the seven layouts and writes each as a PDF file, printing
+// pages and seconds per layout.
+//
+//   statement-layouts-demo --conninfo C --from 2026-01-01 --to 2026-01-31 --out DIR
+//                          [--layout PPR_ResultadoVenda] [--company 1] [--price-tables]
+//                          [--no-reasons] [--convert 2 --quotation 5.1]
+#include <QDir>
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QLocale>
+#include <QTextStream>
+#include <cstdio>
+
+#include "db/database.h"
+#include "db/query.h"
+#include "report/devices.h"
+#include "statement/layouts/statement_layouts.h"
+#include "statement/options/statement_run_state.h"
+#include "statement/queries/statement_parameters.h"
+#include "statement/queries/statement_query_set.h"
+
+namespace {
+
+struct Variant {
+    quira::StatementLayoutId layout;
+    const char* queries[3];  // opened before generation, in order
+};
+
+const Variant kVariants[] = {
+    {quira::StatementLayoutId::ResultadoVenda, {"Q_Relatorio", "Q_Devolucoes"}},
+    {quira::StatementLayoutId::ResultadoVendaSintetico, {"Q_RelatorioSintetico", "Q_ResumoFaturamento"}},
+    {quira::StatementLayoutId::ResultadoVendaSinteticoCliente, {"Q_RelatorioSinteticoCliente"}},
+    {quira::StatementLayoutId::ResultadoVendaResumo, {"Q_RelatorioSomenteResumo"}},
+    {quira::StatementLayoutId::DevAnalitico, {"Q_Devolucoes"}},
+    {quira::StatementLayoutId::DevSintetico, {"Q_DevolucaoSintetico"}},
+    {quira::StatementLayoutId::DevSinteticoCliente, {"Q_DevolucaoSinteticoCliente"}},
+};
+
+int usage()
+{
+    std::fputs("usage: statement-layouts-demo --conninfo C --from YYYY-MM-DD --to YYYY-MM-DD --out DIR\n"
+               "       [--layout NAME] [--company N] [--price-tables] [--no-reasons] [--convert N --quotation V]\n",
+               stderr);
+    return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    QGuiApplication app(argc, argv);
+    QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
+    const QStringList args = app.arguments();
+    QString conninfo, from, to, out, only;
+    double company = 1, convert = 0, quotation = 0;
+    bool priceTables = false, reasons = true;
+    for (int i = 1; i < args.size(); ++i) {
+        const QString& a = args[i];
+        auto next = [&]() -> QString { return i + 1 < args.size() ? args[++i] : QString(); };
+        if (a == QLatin1String("--conninfo"))
+            conninfo = next();
+        else if (a == QLatin1String("--from"))
+            from = next();
+        else if (a == QLatin1String("--to"))
+            to = next();
+        else if (a == QLatin1String("--out"))
+            out = next();
+        else if (a == QLatin1String("--layout"))
+            only = next();
+        else if (a == QLatin1String("--company"))
+            company = next().toDouble();
+        else if (a == QLatin1String("--convert"))
+            convert = next().toDouble();
+        else if (a == QLatin1String("--quotation"))
+            quotation = next().toDouble();
+        else if (a == QLatin1String("--price-tables"))
+            priceTables = true;
+        else if (a == QLatin1String("--no-reasons"))
+            reasons = false;
+        else
+            return usage();
+    }
+    if (conninfo.isEmpty() || from.isEmpty() || to.isEmpty() || out.isEmpty())
+        return usage();
+    QDir().mkpath(out);
+
+    try {
+        db::Database database;
+        database.setParams({QStringLiteral("SERVER NAME=") + conninfo});
+        database.open();
+        db::Query session;
+        session.sql() << QStringLiteral("SELECT pkg_quira.set_empresa(%1)").arg(company);
+        session.execSql();
+
+        quira::StatementRunState state;
+        quira::StatementParameters& p = state.parameters;
+        p.codigo_almoxarifado = 1;
+        p.p_data_inicial = QDateTime(QDate::fromString(from, Qt::ISODate), QTime(0, 0));
+        p.p_data_final = QDateTime(QDate::fromString(to, Qt::ISODate), QTime(0, 0));
+        p.codigo_moeda = convert > 0 ? convert : 1;
+        p.filtra_moeda = convert > 0 ? 0 : 1;
+        p.utiliza_quebra_motivo = reasons ? 1 : 0;
+        p.lista_tabela_preco = priceTables ? 1 : 0;
+        if (convert > 0)
+            p.valor_cotacao = quotation;
+        quira::StatementOptions& o = state.options;
+        o.almoxarifado = 1;
+        o.dataInicialTexto = p.p_data_inicial.toString(QStringLiteral("dd/MM/yyyy"));
+        o.dataFinalTexto = p.p_data_final.toString(QStringLiteral("dd/MM/yyyy"));
+        o.quebraMotivoDevolucao = reasons;
+        o.exibirTabelaPreco = priceTables;
+        o.categoria = quira::SalesCategory::SomenteVendas;
+        o.txtMatriz = QStringLiteral("<Todos>");
+        if (convert > 0) {
+            o.moedaModo = quira::CurrencyMode::Converter;
+            o.converterPara = convert;
+            o.cotacaoFonte = quira::QuotationSource::ValorInformado;
+            o.valorCotacao = quotation;
+            o.txtConverterPara = QStringLiteral("MOEDA %1").arg(convert);
+        } else {
+            o.filtrarMoeda = 1;
+            o.txtFiltrarMoeda = QStringLiteral("REAL");
+        }
+        state.EmpresasCabecalho = QStringLiteral("<Todas>");
+        state.LinhaProdutoCabecalho = QStringLiteral("<Todos>");
+        state.TabelaPrecoCabecalho = QStringLiteral("<Todas>");
+
+        quira::StatementQuerySet queries;
+        quira::StatementLayouts layouts(queries, state);
+        // The captions and the currency column, as the run writes them.
+        for (const char* n : {"ppLabel127", "ppLabel130", "ppLabel197", "ppLabel540", "ppLabel607", "ppLabel685",
+                              "ppTxtEmpresaResumo"})
+            layouts.element<report::Label>(QLatin1String(n)).caption = state.EmpresasCabecalho;
+        for (int n = 905; n <= 911; ++n)
+            layouts.element<report::Label>(QStringLiteral("ppLabel%1").arg(n)).caption = state.LinhaProdutoCabecalho;
+        for (const char* n : {"ppTabelaPrecoDevAnalitico", "ppTabelaPrecoResultadoVenda", "ppTabelaPrecoDevSintetico",
+                              "ppTabelaPrecoResultVendaSintetico", "ppTabelaPrecoDevSinteticoCliente",
+                              "ppTabelaPrecoVendaSinteticoCliente", "ppTxtTabelaPrecoResumo"})
+            layouts.element<report::Label>(QLatin1String(n)).caption = state.TabelaPrecoCabecalho;
+        for (int n = 864; n <= 872; ++n)
+            layouts.element(QStringLiteral("ppLabel%1").arg(n)).visible = priceTables;
+        for (int n : {798, 799, 800, 801, 802, 804, 805, 806, 807})
+            layouts.element<report::Label>(QStringLiteral("ppLabel%1").arg(n)).caption =
+                priceTables ? QStringLiteral("Preço") : QStringLiteral("Moeda");
+        for (int n : {422, 423, 424, 427, 428, 432, 434, 435, 436})
+            layouts.element<report::DBText>(QStringLiteral("ppDBText%1").arg(n)).field =
+                priceTables ? QStringLiteral("NUMERO_TABELA") : QStringLiteral("CIFRA_CONVERSAO");
+
+        QTextStream cout(stdout);
+        for (const Variant& v : kVariants) {
+            const QString name = quira::statementLayoutName(v.layout);
+            if (!only.isEmpty() && only != name)
+                continue;
+            QElapsedTimer clock;
+            clock.start();
+            queries.Q_Devolucoes.close();
+            queries.Q_Devolucoes.setFilter(QString());
+            queries.Q_Devolucoes.setFiltered(false);
+            for (const char* q : v.queries)
+                if (q)
+                    quira::openStatementQuery(queries.byName(QLatin1String(q)), p);
+            const double opened = clock.nsecsElapsed() / 1e9;
+            clock.restart();
+            report::Report& r = layouts.layout(v.layout);
+            report::Document doc = r.generate();
+            const double generated = clock.nsecsElapsed() / 1e9;
+            clock.restart();
+            const QString file = out + QLatin1Char('/') + name + QStringLiteral(".pdf");
+            report::writePdf(doc, file, r.documentTitle);
+            const double written = clock.nsecsElapsed() / 1e9;
+            cout << name << ": " << doc.pageCount() << " pages; queries " << QString::number(opened, 'f', 2)
+                 << " s, generation " << QString::number(generated, 'f', 2) << " s, PDF "
+                 << QString::number(written, 'f', 2) << " s, "
+                 << QString::number(doc.pageCount() / std::max(1e-9, generated + written), 'f', 1)
+                 << " pages/s (generation + PDF) -> " << file << '\n';
+            cout.flush();
+        }
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "statement-layouts-demo: %s\n", e.what());
+        return 1;
+    }
+    return 0;
+}

@@ -4,6 +4,7 @@
 #include <functional>
 #include <optional>
 
+#include "db/cancel.h"
 #include "db/cell.h"
 #include "db/database.h"
 #include "db/row_filter.h"
@@ -153,8 +154,8 @@ PGresult* Query::run(Database& database)
 {
     const Statement st = prepare();
     PGconn* conn = database.handle();
-    PGresult* res = PQexecParams(conn, st.text.constData(), int(st.types.size()), st.types.data(),
-                                 st.values.data(), nullptr, nullptr, 0);
+    PGresult* res = execParams(conn, st.text.constData(), int(st.types.size()), st.types.data(),
+                               st.values.data());
     const ExecStatusType status = res ? PQresultStatus(res) : PGRES_FATAL_ERROR;
     if (status == PGRES_TUPLES_OK || status == PGRES_COMMAND_OK)
         return res;
@@ -168,12 +169,16 @@ PGresult* Query::run(Database& database)
 }
 
 // Rows arrive one result per row (libpq's single-row mode) and are copied into the row
-// store at once, so the client never holds libpq's bulkier whole result. Every result is
-// read to the end, also after a failure, so the connection is idle again when this returns.
+// store at once, so the client never holds libpq's bulkier whole result. Waiting for the
+// server goes through the installed waiter (db/cancel.h), so a cancelled statement fails
+// like any other. Every result is read to the end, also after a failure, so the connection
+// is idle again when this returns; the first failure is the one reported (a backend that
+// ends reports the server's own text, not only that the socket closed).
 void Query::fetch(Database& database)
 {
     const Statement st = prepare();
     PGconn* conn = database.handle();
+    StatementWaiter* waiter = statementWaiter();
     if (!PQsendQueryParams(conn, st.text.constData(), int(st.types.size()), st.types.data(),
                            st.values.data(), nullptr, nullptr, 0))
         throw serverError(conn, nullptr);
@@ -181,10 +186,22 @@ void Query::fetch(Database& database)
     std::optional<DatabaseError> failure;
     bool empty = false;
     bool described = false;
-    while (PGresult* res = PQgetResult(conn)) {
+    for (;;) {
+        bool readable = true;
+        while (readable && PQisBusy(conn)) {
+            if (waiter)
+                waiter->wait(conn);
+            else
+                waitForSocket(conn, -1);
+            readable = PQconsumeInput(conn) != 0;  // a lost connection: PQgetResult says so
+        }
+        PGresult* res = PQgetResult(conn);
+        if (!res)
+            break;
         const ExecStatusType status = PQresultStatus(res);
-        if (!failure && !empty && (status == PGRES_SINGLE_TUPLE || status == PGRES_TUPLES_OK ||
-                                   status == PGRES_COMMAND_OK)) {
+        const bool rows = status == PGRES_SINGLE_TUPLE || status == PGRES_TUPLES_OK ||
+                          status == PGRES_COMMAND_OK;
+        if (rows && !failure && !empty) {
             if (!described) {
                 describe(res);
                 described = true;
@@ -193,11 +210,12 @@ void Query::fetch(Database& database)
                 m_rows.append(res, 0);
         } else if (status == PGRES_EMPTY_QUERY) {
             empty = true;
-        } else if (status != PGRES_SINGLE_TUPLE && status != PGRES_TUPLES_OK &&
-                   status != PGRES_COMMAND_OK && !failure) {
+        } else if (!rows && !failure) {
             failure = serverError(conn, res);
         }
         PQclear(res);
+        if (PQstatus(conn) == CONNECTION_BAD)
+            break;
     }
     if (failure || empty || !described) {
         m_rows.reset(0);

@@ -73,13 +73,13 @@ TEST_F(ClausulaIn, OtherTypesAreRefusedAndInsertNothing)
 
 TEST_F(ClausulaIn, ClearingRemovesOnlyItsKey)
 {
-    InsereClausulaIn(2, 1.0);
-    InsereClausulaIn(2, 2.0);
-    InsereClausulaIn(5, QStringLiteral("L1"));
-    InsereClausulaIn(5, 40.0);
-    LimpaClausulaIn(2);
-    EXPECT_TRUE(rows(2).isEmpty());
-    EXPECT_EQ(rows(5), (QStringList{"-|-|L1", "40|-|-"}));
+    InsereClausulaIn(KeyedList::Companies, 1.0);
+    InsereClausulaIn(KeyedList::Companies, 2.0);
+    InsereClausulaIn(KeyedList::ProductLines, QStringLiteral("L1"));
+    InsereClausulaIn(KeyedList::ProductLines, 40.0);
+    LimpaClausulaIn(KeyedList::Companies);
+    EXPECT_TRUE(rows(KeyedList::Companies).isEmpty());
+    EXPECT_EQ(rows(KeyedList::ProductLines), (QStringList{"-|-|L1", "40|-|-"}));
 }
 
 }  // namespace

@@ -46,6 +46,23 @@ querytest::Assignments parametersOf(const CaseFile& file, const Case& c)
 
 QString describe(const QStringList& lines) { return lines.join(QLatin1Char('\n')); }
 
+void run(const QString& statement)
+{
+    db::Query q;
+    q.setSql(statement);
+    q.execSql();
+}
+
+// A case runs inside a transaction that is rolled back afterwards, so what its sql lines and
+// keyed lists change never reaches the next case: every case starts from the same data.
+class CaseTransaction {
+public:
+    CaseTransaction() { run(QStringLiteral("BEGIN")); }
+    ~CaseTransaction() { run(QStringLiteral("ROLLBACK")); }
+    CaseTransaction(const CaseTransaction&) = delete;
+    CaseTransaction& operator=(const CaseTransaction&) = delete;
+};
+
 class StatementQueries : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(StatementQueries, CasesMatchTheirExpectedRows)
@@ -64,11 +81,9 @@ TEST_P(StatementQueries, CasesMatchTheirExpectedRows)
 
     for (const Case& c : file.cases) {
         SCOPED_TRACE(QStringLiteral("%1:%2 %3").arg(GetParam().c_str()).arg(c.line).arg(c.name).toStdString());
-        for (const QString& statement : c.sql) {
-            db::Query q;
-            q.setSql(statement);
-            q.execSql();
-        }
+        const CaseTransaction transaction;
+        for (const QString& statement : c.sql)
+            run(statement);
         quira::StatementRequest request;
         request.query = c.query;
         request.params = parametersOf(file, c);

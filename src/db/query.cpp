@@ -4,6 +4,7 @@
 #include <functional>
 #include <optional>
 
+#include "db/cancel.h"
 #include "db/cell.h"
 #include "db/database.h"
 
@@ -208,7 +209,7 @@ PGresult* Query::run(Database& database)
     }
     const QByteArray text = st.text.toUtf8();
     PGconn* conn = database.handle();
-    PGresult* res = PQexecParams(conn, text.constData(), n, types.data(), values.data(), nullptr, nullptr, 0);
+    PGresult* res = execParams(conn, text.constData(), n, types.data(), values.data());
     const ExecStatusType status = res ? PQresultStatus(res) : PGRES_FATAL_ERROR;
     if (status == PGRES_TUPLES_OK || status == PGRES_COMMAND_OK)
         return res;

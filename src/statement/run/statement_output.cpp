@@ -1,0 +1,143 @@
+#include "statement/run/statement_output.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QTemporaryFile>
+#include <QTextStream>
+#include <cstdio>
+#include <functional>
+#include <stdexcept>
+#include <vector>
+
+#include "db/query.h"
+#include "forms/report/query_workbook.h"
+#include "report/devices.h"
+#include "report/layout.h"
+#include "statement/queries/statement_request.h"
+#include "statement/run/statement_progress.h"
+
+namespace quira {
+
+namespace {
+
+// Every band of a body and of the child reports inside it.
+void collectBands(const report::Body& body, std::vector<report::Band*>& out);
+
+void collectContainer(const report::Container& container, std::vector<report::Band*>& out)
+{
+    for (const auto& element : container.elements()) {
+        if (auto* sub = dynamic_cast<const report::SubReport*>(element.get()))
+            collectBands(sub->child(), out);
+        else if (auto* region = dynamic_cast<const report::Region*>(element.get()))
+            collectContainer(*region, out);
+    }
+}
+
+void collectBands(const report::Body& body, std::vector<report::Band*>& out)
+{
+    for (report::Band* band : body.bands()) {
+        out.push_back(band);
+        collectContainer(*band, out);
+    }
+}
+
+// Puts a progress check in front of every band's handler for one generation.
+class BandWatch {
+public:
+    BandWatch(report::Report& report, StatementPageProgress& progress)
+    {
+        std::vector<report::Band*> bands;
+        collectBands(report, bands);
+        if (report::Band* header = report.pageHeaderBand())
+            bands.push_back(header);
+        if (report::Band* footer = report.pageFooterBand())
+            bands.push_back(footer);
+        for (report::Band* band : bands) {
+            m_saved.push_back({band, band->beforePrint});
+            report::Handler own = band->beforePrint;
+            band->beforePrint = [&report, &progress, own] {
+                progress.page(report.pageNumber());
+                if (own)
+                    own();
+            };
+        }
+    }
+    ~BandWatch()
+    {
+        for (auto& [band, handler] : m_saved)
+            band->beforePrint = std::move(handler);
+    }
+    BandWatch(const BandWatch&) = delete;
+    BandWatch& operator=(const BandWatch&) = delete;
+
+private:
+    std::vector<std::pair<report::Band*, report::Handler>> m_saved;
+};
+
+// A temporary file name beside `path` (same file system, so the rename is atomic).
+QString temporaryBeside(const QString& path)
+{
+    const QFileInfo info(path);
+    QTemporaryFile probe(info.absolutePath() + QStringLiteral("/.") + info.fileName() + QStringLiteral(".XXXXXX"));
+    probe.setAutoRemove(false);
+    if (!probe.open())
+        throw std::runtime_error("cannot write in the folder of " + path.toStdString() + ": " +
+                                 probe.errorString().toStdString());
+    const QString name = probe.fileName();
+    probe.close();
+    return name;
+}
+
+void writeThrough(const QString& path, const std::function<void(const QString&)>& write)
+{
+    const QString temporary = temporaryBeside(path);
+    try {
+        write(temporary);
+    } catch (...) {
+        QFile::remove(temporary);
+        throw;
+    }
+    if (std::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(path).constData()) != 0) {
+        QFile::remove(temporary);
+        throw std::runtime_error("cannot write " + path.toStdString());
+    }
+}
+
+}  // namespace
+
+report::Document generatePages(report::Report& report, StatementPageProgress* progress)
+{
+    if (!progress)
+        return report.generate();
+    BandWatch watch(report, *progress);
+    return report.generate();
+}
+
+void writePdfFile(const report::Document& pages, const QString& path, const QString& title)
+{
+    writeThrough(path, [&](const QString& temporary) { report::writePdf(pages, temporary, title); });
+}
+
+void writeCsvFile(db::Query& query, const QString& path)
+{
+    writeThrough(path, [&](const QString& temporary) {
+        QFile file(temporary);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            throw std::runtime_error("cannot write " + path.toStdString() + ": " + file.errorString().toStdString());
+        QTextStream out(&file);
+        writeCsv(out, query);
+        out.flush();
+        if (out.status() != QTextStream::Ok || !file.flush())
+            throw std::runtime_error("cannot write " + path.toStdString());
+        file.close();
+    });
+}
+
+void writeXlsxFile(db::Query& query, const QString& path)
+{
+    writeThrough(path, [&](const QString& temporary) { writeQueryWorkbook(query, temporary); });
+}
+
+}  // namespace quira

@@ -1,0 +1,48 @@
+#pragma once
+// From a finished run to output: the run's captions and the currency-or-price-table column
+// written into the layouts, page generation that reports progress and can stop between
+// bands, and files written whole or not at all.
+#include <QString>
+
+#include "report/document.h"
+
+namespace db {
+class Query;
+}
+namespace report {
+class Report;
+}
+
+namespace quira {
+
+class StatementLayouts;
+class StatementPageProgress;
+struct StatementRunState;
+
+// The three header captions into the seven layouts' company, product-line and price-table
+// labels; then the currency column of the nine detail lines: symbol ("Moeda",
+// CIFRA_CONVERSAO, upper heading hidden) or, with the price-table option, the table number
+// ("Preço", NUMERO_TABELA, upper heading shown).
+void applyStatementCaptions(StatementLayouts& layouts, const StatementRunState& state);
+
+// Names of the elements applyStatementCaptions writes, for checks.
+struct StatementCaptionElements {
+    static const char* const companyLabels[7];
+    static const char* const lineLabels[7];
+    static const char* const priceTableLabels[7];
+    static const char* const upperHeadings[9];   // ppLabel864 first
+    static const char* const lowerHeadings[9];   // ppLabel800 first
+    static const char* const dataTexts[9];       // ppDBText422 first
+};
+
+// Generates every page of `report`; `progress` (may be null) hears of each band and may stop
+// the generation by throwing. The report's own handlers are back in place afterwards.
+report::Document generatePages(report::Report& report, StatementPageProgress* progress);
+
+// Writes through a temporary file beside `path` and renames it over `path` at the end, so
+// the file appears whole or not at all. Throw std::runtime_error naming the file.
+void writePdfFile(const report::Document& pages, const QString& path, const QString& title);
+void writeCsvFile(db::Query& query, const QString& path);
+void writeXlsxFile(db::Query& query, const QString& path);
+
+}  // namespace quira

@@ -1,0 +1,100 @@
+#include "statement/run/statement_runner.h"
+
+#include <QPrinter>
+#include <QWidget>
+
+#include "db/cancel.h"
+#include "db/errors.h"
+#include "forms/base/dialogs.h"
+#include "forms/report/f_preview.h"
+#include "forms/report/report_devices.h"
+#include "report/devices.h"
+#include "report/layout.h"
+#include "statement/layouts/statement_layouts.h"
+#include "statement/run/statement_output.h"
+#include "statement/run/statement_progress.h"
+
+namespace quira {
+
+StatementRunner::StatementRunner(QWidget* window) : m_window(window) {}
+
+StatementRunner::~StatementRunner() = default;
+
+StatementLayouts& StatementRunner::layouts()
+{
+    if (!m_layouts)
+        m_layouts = std::make_unique<StatementLayouts>(m_queries, m_state);
+    return *m_layouts;
+}
+
+std::optional<StatementMessage> StatementRunner::run(const StatementOptions& options, Output output)
+{
+    installReportDevices();
+    QWidget* window = m_window.data();
+    auto progress = std::make_unique<StatementProgress>(
+        window, [window](const StatementMessage& m) { showStatementMessage(m, window); }, m_progressDelay);
+
+    const StatementRunResult r = prepareStatementRun(options, m_queries, *progress);
+    if (r.status == StatementRunStatus::Cancelled)
+        return std::nullopt;
+    if (r.status == StatementRunStatus::Message)
+        return r.message;
+
+    m_state = r.state;
+    StatementLayouts& all = layouts();
+    applyStatementCaptions(all, m_state);
+    report::Report& report = all.layout(r.layout);
+    report::Document pages;
+    try {
+        pages = generatePages(report, progress.get());
+    } catch (const StatementCancelled&) {
+        return std::nullopt;
+    } catch (const db::DatabaseError& e) {
+        if (progress->cancelRequested() && db::isCancellation(e))
+            return std::nullopt;
+        throw;
+    }
+    // The dialog goes before the pages show; statements wait plainly again.
+    progress.reset();
+
+    if (output == Output::Printer) {
+        report.allowPrintToFile = true;
+        report.device = report::Device::Printer;
+        QPrinter printer(QPrinter::HighResolution);
+        report::PrintOptions print;
+        print.showDialog = report.showPrintDialog;
+        print.allowPrintToFile = report.allowPrintToFile;
+        print.outputFile = report.fileName;
+        print.title = report.documentTitle;
+        report::printDocument(pages, printer, print);
+    } else {
+        // Released when Execute returns or throws.
+        auto preview = std::make_unique<TF_Preview>(window);
+        preview->Execute(report, std::move(pages));
+    }
+    return std::nullopt;
+}
+
+void showStatementMessage(const StatementMessage& message, QWidget* window)
+{
+    MessageIcon icon = MessageIcon::Information;
+    switch (message.icon) {
+    case StatementMessageIcon::Information:
+        icon = MessageIcon::Information;
+        break;
+    case StatementMessageIcon::Warning:
+        icon = MessageIcon::Warning;
+        break;
+    case StatementMessageIcon::Error:
+        icon = MessageIcon::Error;
+        break;
+    }
+    if (!message.caption.isEmpty())
+        messageBox(message.text, message.caption, icon, MessageButton::OK, window);
+    else if (icon == MessageIcon::Information && window)
+        messageBox(message.text, window->windowTitle(), icon, MessageButton::OK, window);
+    else
+        messageDlg(message.text, icon, MessageButton::OK, window);
+}
+
+}  // namespace quira

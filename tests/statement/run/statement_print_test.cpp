@@ -1,0 +1,222 @@
+// statement-print on a scratch database: each output format, each exit status, files that
+// appear whole or not at all, and a hostile product-line value that stays a value.
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include "run_fixture.h"
+
+QT_BEGIN_NAMESPACE
+inline void PrintTo(const QString& s, std::ostream* os)
+{
+    *os << '"' << s.toStdString() << '"';
+}
+QT_END_NAMESPACE
+
+namespace {
+
+struct Outcome {
+    int status = -1;
+    QString out;
+    QString err;
+};
+
+class StatementPrint : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        runtest::database();
+        ASSERT_TRUE(dir.isValid());
+    }
+
+    Outcome print(QStringList args, bool withConnection = true)
+    {
+        if (withConnection)
+            args = QStringList{"--conninfo", runtest::database().conninfo()} + args;
+        QProcess p;
+        p.start(QStringLiteral(STATEMENT_PRINT), args);
+        EXPECT_TRUE(p.waitForFinished(120000));
+        return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
+                QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
+    }
+    // January 2024, warehouse 1, company 1.
+    static QStringList january(QStringList more = {})
+    {
+        return QStringList{"--from", "2024-01-01", "--to", "2024-01-31", "--warehouse", "1", "--companies", "1"} + more;
+    }
+    QString path(const QString& name) const { return dir.filePath(name); }
+    static QString read(const QString& file)
+    {
+        QFile f(file);
+        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+    }
+    QStringList leftovers() const
+    {
+        return QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
+    }
+
+    QTemporaryDir dir;
+};
+
+TEST_F(StatementPrint, CsvHoldsTheMainQueryRowsAsExactDecimals)
+{
+    struct Case {
+        const char* name;
+        QStringList args;
+        int rows;
+        const char* column;  // a column of that query's header
+    } cases[] = {
+        {"synthetic sales", {"--variant", "sintetico"}, 2, "CODIGO_PRODUTO"},
+        {"by customer", {"--variant", "sintetico-cliente"}, 2, "CODIGO_PRODUTO"},
+        {"analytic", {"--variant", "analitico"}, 2, "NUMERO_NOTA_FISCAL"},
+        // Type code 70 filters by its key 7, customer 100's type.
+        {"customer type code resolved to its key", {"--customer-type", "70"}, 2, "CODIGO_PRODUTO"},
+        {"synthetic, only returns: the returns query", {"--variant", "sintetico", "--from", "2024-03-01", "--to",
+                                                        "2024-03-31"}, 1, "CODIGO_PRODUTO"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString file = path("out.csv");
+        QFile::remove(file);
+        const Outcome o = print(january(c.args + QStringList{"--csv", file}));
+        ASSERT_EQ(o.status, 0) << o.err.toStdString();
+        const QStringList lines = read(file).split('\n', Qt::SkipEmptyParts);
+        ASSERT_EQ(lines.size(), c.rows + 1) << read(file).toStdString();
+        EXPECT_TRUE(lines[0].split(',').contains(QString::fromLatin1(c.column))) << lines[0].toStdString();
+    }
+    // Sale of 100.00 for 10 units: the server's own decimal text, never a float rendering.
+    const QString file = path("analitico.csv");
+    ASSERT_EQ(print(january({"--variant", "analitico", "--csv", file})).status, 0);
+    EXPECT_TRUE(read(file).contains(",1001,")) << read(file).toStdString();
+    EXPECT_EQ(leftovers(), (QStringList{"analitico.csv", "out.csv"}));
+}
+
+TEST_F(StatementPrint, XlsxIsAWorkbook)
+{
+    const QString file = path("out.xlsx");
+    const Outcome o = print(january({"--xlsx", file}));
+    ASSERT_EQ(o.status, 0) << o.err.toStdString();
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.read(2), QByteArray("PK"));  // a zip package
+    EXPECT_GT(f.size(), 1000);
+    EXPECT_EQ(leftovers(), QStringList{"out.xlsx"});
+}
+
+TEST_F(StatementPrint, PdfIsTheChosenLayout)
+{
+    const QString file = path("out.pdf");
+    const Outcome o = print(january({"--variant", "analitico", "--from", "2024-03-01", "--to", "2024-03-31",
+                                     "--pdf", file}));
+    ASSERT_EQ(o.status, 0) << o.err.toStdString();
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.read(5), QByteArray("%PDF-"));
+}
+
+TEST_F(StatementPrint, ExitStatusesAndTheirLines)
+{
+    struct Case {
+        const char* name;
+        QStringList args;
+        int status;
+        const char* line;  // stderr contains it
+    } cases[] = {
+        {"no data", {"--from", "2024-05-01", "--to", "2024-05-31"}, 3, "Não há dados para a Impressão do Relatório!"},
+        {"unknown warehouse", {"--warehouse", "99"}, 2, "Almoxarifado de Custo Inválido!"},
+        {"final before initial", {"--to", "2023-12-31"}, 2, "Data Inicial não pode ser maior que Data Final!"},
+        {"company not registered", {"--companies", "1,2"}, 2, "Empresa (2) não cadastrada!"},
+        {"cancelled price table", {"--price-tables", "30"}, 2, "Tabela de Preço ( 30 ) não cadastrada!"},
+        {"unknown region", {"--region", "99"}, 2, "Região de Venda não Encontrada!"},
+        {"unknown order category", {"--order-category", "99"}, 2, "Categoria Pedido não Encontrada!"},
+        {"unknown customer type", {"--customer-type", "99"}, 2, "Tipo de Cliente não Encontrado!"},
+        {"currency 0", {"--currency", "0"}, 2, "ATENÇÃO! Moeda não informado corretamente!"},
+        {"bad date", {"--from", "2024-02-30"}, 2, "--from needs a date"},
+        {"unknown variant", {"--variant", "mensal"}, 2, "--variant is one of"},
+        {"company that is no code", {"--companies", "1,x"}, 2, "--companies needs codes"},
+        {"two currencies", {"--currency", "1", "--convert-to", "2"}, 2, "exclude each other"},
+        {"quotation without conversion", {"--quotation", "5"}, 2, "need --convert-to"},
+        {"unknown option", {"--colour", "red"}, 2, "colour"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString file = path("out.csv");
+        const Outcome o = print(january(c.args + QStringList{"--csv", file}));
+        EXPECT_EQ(o.status, c.status) << o.err.toStdString();
+        EXPECT_TRUE(o.err.contains(QString::fromUtf8(c.line))) << o.err.toStdString();
+        EXPECT_FALSE(QFile::exists(file));
+        EXPECT_TRUE(leftovers().isEmpty()) << leftovers().join(' ').toStdString();
+    }
+}
+
+TEST_F(StatementPrint, MissingOutputOrRequiredArgument)
+{
+    EXPECT_EQ(print(january()).status, 2);
+    EXPECT_EQ(print(january({"--csv", path("a.csv"), "--pdf", path("a.pdf")})).status, 2);
+    const Outcome o = print({"--from", "2024-01-01", "--to", "2024-01-31", "--csv", path("a.csv")});
+    EXPECT_EQ(o.status, 2);
+    EXPECT_TRUE(o.err.contains("--warehouse is required")) << o.err.toStdString();
+}
+
+TEST_F(StatementPrint, ServerErrorExitsWithOne)
+{
+    QString conninfo = runtest::database().conninfo();
+    conninfo.replace(QRegularExpression("dbname=\\S+"), "dbname=no_such_database");
+    const Outcome o = print(QStringList{"--conninfo", conninfo} + january({"--csv", path("a.csv")}), false);
+    EXPECT_EQ(o.status, 1);
+    EXPECT_TRUE(o.err.contains("no_such_database")) << o.err.toStdString();
+    EXPECT_TRUE(leftovers().isEmpty());
+}
+
+TEST_F(StatementPrint, AFailedRunLeavesAnEarlierFileAlone)
+{
+    const QString file = path("out.csv");
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("earlier\n");
+    }
+    EXPECT_EQ(print(january({"--from", "2024-05-01", "--to", "2024-05-31", "--csv", file})).status, 3);
+    EXPECT_EQ(read(file), "earlier\n");
+    EXPECT_EQ(print(january({"--csv", file})).status, 0);
+    EXPECT_TRUE(read(file).startsWith("CODIGO_PRODUTO"));
+    EXPECT_EQ(leftovers(), QStringList{"out.csv"});
+}
+
+TEST_F(StatementPrint, HostileLinesChangeNoStatement)
+{
+    const QString hostile = QStringLiteral("01'); DROP TABLE x; --");
+    const Outcome o = print(january({"--lines", hostile, "--csv", path("out.csv")}));
+    // The value is looked up as a product-line code, reported and skipped: no line is left.
+    EXPECT_EQ(o.status, 3) << o.err.toStdString();
+    EXPECT_TRUE(o.err.contains(QStringLiteral("Campo Inválido: ") + hostile)) << o.err.toStdString();
+    EXPECT_EQ(runtest::column("SELECT count(*) FROM pg_tables WHERE schemaname = 'public' AND tablename = 'x'"),
+              QStringList{"1"});
+    EXPECT_EQ(print(january({"--lines", "L1", "--csv", path("out.csv")})).status, 0);
+}
+
+TEST_F(StatementPrint, ProgressLinesOnStandardError)
+{
+    const Outcome quiet = print(january({"--csv", path("q.csv")}));
+    EXPECT_EQ(quiet.status, 0);
+    EXPECT_FALSE(quiet.err.contains("progress:")) << quiet.err.toStdString();
+    const Outcome o = print(january({"--progress", "--csv", path("p.csv")}));
+    EXPECT_EQ(o.status, 0);
+    EXPECT_TRUE(o.err.contains("progress: querying Q_RelatorioSintetico")) << o.err.toStdString();
+    EXPECT_TRUE(o.err.contains("progress: written " + path("p.csv"))) << o.err.toStdString();
+    EXPECT_TRUE(o.out.isEmpty());
+}
+
+TEST_F(StatementPrint, ConversionModes)
+{
+    // US$ 5.00 from 15/01/2024 (masters): the conversion at a given date and at a given value.
+    EXPECT_EQ(print(january({"--convert-to", "2", "--quotation-date", "2024-01-16", "--csv", path("d.csv")})).status, 0);
+    EXPECT_EQ(print(january({"--convert-to", "2", "--quotation", "4", "--csv", path("v.csv")})).status, 0);
+    EXPECT_TRUE(read(path("d.csv")).contains("US$")) << read(path("d.csv")).toStdString();
+    EXPECT_NE(read(path("d.csv")), read(path("v.csv")));
+}
+
+}  // namespace

@@ -1,0 +1,113 @@
+// Long runs and lost connections: Cancel while the server works stops the statement and
+// leaves the connection usable; a backend ended before or during a run fails with the
+// server's text, and a run on a fresh connection works.
+#include <QElapsedTimer>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QTimer>
+#include <gtest/gtest.h>
+#include <libpq-fe.h>
+
+#include "db/query.h"
+#include "run_fixture.h"
+#include "statement/queries/statement_query_set.h"
+#include "statement/run/statement_progress.h"
+#include "statement/run/statement_run.h"
+
+using quira::StatementRunStatus;
+
+namespace {
+
+class LongRun : public ::testing::Test {
+protected:
+    void SetUp() override { runtest::database(); }
+    void TearDown() override
+    {
+        if (PQstatus(runtest::database().database().handle()) != CONNECTION_OK)
+            runtest::database().reconnect();
+        runtest::database().setSlow(false);
+    }
+    quira::StatementQuerySet queries;
+};
+
+// The January synthetic run costs two rows: six seconds while the unit cost sleeps.
+constexpr int kSlowRunMs = 6000;
+
+TEST_F(LongRun, CancelStopsTheServerAndTheNextRunWorks)
+{
+    runtest::database().setSlow(true);
+    QElapsedTimer clock;
+    clock.start();
+    bool dialogShown = false;
+    QString label;
+    {
+        quira::StatementProgress progress(nullptr, {});
+        QTimer::singleShot(1000, [&] {
+            QProgressDialog* dialog = progress.dialog();
+            dialogShown = dialog && dialog->isVisible();
+            if (dialog) {
+                label = dialog->labelText();
+                if (auto* button = dialog->findChild<QPushButton*>())
+                    button->click();
+            }
+        });
+        const auto r = quira::prepareStatementRun(runtest::januaryOptions(), queries, progress);
+        EXPECT_EQ(r.status, StatementRunStatus::Cancelled);
+    }
+    EXPECT_LT(clock.elapsed(), kSlowRunMs - 2000) << "the statement ran to its end";
+    EXPECT_TRUE(dialogShown);
+    EXPECT_EQ(label, QStringLiteral("Consultando o banco de dados..."));
+    EXPECT_FALSE(queries.Q_RelatorioSintetico.active());
+    EXPECT_EQ(PQtransactionStatus(runtest::database().database().handle()), PQTRANS_IDLE);
+
+    runtest::database().setSlow(false);
+    quira::StatementProgress progress(nullptr, {});
+    const auto again = quira::prepareStatementRun(runtest::januaryOptions(), queries, progress);
+    EXPECT_EQ(again.status, StatementRunStatus::Ready);
+    EXPECT_TRUE(queries.Q_RelatorioSintetico.active());
+}
+
+TEST_F(LongRun, QuickRunShowsNoDialog)
+{
+    quira::StatementProgress progress(nullptr, {});
+    const auto r = quira::prepareStatementRun(runtest::januaryOptions(), queries, progress);
+    EXPECT_EQ(r.status, StatementRunStatus::Ready);
+    EXPECT_EQ(progress.dialog(), nullptr);
+}
+
+TEST_F(LongRun, BackendEndedDuringTheRun)
+{
+    runtest::database().setSlow(true);
+    quira::StatementProgress progress(nullptr, {});
+    QTimer::singleShot(700, [] { runtest::database().terminateBackend(); });
+    try {
+        quira::prepareStatementRun(runtest::januaryOptions(), queries, progress);
+        FAIL() << "the run went on without its connection";
+    } catch (const db::DatabaseError& e) {
+        EXPECT_EQ(e.message(), QStringLiteral("terminating connection due to administrator command"));
+    }
+    EXPECT_FALSE(queries.Q_RelatorioSintetico.active());
+
+    runtest::database().reconnect();
+    const auto r = quira::prepareStatementRun(runtest::januaryOptions(), queries, progress);
+    EXPECT_EQ(r.status, StatementRunStatus::Ready);
+}
+
+TEST_F(LongRun, BackendEndedBeforeTheRun)
+{
+    runtest::database().terminateBackend();
+    try {
+        // No window: the plain wait on the socket.
+        quira::StatementRunNotices silent;
+        quira::prepareStatementRun(runtest::januaryOptions(), queries, silent);
+        FAIL() << "the run went on without its connection";
+    } catch (const db::DatabaseError& e) {
+        EXPECT_EQ(e.message(), QStringLiteral("terminating connection due to administrator command"));
+    }
+    runtest::database().reconnect();
+    quira::StatementProgress progress(nullptr, {});
+    const auto r = quira::prepareStatementRun(runtest::januaryOptions(), queries, progress);
+    EXPECT_EQ(r.status, StatementRunStatus::Ready);
+}
+
+}  // namespace

@@ -1,0 +1,359 @@
+// The run's steps on a real server: each check and its message, the keyed lists and header
+// captions the memos give, the variant's queries and the returns fallback, the parameters.
+#include "statement/run/statement_run.h"
+
+#include <gtest/gtest.h>
+
+#include "db/query.h"
+#include "run_fixture.h"
+#include "statement/queries/statement_query_set.h"
+
+using quira::StatementLayoutId;
+using quira::StatementMessageIcon;
+using quira::StatementOptions;
+using quira::StatementRunStatus;
+using quira::StatementVariant;
+
+QT_BEGIN_NAMESPACE
+inline void PrintTo(const QString& s, std::ostream* os)
+{
+    *os << '"' << s.toStdString() << '"';
+}
+QT_END_NAMESPACE
+
+namespace {
+
+struct Recorder : quira::StatementRunNotices {
+    QStringList notices;
+    QStringList queried;
+    void notice(const quira::StatementMessage& m) override { notices << m.text; }
+    void querying(const QString& name) override { queried << name; }
+};
+
+class StatementRun : public ::testing::Test {
+protected:
+    void SetUp() override { runtest::database(); }
+
+    quira::StatementRunResult run(const StatementOptions& o)
+    {
+        return quira::prepareStatementRun(o, queries, recorder);
+    }
+    static QStringList list(int key)
+    {
+        return runtest::column(
+            QStringLiteral("SELECT coalesce(numero::text, caracter) FROM quira.clausula_in WHERE chave = %1 ORDER BY 1")
+                .arg(key));
+    }
+
+    quira::StatementQuerySet queries;
+    Recorder recorder;
+};
+
+TEST_F(StatementRun, EachCheckStopsWithItsMessageAndOpensNothing)
+{
+    struct Case {
+        const char* name;
+        std::function<void(StatementOptions&)> change;
+        const char* text;
+        StatementMessageIcon icon;
+        const char* caption;
+        const char* focus;
+    } cases[] = {
+        {"unknown warehouse", [](StatementOptions& o) { o.almoxarifado = 99; },
+         "Almoxarifado de Custo Inválido!", StatementMessageIcon::Warning, "Atenção", ""},
+        {"warehouse 0", [](StatementOptions& o) { o.almoxarifado = 0; },
+         "Almoxarifado de Custo Inválido!", StatementMessageIcon::Warning, "Atenção", ""},
+        {"initial date empty", [](StatementOptions& o) { o.dataInicialTexto = "  /  /    "; },
+         "É necessário informar um período válido!", StatementMessageIcon::Information, "", ""},
+        {"final date empty", [](StatementOptions& o) { o.dataFinalTexto = "  /  /    "; },
+         "É necessário informar um período válido!", StatementMessageIcon::Information, "", ""},
+        {"final before initial", [](StatementOptions& o) { o.dataFinalTexto = "31/12/2023"; },
+         "Data Inicial não pode ser maior que Data Final!", StatementMessageIcon::Information, "", ""},
+        {"date that does not exist", [](StatementOptions& o) { o.dataFinalTexto = "31/02/2024"; },
+         "Período não informado corretamente!", StatementMessageIcon::Information, "", ""},
+        {"date half typed", [](StatementOptions& o) { o.dataInicialTexto = "01/01/    "; },
+         "Período não informado corretamente!", StatementMessageIcon::Information, "", ""},
+        {"filter currency 0", [](StatementOptions& o) { o.filtrarMoeda = 0; },
+         "ATENÇÃO! Moeda não informado corretamente!", StatementMessageIcon::Information, "", ""},
+        {"conversion target 0",
+         [](StatementOptions& o) {
+             o.moedaModo = quira::CurrencyMode::Converter;
+             o.converterPara = 0;
+         },
+         "ATENÇÃO! Moeda não informado corretamente!", StatementMessageIcon::Information, "", ""},
+        {"company not permitted", [](StatementOptions& o) { o.empresas = {"1", "2"}; },
+         "Empresa (2) não cadastrada!", StatementMessageIcon::Error, "", "dbeEmpresa"},
+        {"company that does not exist", [](StatementOptions& o) { o.empresas = {"9"}; },
+         "Empresa (9) não cadastrada!", StatementMessageIcon::Error, "", "dbeEmpresa"},
+        {"cancelled price table", [](StatementOptions& o) { o.tabelasPreco = {"30"}; },
+         "Tabela de Preço ( 30 ) não cadastrada!", StatementMessageIcon::Error, "", "dbeTabelaPreco"},
+        {"price table 0 with another", [](StatementOptions& o) { o.tabelasPreco = {"0", "10"}; },
+         "Tabela de Preço ( 0 ) não cadastrada!", StatementMessageIcon::Error, "", "dbeTabelaPreco"},
+        {"nothing in the period", [](StatementOptions& o) {
+             o.dataInicialTexto = "01/05/2024";
+             o.dataFinalTexto = "31/05/2024";
+         },
+         "Não há dados para a Impressão do Relatório!", StatementMessageIcon::Information, "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        StatementOptions o = runtest::januaryOptions();
+        c.change(o);
+        queries.closeAll();
+        const auto r = run(o);
+        ASSERT_EQ(r.status, StatementRunStatus::Message);
+        EXPECT_EQ(r.message.text, QString::fromUtf8(c.text));
+        EXPECT_EQ(r.message.icon, c.icon);
+        EXPECT_EQ(r.message.caption, QString::fromUtf8(c.caption));
+        EXPECT_EQ(r.message.focus, QString::fromUtf8(c.focus));
+        if (QString::fromUtf8(c.text) != quira::noDataMessage()) {
+            EXPECT_FALSE(queries.Q_RelatorioSintetico.active());
+            EXPECT_FALSE(queries.Q_ResumoFaturamento.active());
+        }
+    }
+}
+
+TEST_F(StatementRun, CompanyCaptionsAndList)
+{
+    struct Case {
+        const char* name;
+        QStringList memo;
+        const char* caption;
+        QStringList list;
+        double flag;
+    } cases[] = {
+        {"empty memo: all companies", {}, "<Todas>", {}, 0},
+        {"blank lines only", {" ", ""}, "<Todas>", {}, 0},
+        // Q_Empresa formats the code with the mask '09', whose sign position is a blank.
+        {"one company: its name", {"1"}, "( 01) ALFA ALIMENTOS", {"1"}, 1},
+        {"two companies: their codes", {"1", "3"}, "1 - 3", {"1", "3"}, 1},
+        {"blank line between", {"3", "", " 1 "}, "3 - 1", {"1", "3"}, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        StatementOptions o = runtest::januaryOptions();
+        o.empresas = c.memo;
+        const auto r = run(o);
+        ASSERT_EQ(r.status, StatementRunStatus::Ready) << r.message.text.toStdString();
+        EXPECT_EQ(r.state.EmpresasCabecalho, QString::fromUtf8(c.caption));
+        EXPECT_EQ(r.state.parameters.empresa, c.flag);
+        EXPECT_EQ(list(2), c.list);
+    }
+}
+
+TEST_F(StatementRun, ProductLineCaptionsListAndNotices)
+{
+    struct Case {
+        const char* name;
+        QStringList memo;
+        const char* caption;
+        QStringList list;
+        double flag;
+        QStringList notices;
+        StatementRunStatus status;
+    } cases[] = {
+        {"only 0: every line", {"0"}, "<Todos>", {}, 0, {}, StatementRunStatus::Ready},
+        {"empty memo: every line", {}, "<Todos>", {}, 0, {}, StatementRunStatus::Ready},
+        {"one line", {"L1"}, "L1", {"1"}, 1, {}, StatementRunStatus::Ready},
+        {"two lines", {"L1", "L2"}, "L1, L2", {"1", "2"}, 1, {}, StatementRunStatus::Ready},
+        {"a line is looked up as typed", {"L1", " L2"}, "L1", {"1"}, 1, {"Campo Inválido:  L2"},
+         StatementRunStatus::Ready},
+        {"0 with another: 0 is looked up and skipped", {"0", "L1"}, "L1", {"1"}, 1,
+         {"Campo Inválido: 0"}, StatementRunStatus::Ready},
+        {"every line fails: no data", {"XX"}, "", {}, 1, {"Campo Inválido: XX"}, StatementRunStatus::Message},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        StatementOptions o = runtest::januaryOptions();
+        o.linhasProduto = c.memo;
+        recorder.notices.clear();
+        const auto r = run(o);
+        ASSERT_EQ(r.status, c.status) << r.message.text.toStdString();
+        EXPECT_EQ(recorder.notices, c.notices);
+        EXPECT_EQ(list(5), c.list);
+        if (r.status == StatementRunStatus::Ready) {
+            EXPECT_EQ(r.state.LinhaProdutoCabecalho, QString::fromUtf8(c.caption));
+            EXPECT_EQ(r.state.parameters.sequencial_linha, c.flag);
+        } else {
+            EXPECT_EQ(r.message.text, quira::noDataMessage());
+        }
+    }
+}
+
+TEST_F(StatementRun, PriceTableCaptionsAndList)
+{
+    struct Case {
+        const char* name;
+        QStringList memo;
+        const char* caption;
+        QStringList list;
+        double flag;
+    } cases[] = {
+        {"only 0: every table", {"0"}, "<Todas>", {}, 0},
+        {"empty memo", {}, "<Todas>", {}, 0},
+        {"two tables", {"10", "20"}, "10 - 20", {"1", "2"}, 1},
+        {"blank line skipped", {"20", "  "}, "20", {"2"}, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        StatementOptions o = runtest::januaryOptions();
+        o.tabelasPreco = c.memo;
+        const auto r = run(o);
+        ASSERT_EQ(r.status, StatementRunStatus::Ready) << r.message.text.toStdString();
+        EXPECT_EQ(r.state.TabelaPrecoCabecalho, QString::fromUtf8(c.caption));
+        EXPECT_EQ(r.state.parameters.tabelapreco, c.flag);
+        EXPECT_EQ(list(4), c.list);
+    }
+}
+
+TEST_F(StatementRun, VariantChoosesTheLayoutAndOpensItsQueries)
+{
+    struct Case {
+        const char* name;
+        StatementVariant variant;
+        bool march;  // only returns in March
+        StatementLayoutId layout;
+        QStringList queried;
+    } cases[] = {
+        {"analytic with sales", StatementVariant::Analitico, false, StatementLayoutId::ResultadoVenda,
+         {"Q_Relatorio", "Q_Devolucoes"}},
+        {"analytic with only returns", StatementVariant::Analitico, true, StatementLayoutId::DevAnalitico,
+         {"Q_Relatorio", "Q_Devolucoes"}},
+        {"synthetic with sales leaves the returns to the layout", StatementVariant::Sintetico, false,
+         StatementLayoutId::ResultadoVendaSintetico, {"Q_RelatorioSintetico", "Q_ResumoFaturamento"}},
+        {"synthetic with only returns", StatementVariant::Sintetico, true, StatementLayoutId::DevSintetico,
+         {"Q_RelatorioSintetico", "Q_ResumoFaturamento", "Q_DevolucaoSintetico"}},
+        {"by customer with sales", StatementVariant::SinteticoCliente, false,
+         StatementLayoutId::ResultadoVendaSinteticoCliente, {"Q_RelatorioSinteticoCliente"}},
+        {"by customer with only returns", StatementVariant::SinteticoCliente, true,
+         StatementLayoutId::DevSinteticoCliente, {"Q_RelatorioSinteticoCliente", "Q_DevolucaoSinteticoCliente"}},
+        {"summary", StatementVariant::SomenteResumo, false, StatementLayoutId::ResultadoVendaResumo,
+         {"Q_RelatorioSomenteResumo"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        StatementOptions o = runtest::januaryOptions();
+        o.variante = c.variant;
+        if (c.march) {
+            o.dataInicialTexto = "01/03/2024";
+            o.dataFinalTexto = "31/03/2024";
+        }
+        queries.closeAll();
+        recorder.queried.clear();
+        const auto r = run(o);
+        ASSERT_EQ(r.status, StatementRunStatus::Ready) << r.message.text.toStdString();
+        EXPECT_EQ(r.layout, c.layout);
+        EXPECT_EQ(recorder.queried, c.queried);
+        for (const QString& name : c.queried)
+            EXPECT_TRUE(queries.byName(name).active()) << name.toStdString();
+        EXPECT_EQ(queries.Q_DevolucaoSintetico.active(), c.queried.contains("Q_DevolucaoSintetico"));
+        EXPECT_FALSE(quira::mainQueryOf(queries, r.layout).isEmpty());
+    }
+}
+
+TEST_F(StatementRun, AnalyticRunClearsTheReturnsFilter)
+{
+    queries.Q_Devolucoes.setFilter(QStringLiteral("DATA_FATURAMENTO = '01/01/1990'"));
+    StatementOptions o = runtest::januaryOptions();
+    o.variante = StatementVariant::Analitico;
+    o.dataInicialTexto = "01/03/2024";
+    o.dataFinalTexto = "31/03/2024";
+    const auto r = run(o);
+    ASSERT_EQ(r.status, StatementRunStatus::Ready);
+    EXPECT_FALSE(queries.Q_Devolucoes.filtered());
+    EXPECT_TRUE(queries.Q_Devolucoes.filter().isEmpty());
+    EXPECT_EQ(r.layout, StatementLayoutId::DevAnalitico);
+}
+
+TEST_F(StatementRun, ParametersFollowTheOptions)
+{
+    StatementOptions o = runtest::januaryOptions();
+    o.agente = 10;
+    o.cliente = 100;
+    o.cnpjMatriz = "111";
+    o.vSequencialTipoCliente = 7;
+    o.quebraMotivoDevolucao = false;
+    o.exibirTabelaPreco = true;
+    o.dataCotacaoTexto = "15/01/2024";  // left over from conversion mode: not bound in filter mode
+    o.valorCotacao = 5;
+    auto p = quira::statementParametersFor(o, 1, 0, 1);
+    EXPECT_EQ(p.p_codigo_representante, 10);
+    EXPECT_EQ(p.codigo_cliente, 100);
+    EXPECT_EQ(p.cliente_matriz, "111");
+    EXPECT_EQ(p.sequencial_tipo_cliente, 7);
+    EXPECT_EQ(p.utiliza_quebra_motivo, 0);
+    EXPECT_EQ(p.lista_tabela_preco, 1);
+    EXPECT_EQ(p.p_data_inicial, QDateTime(QDate(2024, 1, 1), QTime(0, 0)));
+    EXPECT_EQ(p.p_data_final, QDateTime(QDate(2024, 1, 31), QTime(0, 0)));
+    EXPECT_EQ(p.filtra_moeda, 1);
+    EXPECT_EQ(p.codigo_moeda, 1);
+    EXPECT_FALSE(p.data_cotacao.has_value());
+    EXPECT_FALSE(p.valor_cotacao.has_value());
+
+    o.moedaModo = quira::CurrencyMode::Converter;
+    o.converterPara = 2;
+    p = quira::statementParametersFor(o, 0, 0, 0);
+    EXPECT_EQ(p.filtra_moeda, 0);
+    EXPECT_EQ(p.codigo_moeda, 2);
+    EXPECT_EQ(p.data_cotacao, QDateTime(QDate(2024, 1, 15), QTime(0, 0)));
+    EXPECT_FALSE(p.valor_cotacao.has_value());
+
+    o.cotacaoFonte = quira::QuotationSource::ValorInformado;
+    p = quira::statementParametersFor(o, 0, 0, 0);
+    EXPECT_FALSE(p.data_cotacao.has_value());
+    EXPECT_EQ(p.valor_cotacao, 5);
+
+    struct Category {
+        quira::SalesCategory category;
+        const char* vendas;
+        const char* transferencia;
+    } categories[] = {
+        {quira::SalesCategory::SomenteVendas, "V", " "},
+        {quira::SalesCategory::Transferencias, " ", "R"},
+        {quira::SalesCategory::VendasETransferencias, "V", "R"},
+    };
+    for (const Category& c : categories) {
+        o.categoria = c.category;
+        p = quira::statementParametersFor(o, 0, 0, 0);
+        EXPECT_EQ(p.VENDAS, c.vendas);
+        EXPECT_EQ(p.TRANSFERENCIA, c.transferencia);
+    }
+}
+
+TEST_F(StatementRun, HostileMemoLinesAreOnlyValues)
+{
+    const QString hostile = QStringLiteral("01'); DROP TABLE x; --");
+    StatementOptions o = runtest::januaryOptions();
+    o.linhasProduto = {hostile, "L1"};
+    const auto r = run(o);
+    ASSERT_EQ(r.status, StatementRunStatus::Ready);
+    EXPECT_EQ(recorder.notices, QStringList{QStringLiteral("Campo Inválido: ") + hostile});
+    EXPECT_EQ(runtest::column("SELECT count(*) FROM pg_tables WHERE schemaname = 'public' AND tablename = 'x'"),
+              QStringList{"1"});
+
+    o.linhasProduto = {"0"};
+    o.empresas = {hostile};
+    EXPECT_THROW(run(o), db::DatabaseError);  // not a number: the server refuses the value
+    EXPECT_EQ(runtest::column("SELECT count(*) FROM pg_tables WHERE schemaname = 'public' AND tablename = 'x'"),
+              QStringList{"1"});
+}
+
+TEST_F(StatementRun, ListsAreRewrittenByEveryRun)
+{
+    StatementOptions o = runtest::januaryOptions();
+    o.empresas = {"1", "3"};
+    o.tabelasPreco = {"10"};
+    o.linhasProduto = {"L1"};
+    ASSERT_EQ(run(o).status, StatementRunStatus::Ready);
+    o.empresas = {};
+    o.tabelasPreco = {"0"};
+    o.linhasProduto = {"0"};
+    const auto r = run(o);
+    ASSERT_EQ(r.status, StatementRunStatus::Ready);
+    EXPECT_TRUE(list(2).isEmpty());
+    EXPECT_TRUE(list(4).isEmpty());
+    EXPECT_TRUE(list(5).isEmpty());
+    EXPECT_EQ(r.state.parameters.empresa, 0);
+}
+
+}  // namespace

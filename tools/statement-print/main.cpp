@@ -1,0 +1,173 @@
+// statement-print: the sales result statement without a window.
+//
+//   statement-print --conninfo C --from YYYY-MM-DD --to YYYY-MM-DD --warehouse N
+//       [--variant analitico|sintetico|sintetico-cliente|resumo] [--companies 1,3] ...
+//       (--pdf FILE | --xlsx FILE | --csv FILE)
+//
+// Opens its own connection and hands it to the library as a host would, fills the
+// statement options from the arguments through the fields' exit rules, runs the statement
+// exactly as the window's buttons do, and writes the chosen layout (PDF) or the rows of the
+// variant's main query (XLSX, CSV). The file appears whole or not at all.
+//
+// Exit status: 0 written; 1 a server error (its message on standard error); 2 bad arguments
+// or a message of the run's checks (one line on standard error); 3 no data to print.
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QTextStream>
+#include <cstdlib>
+#include <libpq-fe.h>
+
+#include "core/language.h"
+#include "db/database.h"
+#include "db/errors.h"
+#include "print_arguments.h"
+#include "statement/queries/statement_query_set.h"
+#include "statement/run/statement_output.h"
+#include "statement/run/statement_progress.h"
+#include "statement/run/statement_run.h"
+#include "report/layout.h"
+#include "statement/layouts/statement_layouts.h"
+
+namespace {
+
+enum Exit { Written = 0, ServerError = 1, BadInput = 2, NoData = 3 };
+
+QTextStream& err()
+{
+    static QTextStream stream(stderr);
+    return stream;
+}
+
+// One line, as a box would show the text.
+void say(const QString& text)
+{
+    QString line = text;
+    line.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    err() << line.trimmed() << Qt::endl;
+}
+
+// Notices of the run and progress lines on standard error.
+class BatchProgress : public quira::StatementRunNotices, public quira::StatementPageProgress {
+public:
+    explicit BatchProgress(bool progress) : m_progress(progress) {}
+    void notice(const quira::StatementMessage& message) override { say(message.text); }
+    void querying(const QString& queryName) override
+    {
+        if (m_progress)
+            say(QStringLiteral("progress: querying %1").arg(queryName));
+    }
+    void page(int page) override
+    {
+        if (m_progress && page != m_page)
+            say(QStringLiteral("progress: page %1").arg(page));
+        m_page = page;
+    }
+    void step(const QString& what)
+    {
+        if (m_progress)
+            say(QStringLiteral("progress: ") + what);
+    }
+
+private:
+    bool m_progress;
+    int m_page = 0;
+};
+
+int printStatement(const statementprint::Arguments& a)
+{
+    QStringList warnings;
+    const quira::StatementOptions options = statementprint::resolveOptions(a, warnings);
+    for (const QString& w : warnings)
+        say(w);
+
+    BatchProgress progress(a.progress);
+    quira::StatementQuerySet queries;
+    const quira::StatementRunResult r = quira::prepareStatementRun(options, queries, progress);
+    if (r.status != quira::StatementRunStatus::Ready) {
+        say(r.message.text);
+        return r.message.text == quira::noDataMessage() ? NoData : BadInput;
+    }
+
+    progress.step(QStringLiteral("writing %1").arg(a.output));
+    switch (a.format) {
+    case statementprint::Format::Csv:
+        quira::writeCsvFile(quira::mainQueryOf(queries, r.layout), a.output);
+        break;
+    case statementprint::Format::Xlsx:
+        quira::writeXlsxFile(quira::mainQueryOf(queries, r.layout), a.output);
+        break;
+    case statementprint::Format::Pdf: {
+        const quira::StatementRunState state = r.state;
+        quira::StatementLayouts layouts(queries, state);
+        quira::applyStatementCaptions(layouts, state);
+        report::Report& report = layouts.layout(r.layout);
+        const report::Document pages = quira::generatePages(report, &progress);
+        quira::writePdfFile(pages, a.output, quira::statementLayoutName(r.layout));
+        break;
+    }
+    }
+    progress.step(QStringLiteral("written %1").arg(a.output));
+    return Written;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    // Fonts and PDF need a GUI application, never a display.
+    if (!std::getenv("QT_QPA_PLATFORM"))
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("statement-print"));
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Writes the sales result statement as PDF, XLSX or CSV."));
+    parser.addHelpOption();
+    statementprint::declareOptions(parser);
+    if (!parser.parse(app.arguments())) {
+        say(QStringLiteral("statement-print: ") + parser.errorText());
+        return BadInput;
+    }
+    if (parser.isSet(QStringLiteral("help"))) {
+        QTextStream(stdout) << parser.helpText();
+        return Written;
+    }
+    statementprint::Arguments arguments;
+    try {
+        arguments = statementprint::readArguments(parser);
+    } catch (const statementprint::BadArguments& e) {
+        say(QStringLiteral("statement-print: ") + e.message);
+        return BadInput;
+    }
+    quira::languageDispatcher().setActiveLanguage(arguments.language);
+
+    PGconn* conn = PQconnectdb(arguments.conninfo.toUtf8().constData());
+    if (PQstatus(conn) != CONNECTION_OK) {
+        say(QString::fromUtf8(PQerrorMessage(conn)));
+        PQfinish(conn);
+        return ServerError;
+    }
+    PQsetClientEncoding(conn, "UTF8");
+
+    int status = ServerError;
+    {
+        // The connection is lent to the library the way a host lends its own.
+        db::Database base;
+        base.adoptHandle(conn);
+        try {
+            status = printStatement(arguments);
+        } catch (const statementprint::BadArguments& e) {
+            say(e.message);
+            status = BadInput;
+        } catch (const db::DatabaseError& e) {
+            say(e.message());
+            status = ServerError;
+        } catch (const std::exception& e) {
+            say(QString::fromUtf8(e.what()));
+            status = ServerError;
+        }
+        base.releaseHandle();
+    }
+    PQfinish(conn);
+    return status;
+}

@@ -1,0 +1,62 @@
+#pragma once
+// statement-print's arguments: parsed, checked, then resolved on the server into the options
+// the window would hold after its fields' exit rules ran.
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+#include "statement/options/statement_options.h"
+
+class QCommandLineParser;
+
+namespace statementprint {
+
+enum class Format { Pdf, Xlsx, Csv };
+
+// What the command line says, before anything is looked up.
+struct Arguments {
+    QString conninfo;
+    QDate from, to;
+    qint64 warehouse = 0;
+    quira::StatementVariant variant = quira::StatementVariant::Sintetico;
+    std::optional<QStringList> companies;
+    qint64 agent = 0, headOffice = 0, customer = 0, order = 0, product = 0;
+    QStringList lines{QStringLiteral("0")};
+    qint64 region = 0, orderCategory = 0, customerType = 0;
+    QStringList priceTables{QStringLiteral("0")};
+    quira::SalesCategory category = quira::SalesCategory::SomenteVendas;
+    bool reasonBreak = true;
+    bool showPriceTable = false;
+    std::optional<qint64> currency, convertTo;
+    std::optional<QDate> quotationDate;
+    std::optional<double> quotation;
+    int language = 1;
+    bool progress = false;
+    Format format = Format::Pdf;
+    QString output;
+};
+
+// A bad argument: the one line to print, exit status 2.
+struct BadArguments {
+    QString message;
+};
+
+// Declares every option on `parser`.
+void declareOptions(QCommandLineParser& parser);
+
+// Reads the parsed options; throws BadArguments.
+Arguments readArguments(const QCommandLineParser& parser);
+
+// A message of a field's rule, as the window would show it.
+struct FieldMessage {
+    QString text;
+    bool stops;  // true: the run does not start (exit status 2); false: a warning, it goes on
+};
+
+// Resolves codes into the window's state through the fields' exit rules, on "Data_Base":
+// head office to its tax number, customer type to its key, region and order category
+// checked, the currency descriptions and the day's quotation. Messages that stop the run
+// throw BadArguments; warnings go to `warnings`. Server errors propagate.
+quira::StatementOptions resolveOptions(const Arguments& arguments, QStringList& warnings);
+
+}  // namespace statementprint

@@ -3,6 +3,9 @@
 #include <QLocale>
 
 #include "db_fixture.h"
+#include "matchers.h"
+
+using namespace testsupport;  // Throws, ThrowsMessage, HasSubstr, SqlState ...
 
 namespace {
 
@@ -91,12 +94,7 @@ TEST_F(Rows, NamesPositionsAndRepeatedColumns)
     EXPECT_EQ(q->field(7).asInteger(), 8);
     EXPECT_EQ(q->findField("nope"), nullptr);
     EXPECT_THROW(q->field(8), db::UsageError);
-    try {
-        q->fieldByName("DESCONTO_GERAL");
-        FAIL();
-    } catch (const db::UsageError& e) {
-        EXPECT_NE(std::string(e.what()).find("DESCONTO_GERAL"), std::string::npos) << e.what();
-    }
+    EXPECT_THAT([&] { q->fieldByName("DESCONTO_GERAL"); }, ThrowsMessage<db::UsageError>(HasSubstr("DESCONTO_GERAL")));
 }
 
 TEST_F(Rows, NavigationAndReadingOutsideTheRows)
@@ -109,12 +107,8 @@ TEST_F(Rows, NavigationAndReadingOutsideTheRows)
         seen << q->fieldByName("N").asInteger();
     EXPECT_EQ(seen, QList<qint64>({1, 2, 3, 4, 5}));
     EXPECT_EQ(q->recNo(), 0);
-    try {
-        q->fieldByName("N").asInteger();
-        FAIL() << "read past the end";
-    } catch (const db::UsageError& e) {
-        EXPECT_NE(std::string(e.what()).find("past the last row"), std::string::npos) << e.what();
-    }
+    EXPECT_THAT([&] { q->fieldByName("N").asInteger(); },
+                ThrowsMessage<db::UsageError>(HasSubstr("past the last row")));
     q->next();  // stays past the end
     q->prior();
     EXPECT_EQ(q->fieldByName("N").asInteger(), 5);
@@ -146,12 +140,7 @@ TEST_F(Rows, EmptyResult)
     EXPECT_EQ(q->recNo(), 0);
     q->last();
     q->first();
-    try {
-        q->fieldByName("N").asFloat();
-        FAIL() << "read from an empty result";
-    } catch (const db::UsageError& e) {
-        EXPECT_NE(std::string(e.what()).find("no rows"), std::string::npos) << e.what();
-    }
+    EXPECT_THAT([&] { q->fieldByName("N").asFloat(); }, ThrowsMessage<db::UsageError>(HasSubstr("no rows")));
     EXPECT_THROW(q->setFieldValue("N", 1), db::UsageError);
 }
 
@@ -246,12 +235,7 @@ TEST_F(Filtered, MalformedFilterIsRefusedClearly)
         EXPECT_EQ(q->recordCount(), 4);
     }
     q->setFilter("NOPE = 'a'");
-    try {
-        q->setFiltered(true);
-        FAIL();
-    } catch (const db::UsageError& e) {
-        EXPECT_NE(std::string(e.what()).find("NOPE"), std::string::npos) << e.what();
-    }
+    EXPECT_THAT([&] { q->setFiltered(true); }, ThrowsMessage<db::UsageError>(HasSubstr("NOPE")));
     q->setFilter("LETRA = 'a'");
     q->setFiltered(true);
     EXPECT_THROW(q->setFilter("LETRA ="), db::UsageError);

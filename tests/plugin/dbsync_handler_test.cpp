@@ -23,7 +23,7 @@ TEST(DBSyncHandler, FailuresInAnyWindowReachTheErrorWindowWithTheServersTranslat
     quira::DialogHookScope hook([&](const quira::DialogRequest& r) {
         shown.push_back(r);
         if (F_Erro && r.window == F_Erro)
-            memo = F_Erro->Memo1->toPlainText();
+            memo = F_Erro->messageMemo->toPlainText();
         return quira::DialogAnswer{};
     });
     quira::guarded([] { throw std::runtime_error("ERROR: division by zero"); });

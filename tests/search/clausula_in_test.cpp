@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include "search_fixture.h"
+#include "matchers.h"
+
+using namespace testsupport;  // Throws, ThrowsMessage, HasSubstr, SqlState ...
 
 using searchtest::column;
 
@@ -61,12 +64,8 @@ TEST_F(ClausulaIn, OtherTypesAreRefusedAndInsertNothing)
                                 QVariant(QTime(10, 0)), QVariant(QMetaType(QMetaType::QString))};
     for (const QVariant& value : refused) {
         SCOPED_TRACE(value.typeName() ? value.typeName() : "invalid");
-        try {
-            InsereClausulaIn(9, value);
-            ADD_FAILURE() << "no error";
-        } catch (const std::invalid_argument& e) {
-            EXPECT_STREQ(e.what(), "Tipo de dado inválido!");
-        }
+        EXPECT_THAT([&] { InsereClausulaIn(9, value); },
+                    ThrowsMessage<std::invalid_argument>(testing::StrEq("Tipo de dado inválido!")));
     }
     EXPECT_TRUE(rows(9).isEmpty());
 }

@@ -51,7 +51,7 @@ TF_Print_Form5::TF_Print_Form5(QWidget* parent)
     B_Envia = addToolButton(QStringLiteral("B_Envia"), QStringLiteral("&Envia"), QStringLiteral("Enviar E-mail"));
     B_Envia->hide();
     B_Sair = addToolButton(QStringLiteral("B_Sair"), QStringLiteral("&Sair"), QStringLiteral("Fechar a janela"));
-    ToolButton1 = addToolDivider(QStringLiteral("ToolButton1"));
+    toolBarSeparator = addToolDivider(QStringLiteral("ToolButton1"));
 
     // The takeover of the two report buttons: the handlers the window binds are kept aside
     // and the guarded wrappers run them. They dispatch late, so a descendant's overrides

@@ -7,6 +7,7 @@
 // with the expected rows, or expects opening to fail with the given server message.
 #include <QDir>
 #include <QTextStream>
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "case_file.h"
@@ -90,12 +91,8 @@ TEST_P(StatementQueries, CasesMatchTheirExpectedRows)
         request.lists = c.lists;
         db::Query query;
         if (!c.error.isEmpty()) {
-            try {
-                quira::openStatementRequest(query, request);
-                ADD_FAILURE() << "expected the error \"" << c.error.toStdString() << "\"";
-            } catch (const db::DatabaseError& e) {
-                EXPECT_TRUE(e.message().contains(c.error)) << e.what();
-            }
+            EXPECT_THAT([&] { quira::openStatementRequest(query, request); },
+                        testing::ThrowsMessage<db::DatabaseError>(testing::HasSubstr(c.error.toStdString())));
             continue;
         }
         try {

@@ -11,6 +11,8 @@
 #include <QLocale>
 #include <QTextStream>
 #include <cstdio>
+#include <ctime>
+#include <sys/resource.h>
 
 #include "db/database.h"
 #include "db/query.h"
@@ -36,6 +38,16 @@ const Variant kVariants[] = {
     {quira::StatementLayoutId::DevSintetico, {"Q_DevolucaoSintetico"}},
     {quira::StatementLayoutId::DevSinteticoCliente, {"Q_DevolucaoSinteticoCliente"}},
 };
+
+// CPU seconds of this process: the machines are shared, so wall time says little.
+double cpuSeconds() { return double(std::clock()) / CLOCKS_PER_SEC; }
+
+long peakMegabytes()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss / 1024;
+}
 
 int usage()
 {
@@ -162,6 +174,7 @@ int main(int argc, char** argv)
                     quira::openStatementQuery(queries.byName(QLatin1String(q)), p);
             const double opened = clock.nsecsElapsed() / 1e9;
             clock.restart();
+            const double cpu = cpuSeconds();
             report::Report& r = layouts.layout(v.layout);
             report::Document doc = r.generate();
             const double generated = clock.nsecsElapsed() / 1e9;
@@ -169,11 +182,14 @@ int main(int argc, char** argv)
             const QString file = out + QLatin1Char('/') + name + QStringLiteral(".pdf");
             report::writePdf(doc, file, r.documentTitle);
             const double written = clock.nsecsElapsed() / 1e9;
+            const double cpuUsed = cpuSeconds() - cpu;
             cout << name << ": " << doc.pageCount() << " pages; queries " << QString::number(opened, 'f', 2)
                  << " s, generation " << QString::number(generated, 'f', 2) << " s, PDF "
                  << QString::number(written, 'f', 2) << " s, "
                  << QString::number(doc.pageCount() / std::max(1e-9, generated + written), 'f', 1)
-                 << " pages/s (generation + PDF) -> " << file << '\n';
+                 << " pages/s (generation + PDF, wall); CPU " << QString::number(cpuUsed, 'f', 2) << " s, "
+                 << QString::number(doc.pageCount() / std::max(1e-9, cpuUsed), 'f', 1) << " pages/s (CPU); peak "
+                 << peakMegabytes() << " MB -> " << file << '\n';
             cout.flush();
         }
     } catch (const std::exception& e) {

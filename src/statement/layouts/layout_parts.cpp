@@ -84,11 +84,12 @@ void addHeaderBlock(report::Band& band, const QString& prefix, const RunLabels& 
         if (row.field) {
             band.addText(name(prefix, value), box, nullptr, QLatin1String(row.field), {}, valueFont);
         } else if (value == QLatin1String("@periodo")) {
-            band.addText(name(prefix, QStringLiteral("TxtDataInicial")), {kRightValueLeft, top, 14.5, kHeaderRowHeight},
+            // dd/mm/yyyy in Arial 7 bold is 12.4 mm wide.
+            band.addText(name(prefix, QStringLiteral("TxtDataInicial")), {kRightValueLeft, top, 13.0, kHeaderRowHeight},
                          nullptr, QStringLiteral("P_DATA_INICIAL"), kDate, valueFont);
-            band.addLabel(name(prefix, QStringLiteral("LblPeriodoA")), {kRightValueLeft + 14.7, top, 3.2, kHeaderRowHeight},
+            band.addLabel(name(prefix, QStringLiteral("LblPeriodoA")), {kRightValueLeft + 13.0, top, 3.0, kHeaderRowHeight},
                           QStringLiteral("a"), valueFont, Qt::AlignHCenter);
-            band.addText(name(prefix, QStringLiteral("TxtDataFinal")), {kRightValueLeft + 18.1, top, 14.5, kHeaderRowHeight},
+            band.addText(name(prefix, QStringLiteral("TxtDataFinal")), {kRightValueLeft + 16.3, top, 14.5, kHeaderRowHeight},
                          nullptr, QStringLiteral("P_DATA_FINAL"), kDate, valueFont);
         } else if (value == QLatin1String("@moeda")) {
             boxedLabel(band, name(prefix, QStringLiteral("Moeda")), box, text(row.designText), valueFont);

@@ -19,6 +19,7 @@
 // filtering and reading once more.
 #include "statement/layouts/statement_layouts.h"
 
+#include <QHash>
 #include <QObject>
 #include <array>
 #include <cstring>
@@ -479,6 +480,7 @@ struct StatementLayouts::Impl {
         addReturnsTitle(child.title(4.8), QStringLiteral("rvDev"), 0.4);
 
         Group& type = child.addGroup(QStringLiteral("rv_GrupoTipo"), QStringLiteral("DESCRICAO_TIPO"));
+        type.reprintHeader = true;  // headings again where a date's returns go on to a new page
         {
             Band& h = type.header(16.1);
             const double bottom = addHeadings(h, cols, 0.5, QStringLiteral("rvDev"), kCurrencyRvDev);
@@ -563,8 +565,11 @@ struct StatementLayouts::Impl {
             lines.keepTogether = true;
             report::ChildReport& child = lines.child();
             child.setPipeline(&r.pipelineByName(QStringLiteral("Q_ResumoFaturamento")));
-            Band& title = child.title(14.0);
-            addGridHeading(title, QStringLiteral("rvsGrade"), 1.5);
+            // The grid's own headings go with it onto every page it continues on: they sit in
+            // the header of a group on a period total that every row carries, which never breaks.
+            Group& grid = child.addGroup(QStringLiteral("rvs_GrupoGrade"), QStringLiteral("TOTAL_MEDIO_BRUTO_GERAL"));
+            grid.reprintHeader = true;
+            addGridHeading(grid.header(14.0), QStringLiteral("rvsGrade"), 1.5);
             addGridDetail(child.detail(3.7), QStringLiteral("rvsGrade"));
             addGridSummary(child.summary(3.7), QStringLiteral("rvsGrade"));
         }
@@ -588,6 +593,7 @@ struct StatementLayouts::Impl {
         addHeadings(title, cols, byClient ? 7.6 : 5.4, p, currency);
 
         Group& type = child.addGroup(p + QStringLiteral("_GrupoTipo"), QStringLiteral("DESCRICAO_TIPO"));
+        type.reprintHeader = true;
         addFieldBar(type.header(6.4), p + QStringLiteral("_Tipo"), 0.7, 5.0, {}, 0, QStringLiteral("DESCRICAO_TIPO"),
                     arial(7, true), arial(7, true));
         const QString typeCaptionName = p + QStringLiteral("_TipoCaption");
@@ -650,6 +656,7 @@ struct StatementLayouts::Impl {
         // and reason groups whenever the date changes, without printing the date.
         r.addGroup(QStringLiteral("devA_GrupoData"), QStringLiteral("DATA_FATURAMENTO"));
         Group& type = r.addGroup(QStringLiteral("devA_GrupoTipo"), QStringLiteral("DESCRICAO_TIPO"));
+        type.reprintHeader = true;  // the headings live in this header
         {
             Band& h = type.header(16.1);
             static const char* const small[] = {"pisCofins", "stIpi", "acrescimo", nullptr};
@@ -700,6 +707,7 @@ struct StatementLayouts::Impl {
         addHeadings(header, cols, 54.6, p, currency);
 
         Group& type = r.addGroup(p + QStringLiteral("_GrupoTipo"), QStringLiteral("DESCRICAO_TIPO"));
+        type.reprintHeader = true;
         addFieldBar(type.header(6.4), p + QStringLiteral("_Tipo"), 0.7, 5.0, {}, 0, QStringLiteral("DESCRICAO_TIPO"),
                     arial(byClient ? 8 : 7, true), arial(byClient ? 8 : 7, true));
         const QString typeCaptionName = p + QStringLiteral("_TipoCaption");
@@ -759,7 +767,7 @@ struct StatementLayouts::Impl {
             AbriuResumos = false;
 
         // The logo, tried once for the life of the layouts.
-        report::Image& logo = r.find<report::Image>(p + QStringLiteral("_Logo"));
+        report::Image& logo = element<report::Image>(p + QStringLiteral("_Logo"));
         if (logo.visible && logo.tag.toInt() == 0) {
             logo.tag = 1;
             try {
@@ -772,10 +780,10 @@ struct StatementLayouts::Impl {
         }
 
         const StatementOptions& o = state.options;
-        r.find<Label>(p + QStringLiteral("_Matriz")).caption = matrixCaption(o);
+        element<Label>(p + QStringLiteral("_Matriz")).caption = matrixCaption(o);
         const CurrencyCaption currency = currencyCaption(o, currencySign(headerCurrency(o)));
-        r.find<Label>(p + QStringLiteral("_CapMoeda")).caption = currency.caption;
-        r.find<Label>(p + QStringLiteral("_Moeda")).caption = currency.value;
+        element<Label>(p + QStringLiteral("_CapMoeda")).caption = currency.caption;
+        element<Label>(p + QStringLiteral("_Moeda")).caption = currency.value;
         applyLanguage();
 
         switch (id) {
@@ -795,7 +803,7 @@ struct StatementLayouts::Impl {
         case StatementLayoutId::DevSintetico:
         case StatementLayoutId::DevSinteticoCliente:
             setReasonBands(r, p + QStringLiteral("_GrupoMotivo"));
-            setCategoryChecks(r, p);
+            setCategoryChecks(p);
             break;
         }
     }
@@ -811,15 +819,15 @@ struct StatementLayouts::Impl {
 
     // ppHeaderBand1BeforePrint, ppHeaderBand2BeforePrint, ppHeaderBand3BeforePrint,
     // ppHeaderBand7BeforePrint: the category check boxes on every page of the sales layouts.
-    void ppHeaderBandBeforePrint(StatementLayoutId id) { setCategoryChecks(report(id), prefixOf(id)); }
+    void ppHeaderBandBeforePrint(StatementLayoutId id) { setCategoryChecks(prefixOf(id)); }
 
-    void setCategoryChecks(Report& r, const QString& p)
+    void setCategoryChecks(const QString& p)
     {
         const auto checks = categoryChecks(state.options.categoria);
         if (!checks)
             return;
-        r.find<report::CheckBox>(p + QStringLiteral("_ChkVendas")).checked = checks->first;
-        r.find<report::CheckBox>(p + QStringLiteral("_ChkTransferencia")).checked = checks->second;
+        element<report::CheckBox>(p + QStringLiteral("_ChkVendas")).checked = checks->first;
+        element<report::CheckBox>(p + QStringLiteral("_ChkTransferencia")).checked = checks->second;
     }
 
     // The reason group's bands print only with "Utiliza Quebra por Motivo nas Devoluções".
@@ -842,14 +850,29 @@ struct StatementLayouts::Impl {
                         + QStringLiteral(":");
     }
 
+    // Handlers reach their elements by name; a long analytic print asks for the net line's
+    // variables at every billing date, so names are looked up once.
+    QHash<QString, report::Element*> elementCache;
+
+    report::Element* findElement(const QString& name)
+    {
+        auto it = elementCache.constFind(name);
+        if (it != elementCache.constEnd())
+            return it.value();
+        for (const auto& r : reports)
+            if (r)
+                if (report::Element* e = r->findElement(name)) {
+                    elementCache.insert(name, e);
+                    return e;
+                }
+        return nullptr;
+    }
+
     template <class T>
     T& element(const QString& name)
     {
-        for (const auto& r : reports)
-            if (r)
-                if (report::Element* e = r->findElement(name))
-                    if (T* t = dynamic_cast<T*>(e))
-                        return *t;
+        if (T* t = dynamic_cast<T*>(findElement(name)))
+            return *t;
         throw report::LayoutError(QStringLiteral("no statement layout has the element %1").arg(name));
     }
 
@@ -977,9 +1000,8 @@ report::Report& StatementLayouts::layout(StatementLayoutId id) { return m->repor
 
 report::Element& StatementLayouts::element(const QString& name)
 {
-    for (const auto& r : m->reports)
-        if (report::Element* e = r->findElement(name))
-            return *e;
+    if (report::Element* e = m->findElement(name))
+        return *e;
     throw report::LayoutError(QStringLiteral("no statement layout has the element %1").arg(name));
 }
 

@@ -10,7 +10,7 @@
 --  R1 10/01: 1001 returned qty 10 weight 5, goods 100: gross 100, net 100, cost 25 -- the
 --     whole of S1 comes back: the day's net quantity and weight are 0.
 --  R2 11/01: 1001 returned qty 1 weight 0.5, goods 10: gross 10, net 10, cost 2.50.
--- 12/01 has no returns.
+-- 12/01 has no returns. S1 has one title, due in 30 days.
 INSERT INTO quira_ven.nota_saida (sequencial_nota_saida, codigo_empresa, numero_nota_fiscal,
   data_emissao, data_faturamento, codigo_cliente, codigo_representante, codigo_indice,
   situacao_nota, sequencial_categoria_pedido, sequencial_pedido, sequencial_tabela_preco,
@@ -29,3 +29,8 @@ INSERT INTO quira_ven.item_nota_saida (sequencial_item_nota_saida, sequencial_no
   (3,  3,  1, 1, 3,  1.5, NULL, NULL, 30,  0, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL),
   (21, 21, 1, 1, 0,  5,   10,   5,    100, 0, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL),
   (22, 22, 1, 1, 0,  0.5, 1,    0.5,  10,  0, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL);
+INSERT INTO quira_fin.titulo_receber (sequencial_titulo_receber, codigo_empresa, data_emissao,
+  data_vencimento_original, data_vencimento, valor) VALUES
+  (1, 1, '2024-01-10', '2024-02-09', '2024-02-09', 100);
+INSERT INTO quira_fin.relacionamento_titulo_receber (sequencial_titulo_receber, sequencial_nota_saida) VALUES
+  (1, 1);

@@ -10,7 +10,7 @@
 
 #include "data/data_module.h"
 #include "db/query.h"
-#include "host_connection.h"
+#include "scratch_database.h"
 #include "core/guard.h"
 #include "matchers.h"
 
@@ -39,7 +39,7 @@ protected:
         unsetenv("QUIRA_ROLE_PASSWORD");
         unsetenv("QUIRA_ROLE_PASSWORD_FILE");
     }
-    HostConnection host;
+    testsupport::ScratchDatabase host;
 };
 
 TEST_F(AfterConnectTest, OpenRunsTheRoleTheNationalSettingsAndTheDefaultCompany)

@@ -1,13 +1,13 @@
 // db::Database: registry, parameter list, adopting the host's handle, connecting by itself.
-#include "db_fixture.h"
+#include "data_base.h"
 #include "matchers.h"
 
 using namespace testsupport;  // Throws, ThrowsMessage, HasSubstr, SqlState ...
 
 namespace {
 
-using dbtest::connect;
-using dbtest::rawValue;
+using testsupport::connectToShared;
+using testsupport::rawValue;
 
 TEST(DatabaseRegistry, FoundByNameWithoutCase)
 {
@@ -51,7 +51,7 @@ TEST(DatabaseParams, ReadByNameAndReplacedWhole)
 
 TEST(DatabaseAdopt, ReleaseAndCloseLeaveTheHostConnectionUsable)
 {
-    PGconn* host = connect();
+    PGconn* host = connectToShared();
     int afterConnectRuns = 0;
     {
         db::Database base;
@@ -99,7 +99,7 @@ TEST(DatabaseAdopt, RefusesNoHandle)
 TEST(DatabaseOpen, ConnectsFromParamsAndRunsAfterConnect)
 {
     db::Database base;
-    base.setParams({"SERVER NAME=" + dbtest::conninfo(), "DEFAULT COMPANY=12"});
+    base.setParams({"SERVER NAME=" + testsupport::sharedScratchDatabase().conninfo, "DEFAULT COMPANY=12"});
     QString companySeen;
     base.setAfterConnect([&](db::Database& d) {
         companySeen = d.paramValue("DEFAULT COMPANY");
@@ -129,7 +129,7 @@ TEST(DatabaseOpen, ConnectsFromParamsAndRunsAfterConnect)
 TEST(DatabaseOpen, UserNameOverridesAndTheServerRefusalArrives)
 {
     db::Database base;
-    base.setParams({"SERVER NAME=" + dbtest::conninfo(), "USER NAME=nobody_here", "PASSWORD="});
+    base.setParams({"SERVER NAME=" + testsupport::sharedScratchDatabase().conninfo, "USER NAME=nobody_here", "PASSWORD="});
     EXPECT_THAT([&] { base.open(); }, ThrowsMessage<db::DatabaseError>(HasSubstr("nobody_here")));
     EXPECT_FALSE(base.connected());
 }
@@ -137,7 +137,7 @@ TEST(DatabaseOpen, UserNameOverridesAndTheServerRefusalArrives)
 TEST(DatabaseOpen, FailingAfterConnectFailsTheOpen)
 {
     db::Database base;
-    base.setParams({"SERVER NAME=" + dbtest::conninfo()});
+    base.setParams({"SERVER NAME=" + testsupport::sharedScratchDatabase().conninfo});
     base.setAfterConnect([](db::Database&) {
         db::Query q;
         q.setSql("select 1/0");

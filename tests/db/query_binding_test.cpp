@@ -4,14 +4,14 @@
 #include <cmath>
 #include <functional>
 
-#include "db_fixture.h"
+#include "data_base.h"
 #include "matchers.h"
 
 using namespace testsupport;  // Throws, ThrowsMessage, HasSubstr, SqlState ...
 
 namespace {
 
-using Binding = dbtest::HostFixture;
+using Binding = testsupport::DataBaseTest;
 
 // One statement that shows what the server received: its type and its text.
 const QString kProbe = "select pg_typeof(v)::text as type, v::text as value from (select :p as v) s";
@@ -178,7 +178,7 @@ TEST_F(Binding, ExecSqlReportsRowsAffected)
     q.setSql("delete from t_exec where n = :n");
     q.paramByName("n").asString("2");
     EXPECT_EQ(q.execSql(), 1);
-    EXPECT_EQ(dbtest::rawValue(host, "select count(*) from t_exec where d = '2024-03-01'"), "2");
+    EXPECT_EQ(testsupport::rawValue(host, "select count(*) from t_exec where d = '2024-03-01'"), "2");
 }
 
 TEST_F(Binding, ServerErrorCarriesItsText)

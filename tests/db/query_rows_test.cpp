@@ -2,14 +2,14 @@
 // filter and in-memory edits.
 #include <QLocale>
 
-#include "db_fixture.h"
+#include "data_base.h"
 #include "matchers.h"
 
 using namespace testsupport;  // Throws, ThrowsMessage, HasSubstr, SqlState ...
 
 namespace {
 
-using Rows = dbtest::HostFixture;
+using Rows = testsupport::DataBaseTest;
 
 // Pins the default locale for one test.
 struct LocaleScope {
@@ -144,11 +144,11 @@ TEST_F(Rows, EmptyResult)
     EXPECT_THROW(q->setFieldValue("N", 1), db::UsageError);
 }
 
-class Filtered : public dbtest::HostFixture {
+class Filtered : public testsupport::DataBaseTest {
 protected:
     void SetUp() override
     {
-        HostFixture::SetUp();
+        DataBaseTest::SetUp();
         q = openQuery(
             "select * from (values"
             " (1, 'a', 12.50::numeric, timestamp '2024-01-05 00:00:00', date '2024-01-05'),"
@@ -245,8 +245,8 @@ TEST_F(Filtered, MalformedFilterIsRefusedClearly)
 
 TEST_F(Rows, InMemoryEditsAreReadBackAndNeverSent)
 {
-    dbtest::rawValue(host, "create temp table t_sel (codigo numeric, nome text)");
-    dbtest::rawValue(host, "insert into t_sel values (10, 'um'), (20, 'dois'), (30, 'três')");
+    testsupport::rawValue(host, "create temp table t_sel (codigo numeric, nome text)");
+    testsupport::rawValue(host, "insert into t_sel values (10, 'um'), (20, 'dois'), (30, 'três')");
     auto q = openQuery("select 0 as sel, codigo, nome, date '2024-01-01' as d from t_sel order by codigo");
     q->setRecNo(2);
     q->setFieldValue("SEL", 1);
@@ -276,7 +276,7 @@ TEST_F(Rows, InMemoryEditsAreReadBackAndNeverSent)
     EXPECT_THROW(q->fieldByName("SEL").setValue(QString("sim")), db::UsageError);
     q->setFiltered(false);
 
-    EXPECT_EQ(dbtest::rawValue(host, "select string_agg(codigo || nome, ',' order by codigo) from t_sel"),
+    EXPECT_EQ(testsupport::rawValue(host, "select string_agg(codigo || nome, ',' order by codigo) from t_sel"),
               "10um,20dois,30três");
     q->open();  // reopened: edits gone
     q->setRecNo(2);

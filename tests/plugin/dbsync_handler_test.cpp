@@ -5,7 +5,7 @@
 
 #include "forms/base/dialogs.h"
 #include "forms/error/error_window.h"
-#include "host_connection.h"
+#include "scratch_database.h"
 #include "core/guard.h"
 #include "plugin/globals.h"
 #include "plugin/plugin_core.h"
@@ -14,7 +14,7 @@ namespace {
 
 TEST(DBSyncHandler, FailuresInAnyWindowReachTheErrorWindowWithTheServersTranslation)
 {
-    HostConnection host;
+    testsupport::ScratchDatabase host;
     quira::plugin::dbSync(host.conn);
     ASSERT_NE(F_Erro, nullptr);
 

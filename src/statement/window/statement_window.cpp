@@ -11,7 +11,6 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QPainter>
 #include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QRegularExpression>
@@ -23,6 +22,7 @@
 #include "core/language.h"
 #include "forms/base/numedit.h"
 #include "forms/base/translation.h"
+#include "forms/report/glyphs.h"
 #include "search/pesquisa_global5.h"
 #include "core/guard.h"
 #include "search/pesquisa_global5_report.h"
@@ -74,21 +74,6 @@ const quira::TranslationRow kRows[] = {
 // The search buttons' hint, per language.
 const quira::TranslationRow kSearchHint = {"", "toolTip", u"Pesquisar (F3)", u"Buscar (F3)", u"Search (F3)"};
 
-// A magnifying glass for the search buttons.
-QIcon searchGlyph()
-{
-    QPixmap pixmap(16, 16);
-    pixmap.fill(Qt::transparent);
-    QPainter p(&pixmap);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(QColor(0, 0, 128), 1.6));
-    p.setBrush(QColor(220, 235, 255));
-    p.drawEllipse(QPointF(6.5, 6.5), 4.2, 4.2);
-    p.setPen(QPen(QColor(90, 60, 20), 2.6, Qt::SolidLine, Qt::RoundCap));
-    p.drawLine(QPointF(9.8, 9.8), QPointF(14, 14));
-    return QIcon(pixmap);
-}
-
 QFrame* panel(QWidget* parent, const char* name)
 {
     auto* frame = new QFrame(parent);
@@ -118,7 +103,7 @@ QToolButton* searchButton(QWidget* parent, const char* name)
 {
     auto* button = new QToolButton(parent);
     button->setObjectName(QString::fromLatin1(name));
-    button->setIcon(searchGlyph());
+    button->setIcon(quira::glyphs::search());
     button->setAutoRaise(false);
     button->setFixedSize(22, 21);
     // A click leaves the focus where it is: the button moves it to its field itself.
@@ -241,61 +226,56 @@ void TF_RDemonstrativoResultadoVendaFaturamento::buildPanel1()
         ++row;
     };
 
-    dbeEmpresa = memoField(p, "dbeEmpresa", 3);
-    B_Empresa = searchButton(p, "B_Empresa");
-    lblEmpresa = descriptionLabel(p, "lblEmpresa", kTodos);
-    addRow("capEmpresa", QStringLiteral("Empresa"), dbeEmpresa, B_Empresa, lblEmpresa);
-
-    dbeAgente = codeField(p, "dbeAgente");
-    B_Agente = searchButton(p, "B_Agente");
-    lblAgente = descriptionLabel(p, "lblAgente", kTodos);
-    addRow("capAgente", QStringLiteral("Agente"), dbeAgente, B_Agente, lblAgente);
-
-    edtMatriz = codeField(p, "edtMatriz");
-    btnMatriz = searchButton(p, "btnMatriz");
-    txtMatriz = descriptionLabel(p, "txtMatriz", kTodos);
-    addRow("capMatriz", QStringLiteral("Matriz"), edtMatriz, btnMatriz, txtMatriz);
-
-    dbeCliente = codeField(p, "dbeCliente");
-    B_Cliente = searchButton(p, "B_Cliente");
-    lblCliente = descriptionLabel(p, "lblCliente", kTodos);
-    addRow("capCliente", QStringLiteral("Cliente"), dbeCliente, B_Cliente, lblCliente);
-
-    dbePedido = codeField(p, "dbePedido");
-    B_Pedido = searchButton(p, "B_Pedido");
-    Label13 = descriptionLabel(p, "Label13", kTodos);
-    addRow("capPedido", QStringLiteral("Pedido"), dbePedido, B_Pedido, Label13);
-
-    dbeMemoLinhaProdutos = memoField(p, "dbeMemoLinhaProdutos", 3);
-    B_Linha = searchButton(p, "B_Linha");
-    lblLinha = descriptionLabel(p, "lblLinha", kTodos);
-    addRow("capLinha", QStringLiteral("Linha Produto"), dbeMemoLinhaProdutos, B_Linha, lblLinha);
-
-    dbeProduto = codeField(p, "dbeProduto");
-    B_Produto = searchButton(p, "B_Produto");
-    lblProduto = descriptionLabel(p, "lblProduto", kTodos);
-    addRow("capProduto", QStringLiteral("Produto"), dbeProduto, B_Produto, lblProduto);
-
-    dbeAlmoxarifado = codeField(p, "dbeAlmoxarifado");
-    B_Almoxarifado = searchButton(p, "B_Almoxarifado");
-    lblAlmoxarifado = descriptionLabel(p, "lblAlmoxarifado", QString());
-    addRow("capAlmoxarifado", QStringLiteral("Almoxarifado Custo"), dbeAlmoxarifado, B_Almoxarifado, lblAlmoxarifado);
-
-    edtRegiaoVendas = codeField(p, "edtRegiaoVendas");
-    B_RegiaoVendas = searchButton(p, "B_RegiaoVendas");
-    lblRegiaoVendas = descriptionLabel(p, "lblRegiaoVendas", kTodos);
-    addRow("capRegiaoVendas", QStringLiteral("Região Venda"), edtRegiaoVendas, B_RegiaoVendas, lblRegiaoVendas);
-
-    edtCategoriaPedido = codeField(p, "edtCategoriaPedido");
-    b_CategoriaPedido = searchButton(p, "b_CategoriaPedido");
-    lblCategoriaPedido = descriptionLabel(p, "lblCategoriaPedido", kTodas);
-    addRow("capCategoriaPedido", QStringLiteral("Categoria Pedido"), edtCategoriaPedido, b_CategoriaPedido,
-           lblCategoriaPedido);
-
-    edtTipoCliente = codeField(p, "edtTipoCliente");
-    b_TipoPedido = searchButton(p, "b_TipoPedido");
-    lblTipoCliente = descriptionLabel(p, "lblTipoCliente", kTodos);
-    addRow("capTipoCliente", QStringLiteral("Tipo Cliente"), edtTipoCliente, b_TipoPedido, lblTipoCliente);
+    // The filters with a search button, in tab order: caption, field (a code or a memo of
+    // codes), button, description label and its first text.
+    using W = TF_RDemonstrativoResultadoVendaFaturamento;
+    struct FilterRow {
+        const char* captionName;
+        const char* caption;
+        TNumEdit* W::*code;
+        QPlainTextEdit* W::*memo;
+        const char* fieldName;
+        QToolButton* W::*button;
+        const char* buttonName;
+        QLabel* W::*description;
+        const char* descriptionName;
+        const QString& startText;
+    };
+    const QString none;
+    const FilterRow rows[] = {
+        {"capEmpresa", "Empresa", nullptr, &W::dbeEmpresa, "dbeEmpresa", &W::B_Empresa, "B_Empresa", &W::lblEmpresa,
+         "lblEmpresa", kTodos},
+        {"capAgente", "Agente", &W::dbeAgente, nullptr, "dbeAgente", &W::B_Agente, "B_Agente", &W::lblAgente,
+         "lblAgente", kTodos},
+        {"capMatriz", "Matriz", &W::edtMatriz, nullptr, "edtMatriz", &W::btnMatriz, "btnMatriz", &W::txtMatriz,
+         "txtMatriz", kTodos},
+        {"capCliente", "Cliente", &W::dbeCliente, nullptr, "dbeCliente", &W::B_Cliente, "B_Cliente", &W::lblCliente,
+         "lblCliente", kTodos},
+        {"capPedido", "Pedido", &W::dbePedido, nullptr, "dbePedido", &W::B_Pedido, "B_Pedido", &W::Label13, "Label13",
+         kTodos},
+        {"capLinha", "Linha Produto", nullptr, &W::dbeMemoLinhaProdutos, "dbeMemoLinhaProdutos", &W::B_Linha,
+         "B_Linha", &W::lblLinha, "lblLinha", kTodos},
+        {"capProduto", "Produto", &W::dbeProduto, nullptr, "dbeProduto", &W::B_Produto, "B_Produto", &W::lblProduto,
+         "lblProduto", kTodos},
+        {"capAlmoxarifado", "Almoxarifado Custo", &W::dbeAlmoxarifado, nullptr, "dbeAlmoxarifado",
+         &W::B_Almoxarifado, "B_Almoxarifado", &W::lblAlmoxarifado, "lblAlmoxarifado", none},
+        {"capRegiaoVendas", "Região Venda", &W::edtRegiaoVendas, nullptr, "edtRegiaoVendas", &W::B_RegiaoVendas,
+         "B_RegiaoVendas", &W::lblRegiaoVendas, "lblRegiaoVendas", kTodos},
+        {"capCategoriaPedido", "Categoria Pedido", &W::edtCategoriaPedido, nullptr, "edtCategoriaPedido",
+         &W::b_CategoriaPedido, "b_CategoriaPedido", &W::lblCategoriaPedido, "lblCategoriaPedido", kTodas},
+        {"capTipoCliente", "Tipo Cliente", &W::edtTipoCliente, nullptr, "edtTipoCliente", &W::b_TipoPedido,
+         "b_TipoPedido", &W::lblTipoCliente, "lblTipoCliente", kTodos},
+    };
+    for (const FilterRow& r : rows) {
+        QWidget* field;
+        if (r.code)
+            field = this->*r.code = codeField(p, r.fieldName);
+        else
+            field = this->*r.memo = memoField(p, r.fieldName, 3);
+        this->*r.button = searchButton(p, r.buttonName);
+        this->*r.description = descriptionLabel(p, r.descriptionName, r.startText);
+        addRow(r.captionName, QString::fromUtf8(r.caption), field, this->*r.button, this->*r.description);
+    }
 
     // The billing period: two dates on one row.
     cxDataInicial = new quira::DateField(p);

@@ -200,8 +200,6 @@ private:
     TF_PesquisaGlobal5Report* reportSearch();
 
     void setCurrencyFieldEnabled(TNumEdit* field, QToolButton* button, bool enabled);
-    // A rule's information box, titled with the window's caption.
-    void informNotFound(const QString& text);
 
     // Shared dialogs, or the window's own (its children) when none were given.
     TF_PesquisaGlobal5* m_singleSearch = nullptr;

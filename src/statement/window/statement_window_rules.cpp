@@ -116,11 +116,6 @@ void Window::connectRules()
 
 // --- Exit rules ---
 
-void Window::informNotFound(const QString& text)
-{
-    quira::showInformation(text, windowTitle(), this);
-}
-
 namespace {
 
 // One column of one table by the field's value, and the message when no row has it.
@@ -131,19 +126,23 @@ struct NameRule {
     const char* notFound;
 };
 
-// The rules of the agent, customer, order, product and warehouse: the label gets the value
-// looked up; a code that does not exist is reported, its label emptied and the focus put
-// back, the value staying as typed.
-void lookUpName(TNumEdit* field, QLabel* label, const NameRule& rule,
-                const std::function<void(const QString&)>& inform)
+// The rules of the agent, customer, order, product and warehouse: 0 shows "<Todos>"; a code
+// gets the value looked up in its label; a code that does not exist is reported in an
+// information box titled with the window's caption, its label emptied and the focus put back,
+// the value staying as typed.
+void lookUpName(QWidget* window, TNumEdit* field, QLabel* label, const NameRule& rule)
 {
+    if (field->Value() == 0) {
+        label->setText(kTodos);
+        return;
+    }
     const QVariant found = BuscaValorPorChave(QString::fromLatin1(rule.table), QString::fromLatin1(rule.column),
                                               QString::fromLatin1(rule.key), QString(), field->Value());
     if (!found.isNull()) {
         label->setText(found.toString());
         return;
     }
-    inform(QString::fromUtf8(rule.notFound));
+    quira::showInformation(QString::fromUtf8(rule.notFound), window->windowTitle(), window);
     label->clear();
     field->setFocus(Qt::OtherFocusReason);
 }
@@ -160,36 +159,21 @@ void Window::dbeEmpresaExit()
 
 void Window::dbeAgenteExit()
 {
-    if (dbeAgente->Value() == 0) {
-        lblAgente->setText(kTodos);
-        return;
-    }
-    lookUpName(dbeAgente, lblAgente,
+    lookUpName(this, dbeAgente, lblAgente,
                {"quira_fin.representante", "razao_social", "codigo_representante",
-                "O agente informado não foi encontrado!"},
-               [this](const QString& t) { informNotFound(t); });
+                "O agente informado não foi encontrado!"});
 }
 
 void Window::dbeClienteExit()
 {
-    if (dbeCliente->Value() == 0) {
-        lblCliente->setText(kTodos);
-        return;
-    }
-    lookUpName(dbeCliente, lblCliente,
-               {"quira_fin.cliente", "nome_fantazia", "codigo_cliente", "O cliente informado não foi encontrado!"},
-               [this](const QString& t) { informNotFound(t); });
+    lookUpName(this, dbeCliente, lblCliente,
+               {"quira_fin.cliente", "nome_fantazia", "codigo_cliente", "O cliente informado não foi encontrado!"});
 }
 
 void Window::dbePedidoExit()
 {
-    if (dbePedido->Value() == 0) {
-        Label13->setText(kTodos);
-        return;
-    }
-    lookUpName(dbePedido, Label13,
-               {"quira_ven.pedido", "sequencial_pedido", "sequencial_pedido", "O pedido informado não foi encontrado!"},
-               [this](const QString& t) { informNotFound(t); });
+    lookUpName(this, dbePedido, Label13,
+               {"quira_ven.pedido", "sequencial_pedido", "sequencial_pedido", "O pedido informado não foi encontrado!"});
     // The order number comes back as a number: shown as the field shows codes.
     bool isNumber = false;
     const double number = Label13->text().toDouble(&isNumber);
@@ -199,13 +183,8 @@ void Window::dbePedidoExit()
 
 void Window::dbeProdutoExit()
 {
-    if (dbeProduto->Value() == 0) {
-        lblProduto->setText(kTodos);
-        return;
-    }
-    lookUpName(dbeProduto, lblProduto,
-               {"quira_ven.produto", "descricao", "codigo_produto", "O produto informado não foi encontrado!"},
-               [this](const QString& t) { informNotFound(t); });
+    lookUpName(this, dbeProduto, lblProduto,
+               {"quira_ven.produto", "descricao", "codigo_produto", "O produto informado não foi encontrado!"});
 }
 
 void Window::dbeAlmoxarifadoExit()
@@ -216,10 +195,9 @@ void Window::dbeAlmoxarifadoExit()
         lblAlmoxarifado->clear();
         quira::Abort();
     }
-    lookUpName(dbeAlmoxarifado, lblAlmoxarifado,
+    lookUpName(this, dbeAlmoxarifado, lblAlmoxarifado,
                {"quira_mat.almoxarifado", "nome", "codigo_almoxarifado",
-                "O almoxarifrado de custo informado não foi encontrado!"},
-               [this](const QString& t) { informNotFound(t); });
+                "O almoxarifrado de custo informado não foi encontrado!"});
 }
 
 namespace {
@@ -414,9 +392,10 @@ void Window::rgMoedaClick()
         edtFiltrarMoeda->clear();
         txtFiltrarMoeda->clear();
         setCurrencyFieldEnabled(edtConverterPara, btnConverterPara, true);
+        // The date first: a quotation the server lacks fails the rule below.
+        edtDataCotacao->setDate(DataHoraServidor().date());
         edtConverterPara->setValue(nacional);
         edtConverterParaExit();
-        edtDataCotacao->setDate(DataHoraServidor().date());
     } else {
         panel_2B->hide();
         applyClientHeight();

@@ -264,12 +264,18 @@ TEST_F(StatementWindowTest, WarehouseZeroKeepsTheFocusAndStopsTheReportButtons)
     EXPECT_EQ(hook.boxes.size(), 2u);
     EXPECT_EQ(focused(), w->dbeAlmoxarifado);
 
+    // A search button elsewhere moves the focus first: the rule refuses, no dialog opens.
+    w->B_Agente->click();
+    EXPECT_EQ(hook.windows, 0);
+    EXPECT_EQ(hook.boxes.size(), 3u);
+    EXPECT_EQ(focused(), w->dbeAlmoxarifado);
+
     typeAndLeave(w->dbeAlmoxarifado, "2");
     EXPECT_EQ(w->lblAlmoxarifado->text(), "Câmara Fria 1");
     EXPECT_NE(focused(), w->dbeAlmoxarifado);
     w->B_Visualiza->click();
     EXPECT_EQ(runs, 1);
-    EXPECT_EQ(hook.boxes.size(), 2u);
+    EXPECT_EQ(hook.boxes.size(), 3u);
 }
 
 TEST_F(StatementWindowTest, UnknownCodesAreReportedOnceAndKeptAndKnownOnesNamed)

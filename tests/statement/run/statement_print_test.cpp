@@ -133,6 +133,7 @@ TEST_F(StatementPrint, ExitStatusesAndTheirLines)
         {"company not registered", {"--companies", "1,2"}, 2, "Empresa (2) não cadastrada!"},
         {"cancelled price table", {"--price-tables", "30"}, 2, "Tabela de Preço ( 30 ) não cadastrada!"},
         {"unknown region", {"--region", "99"}, 2, "Região de Venda não Encontrada!"},
+        {"unknown agent: reported, kept, nothing found", {"--agent", "999"}, 3, "O agente informado não foi encontrado!"},
         {"unknown order category", {"--order-category", "99"}, 2, "Categoria Pedido não Encontrada!"},
         {"unknown customer type", {"--customer-type", "99"}, 2, "Tipo de Cliente não Encontrado!"},
         {"currency 0", {"--currency", "0"}, 2, "ATENÇÃO! Moeda não informado corretamente!"},

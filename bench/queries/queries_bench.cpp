@@ -10,8 +10,8 @@
 // Without a period option both periods run: the month and the year in the middle of the
 // billing rows' dates. Per query it prints the median, the ratio to that period's baseline,
 // the rows, the server text of the result and the client's peak memory while opening it
-// (resident memory above what the process held before); the last line is worst_ratio=<x>
-// over every period run. Server settings come from the conninfo: options='-c jit=off'
+// (resident memory above what the process held before) and CPU time while opening it; the
+// last line is worst_ratio=<x> over every period run. Server settings come from the conninfo: options='-c jit=off'
 // measures without JIT compilation.
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <functional>
 #include <malloc.h>
+#include <sys/resource.h>
 #include <vector>
 
 #include "db/database.h"
@@ -59,6 +60,7 @@ struct Period {
 
 struct Measure {
     double seconds = 0;
+    double clientCpu = 0;  // this process's CPU seconds while opening (the last run)
     int rows = 0;
     qint64 textBytes = 0;
     qint64 peakBytes = 0;
@@ -91,6 +93,13 @@ qint64 statusKb(const char* key)
     return 0;
 }
 
+double cpuSeconds()
+{
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return u.ru_utime.tv_sec + u.ru_stime.tv_sec + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
 // Frees what the allocator kept and restarts the peak at the current resident size.
 qint64 resetPeak()
 {
@@ -110,10 +119,12 @@ Measure measure(int runs, db::Query& query, const std::function<void()>& open)
     std::vector<double> seconds;
     for (int i = 0; i < runs; ++i) {
         const qint64 before = resetPeak();
+        const double cpu = cpuSeconds();
         QElapsedTimer timer;
         timer.start();
         open();
         seconds.push_back(timer.nsecsElapsed() / 1e9);
+        m.clientCpu = cpuSeconds() - cpu;
         m.peakBytes = (statusKb("VmHWM:") - before) * 1024;
         m.rows = query.recordCount();
         m.textBytes = query.textBytes();
@@ -158,12 +169,13 @@ double benchPeriod(QTextStream& out, const Period& period, int runs, const QStri
         const Measure m = measure(runs, query, [&] { quira::openStatementRequest(query, request); });
         const double ratio = m.seconds / base.seconds;
         worst = std::max(worst, ratio);
-        out << QStringLiteral("  %1 %2 s  ratio=%3  rows=%4  text=%5 MB  client_peak=%6 MB\n")
+        out << QStringLiteral("  %1 %2 s  ratio=%3  rows=%4  text=%5 MB  client_peak=%6 MB  client_cpu=%7 s\n")
                    .arg(name, -28)
                    .arg(m.seconds, 0, 'f', 3)
                    .arg(ratio, 0, 'f', 2)
                    .arg(m.rows)
-                   .arg(megabytes(m.textBytes), megabytes(m.peakBytes));
+                   .arg(megabytes(m.textBytes), megabytes(m.peakBytes))
+                   .arg(m.clientCpu, 0, 'f', 3);
         out.flush();
     }
     out << QStringLiteral("  %1_worst_ratio=%2\n").arg(period.name).arg(worst, 0, 'f', 2);

@@ -1,12 +1,12 @@
 // Text through a host connection in another client encoding: the library reads and writes
 // UTF-8 text correctly and the host's session keeps its encoding and its transaction.
-#include "db_fixture.h"
+#include "data_base.h"
 
 #include "db/errors.h"
 
 namespace {
 
-using dbtest::rawValue;
+using testsupport::rawValue;
 
 // Latin-1 letters, and a euro sign that neither LATIN1 nor the C locale can carry.
 const QString kAccented = QString::fromUtf8("Divisão por zero no cálculo: João, Ñandú, € 5");
@@ -16,11 +16,11 @@ struct Encoding {
 };
 const Encoding kEncodings[] = {{"UTF8"}, {"LATIN1"}, {"WIN1252"}};
 
-class ClientEncoding : public dbtest::HostFixture {
+class ClientEncoding : public testsupport::DataBaseTest {
 protected:
     void SetUp() override
     {
-        HostFixture::SetUp();
+        DataBaseTest::SetUp();
         rawValue(host, "create table if not exists public.encoding_probe (id int primary key, t text)");
         rawValue(host, "delete from public.encoding_probe");
     }
@@ -75,7 +75,7 @@ TEST_F(ClientEncoding, TextCrossesEveryHostEncodingUnchanged)
         EXPECT_EQ(rawValue(host, "show client_encoding"), e.name);
     }
     // What the server stored, read on a UTF8 connection of its own.
-    PGconn* check = dbtest::connect();
+    PGconn* check = testsupport::connectToShared();
     const std::string count = "select count(*) from public.encoding_probe where t = '" + kAccented.toStdString() + "'";
     EXPECT_EQ(rawValue(check, count.c_str()), "6");
     PQfinish(check);

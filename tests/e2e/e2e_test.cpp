@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "hand_off.h"
-#include "host_connection.h"
+#include "scratch_database.h"
 #include "plugin_loader.h"
 #include "test_locale.h"
 
@@ -99,7 +99,7 @@ protected:
         return answerer.shown;
     }
 
-    HostConnection host;
+    testsupport::ScratchDatabase host;
 };
 
 TEST_F(EndToEndTest, LoadUseExitUnloadTwiceInOneProcess)

@@ -3,21 +3,45 @@
 // it to PDF. The baseline draws the same texts at the same positions straight into a
 // QPdfWriter with QPainter, with no layout work at all.
 //
-// Times are CPU seconds of the process (the build machines are shared). Prints the timings, pages per second, the time to draw one page on screen, peak memory
-// (ru_maxrss) and, last, `ratio=<engine time / baseline time>`.
+// Then the same report at 100, 1,000 and 4,000 pages, each size in a process of its own so
+// that peak memory (ru_maxrss) is that size's: generation time per page, PDF pages per
+// second and peak memory when writing PDF; the preview's wait for its first page (a 10-page
+// report is the yardstick) and its peak memory with every page generated. The rows are
+// computed on demand, so the figures are the engine's and not the rows'.
+//
+// Times are CPU seconds of the process (the build machines are shared), except the first
+// page in the preview, which is the wall time a person waits. Prints the timings, pages per
+// second, the time to draw one page on screen, peak memory and, last,
+// `ratio=<engine time / baseline time>` for the ~500 pages to PDF.
 //
 //   report_bench [rows] [output folder]      defaults: 21500 rows, the temporary folder
+//   report_bench --no-scale [rows] [folder]  the ~500 pages only
+//   report_bench --child pdf|preview|first-page PAGES FOLDER
+//                                            one size alone (for farm-bench pairs): PDF
+//                                            through the store; the preview's first page
+//                                            and peak; or open, page 1 drawn, close
+#include "forms/report/f_preview.h"
+#include "forms/report/page_viewer.h"
 #include "report/devices.h"
 #include "report/layout.h"
+#include "report/page_store.h"
 
+#include <QApplication>
 #include <QDir>
+#include <QEventLoop>
+#include <QFile>
 #include <QElapsedTimer>
-#include <QGuiApplication>
+#include <QProcess>
+#include <QTest>
+#include <QTimer>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPageLayout>
 #include <QPageSize>
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <map>
 #include <cstdlib>
 #include <ctime>
 #include <sys/resource.h>
@@ -34,32 +58,71 @@ double cpuSeconds()
     return double(ts.tv_sec) + ts.tv_nsec / 1e9;
 }
 
+// Peak resident memory of this process (VmHWM: unlike ru_maxrss it starts again at exec, so
+// a child's figure is its own).
 long peakKb()
 {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (status.open(QIODevice::ReadOnly))
+        for (const QByteArray& line : status.readAll().split('\n'))
+            if (line.startsWith("VmHWM:"))
+                return line.mid(6).trimmed().split(' ').value(0).toLong();
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     return usage.ru_maxrss;
 }
 
-MemoryRows syntheticRows(int count)
-{
-    MemoryRows rows({"REGIAO", "CLIENTE", "PRODUTO", "DESCRICAO", "QUANTIDADE", "PESO", "PRECO", "VALOR", "CUSTO"});
-    std::vector<std::vector<QVariant>> data;
-    unsigned seed = 12345;
-    auto rnd = [&seed] {
-        seed = seed * 1103515245u + 12345u;
-        return (seed >> 8) & 0xFFFF;
-    };
-    for (int i = 0; i < count; ++i) {
-        const int region = i * 8 / count;
-        const int client = i / 37;
-        const double qty = 1 + rnd() % 500;
-        const double price = (rnd() % 100000) / 100.0;
-        rows.append({QStringLiteral("Região %1").arg(region + 1), QStringLiteral("Cliente %1 Ltda.").arg(client + 1, 5, 10, QChar(u'0')),
-                     QStringLiteral("P%1").arg(rnd() % 9000 + 1000), QStringLiteral("Produto de teste número %1").arg(rnd() % 500),
-                     qty, qty * 1.375, price, qty * price, qty * price * 0.71});
+// Rows computed from their number: regions of equal size, 37 rows a client, prices and
+// quantities from a hash of the row number.
+class SyntheticRows : public RowSource {
+public:
+    explicit SyntheticRows(int count) : m_count(count) {}
+
+    void first() override { m_pos = 0; }
+    void last() override { m_pos = m_count - 1; }
+    void next() override { m_pos = std::min(m_pos + 1, m_count); }
+    void prior() override { m_pos = std::max(m_pos - 1, -1); }
+    bool eof() const override { return m_count == 0 || m_pos >= m_count; }
+    bool bof() const override { return m_count == 0 || m_pos < 0; }
+    int recordCount() const override { return m_count; }
+    int recNo() const override { return m_pos >= 0 && m_pos < m_count ? m_pos + 1 : 0; }
+    void setRecNo(int recNo) override { m_pos = recNo - 1; }
+    QVariant value(const QString& field) const override
+    {
+        static const QStringList columns = {"REGIAO", "CLIENTE", "PRODUTO", "DESCRICAO", "QUANTIDADE",
+                                            "PESO", "PRECO", "VALOR", "CUSTO"};
+        const int i = m_pos;
+        auto hash = [i](unsigned salt) {
+            unsigned x = unsigned(i) * 2654435761u + salt * 40503u;
+            x ^= x >> 15;
+            x *= 2246822519u;
+            x ^= x >> 13;
+            return x & 0xFFFF;
+        };
+        const double qty = 1 + hash(1) % 500;
+        const double price = (hash(2) % 100000) / 100.0;
+        switch (columns.indexOf(field.toUpper())) {
+        case 0: return QStringLiteral("Região %1").arg(i * 8 / std::max(1, m_count) + 1);
+        case 1: return QStringLiteral("Cliente %1 Ltda.").arg(i / 37 + 1, 5, 10, QChar(u'0'));
+        case 2: return QStringLiteral("P%1").arg(hash(3) % 9000 + 1000);
+        case 3: return QStringLiteral("Produto de teste número %1").arg(hash(4) % 500);
+        case 4: return qty;
+        case 5: return qty * 1.375;
+        case 6: return price;
+        case 7: return qty * price;
+        case 8: return qty * price * 0.71;
+        default: return QVariant();
+        }
     }
-    return rows;
+
+private:
+    int m_count;
+    int m_pos = 0;
+};
+
+int rowsFor(int pages)
+{
+    return int(std::lround(pages * 21500.0 / 508));
 }
 
 struct Column {
@@ -176,16 +239,123 @@ double baseline(const Document& doc, const QString& file)
 
 }  // namespace
 
+// One size in this process: generation into the page store and the PDF written from it.
+int childPdf(int pages, const QString& folder)
+{
+    SyntheticRows rows(rowsFor(pages));
+    Report r("rptBench");
+    Pipeline& p = r.addPipeline("Q_Vendas", &rows);
+    r.setPipeline(&p);
+    buildReport(r, p);
+    const double start = cpuSeconds();
+    PageStore store;
+    r.generate(store);
+    const double generated = cpuSeconds();
+    writePdf(store, folder + QStringLiteral("/report_bench_%1.pdf").arg(pages), "report_bench");
+    const double written = cpuSeconds();
+    std::printf("pages=%d generate_ms_per_page=%.4f pdf_pages_per_s=%.1f peak_kb=%ld\n", store.pageCount(),
+                (generated - start) * 1000 / std::max(1, store.pageCount()),
+                store.pageCount() / std::max(1e-9, written - start), peakKb());
+    return 0;
+}
+
+// One size in the preview: the wait for page 1 (the median of three openings, each closed
+// as soon as page 1 is drawn), then one opening to the last page for peak memory.
+int childPreview(int pages, bool firstPageOnly)
+{
+    SyntheticRows rows(rowsFor(pages));
+    Report r("rptBench");
+    Pipeline& p = r.addPipeline("Q_Vendas", &rows);
+    r.setPipeline(&p);
+    buildReport(r, p);
+    r.passes = 2;  // the harder case: the page count is known after a whole pass
+    auto open = [&](bool toTheEnd) {
+        TF_Preview preview;
+        preview.resize(1280, 900);
+        double firstMs = -1;
+        QElapsedTimer timer;
+        QTimer::singleShot(0, &preview, [&] {
+            quira::PageViewer* viewer = preview.viewer;
+            if (viewer->pageCount() == 0) {
+                QEventLoop wait;
+                QObject::connect(viewer, &quira::PageViewer::pageChanged, &wait, [&](int page) {
+                    if (page > 0)
+                        wait.quit();
+                });
+                QTimer::singleShot(60000, &wait, &QEventLoop::quit);
+                wait.exec();
+            }
+            if (viewer->pageCount() > 0) {
+                viewer->currentPageImage();
+                firstMs = timer.nsecsElapsed() / 1e6;
+            }
+            if (toTheEnd) {
+                if (!QTest::qWaitFor([&] { return preview.Executed; }, 600000))
+                    std::fprintf(stderr, "generation did not end\n");
+                viewer->lastPage();
+                viewer->currentPageImage();
+            }
+            preview.close();
+        });
+        timer.start();
+        preview.Execute(r);
+        return firstMs;
+    };
+    if (firstPageOnly) {
+        std::printf("pages=%d first_page_ms=%.2f\n", pages, open(false));
+        return 0;
+    }
+    open(false);  // warms fonts and the window
+    std::vector<double> waits;
+    for (int i = 0; i < 3; ++i)
+        waits.push_back(open(false));
+    std::sort(waits.begin(), waits.end());
+    const double start = cpuSeconds();
+    open(true);
+    std::printf("pages=%d first_page_ms=%.2f all_cpu_s=%.3f peak_kb=%ld\n", pages, waits[1], cpuSeconds() - start,
+                peakKb());
+    return 0;
+}
+
+// Runs this program on one size and returns the value of `key` from what it prints.
+struct ChildResult {
+    QMap<QString, double> values;
+    double operator[](const QString& key) const { return values.value(key, -1); }
+};
+
+ChildResult runChild(const QString& program, const QString& mode, int pages, const QString& folder)
+{
+    QProcess child;
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start(program, {QStringLiteral("--child"), mode, QString::number(pages), folder});
+    ChildResult result;
+    if (!child.waitForFinished(900000))
+        return result;
+    const QString out = QString::fromUtf8(child.readAllStandardOutput());
+    for (const QString& line : out.split(u'\n'))
+        for (const QString& pair : line.split(u' ', Qt::SkipEmptyParts)) {
+            const qsizetype eq = pair.indexOf(u'=');
+            if (eq > 0)
+                result.values[pair.left(eq)] = pair.mid(eq + 1).toDouble();
+        }
+    return result;
+}
+
 int main(int argc, char** argv)
 {
     if (!std::getenv("QT_QPA_PLATFORM"))
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    QGuiApplication app(argc, argv);
+    QApplication app(argc, argv);
     QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
-    const int rowCount = argc > 1 ? std::atoi(argv[1]) : 21500;
-    const QString folder = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QDir::tempPath();
+    QStringList args = app.arguments().mid(1);
+    if (args.size() == 4 && args[0] == QLatin1String("--child"))
+        return args[1] == QLatin1String("pdf") ? childPdf(args[2].toInt(), args[3])
+                                               : childPreview(args[2].toInt(), args[1] == QLatin1String("first-page"));
+    const bool scale = !args.removeAll(QStringLiteral("--no-scale"));
+    const int rowCount = args.size() > 0 ? args[0].toInt() : 21500;
+    const QString folder = args.size() > 1 ? args[1] : QDir::tempPath();
 
-    MemoryRows rows = syntheticRows(rowCount);
+    SyntheticRows rows(rowCount);
     Report r("rptBench");
     Pipeline& p = r.addPipeline("Q_Vendas", &rows);
     r.setPipeline(&p);
@@ -215,12 +385,44 @@ int main(int argc, char** argv)
 
     const double baseSeconds = baseline(doc, folder + "/report_bench_baseline.pdf");
 
+    // The way PDF export goes: pages into the store on disk, written from there.
+    const double storeStart = cpuSeconds();
+    {
+        PageStore store;
+        r.generate(store);
+        writePdf(store, folder + "/report_bench_store.pdf", "report_bench");
+    }
+    const double storeSeconds = cpuSeconds() - storeStart;
+
     std::printf("rows=%d pages=%d commands=%zu\n", rowCount, doc.pageCount(), commands);
     std::printf("engine: generate %.3f s, generate+pdf %.3f s CPU (%.3f s wall), %.1f pages/s\n", generateSeconds,
                 engineSeconds, engineWall, doc.pageCount() / engineSeconds);
     std::printf("screen: %.2f ms per page image at 100 %%\n", screenMs);
     std::printf("baseline: %.3f s CPU, %.1f pages/s\n", baseSeconds, doc.pageCount() / baseSeconds);
+    std::printf("engine through the page store: generate+pdf %.3f s CPU, %.1f pages/s\n", storeSeconds,
+                doc.pageCount() / storeSeconds);
     std::printf("peak memory: %ld KB after the engine, %ld KB at the end\n", engineKb, peakKb());
+
+    if (scale) {
+        const QString self = QCoreApplication::applicationFilePath();
+        std::printf("\n%7s %14s %12s %12s %15s %14s\n", "pages", "generate/page", "pdf pages/s", "pdf peak",
+                    "preview page 1", "preview peak");
+        std::map<int, ChildResult> pdf, preview;
+        for (int pages : {10, 100, 1000, 4000}) {
+            pdf[pages] = runChild(self, QStringLiteral("pdf"), pages, folder);
+            preview[pages] = runChild(self, QStringLiteral("preview"), pages, folder);
+            std::printf("%7.0f %11.3f ms %12.1f %9.1f MB %12.2f ms %11.1f MB\n", pdf[pages]["pages"],
+                        pdf[pages]["generate_ms_per_page"], pdf[pages]["pdf_pages_per_s"],
+                        pdf[pages]["peak_kb"] / 1024, preview[pages]["first_page_ms"], preview[pages]["peak_kb"] / 1024);
+            std::fflush(stdout);
+        }
+        std::printf("generation per page, 4,000 / 100 pages: %.2f\n",
+                    pdf[4000]["generate_ms_per_page"] / pdf[100]["generate_ms_per_page"]);
+        std::printf("first page in the preview, 4,000 / 10 pages: %.2f\n",
+                    preview[4000]["first_page_ms"] / preview[10]["first_page_ms"]);
+        std::printf("peak memory, 4,000 / 100 pages: PDF %.2f, preview %.2f\n",
+                    pdf[4000]["peak_kb"] / pdf[100]["peak_kb"], preview[4000]["peak_kb"] / preview[100]["peak_kb"]);
+    }
     std::printf("ratio=%.3f\n", engineSeconds / baseSeconds);
     return 0;
 }

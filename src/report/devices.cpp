@@ -83,7 +83,12 @@ QPen penOf(QRgb color, double weightPt, double pixelsPerMm)
 
 void renderPage(const Document& doc, int index, QPainter& painter, double pixelsPerMm, QPointF origin)
 {
-    const Page& page = doc.pages.at(size_t(index));
+    renderPage(doc.pages.at(size_t(index)), doc, doc.pageCount(), painter, pixelsPerMm, origin);
+}
+
+void renderPage(const Page& page, const Document& doc, int pageCount, QPainter& painter, double pixelsPerMm,
+                QPointF origin)
+{
     const double dpi = painter.device() ? painter.device()->logicalDpiY() : 96;
     const double fontScale = pixelsPerMm * 25.4 / dpi;
     std::vector<QFont> fonts(doc.fonts.size());
@@ -115,7 +120,8 @@ void renderPage(const Document& doc, int index, QPainter& painter, double pixels
                 currentPen = c.color;
                 penSet = true;
             }
-            painter.drawText(map(c), int(c.align) | Qt::TextDontClip | Qt::TextSingleLine, c.text);
+            painter.drawText(map(c), int(c.align) | Qt::TextDontClip | Qt::TextSingleLine,
+                             c.pending == Command::Pending::None ? c.text : printedText(c, pageCount));
             break;
         }
         case Command::Kind::Line: {
@@ -163,37 +169,62 @@ QImage pageImage(const Document& doc, int index, double pixelsPerMm)
     return image;
 }
 
-void writePdf(const Document& doc, const QString& fileName, const QString& title)
+namespace {
+
+using PageUse = std::function<void(const Page& page, const Document& resources, int pageCount)>;
+
+// Pages from a document or a store, one at a time.
+struct PageList {
+    QSizeF paperSize;
+    int count = 0;
+    std::function<void(int number, const PageUse& use)> visit;
+};
+
+PageList listOf(const Document& doc)
+{
+    return {doc.paperSize, doc.pageCount(), [&doc](int number, const PageUse& use) {
+                use(doc.pages.at(size_t(number) - 1), doc, doc.pageCount());
+            }};
+}
+
+PageList listOf(const PageStore& store)
+{
+    return {store.paperSize(), store.pageCount(),
+            [&store](int number, const PageUse& use) { store.withPage(number, use); }};
+}
+
+void writePdfPages(const PageList& pages, const QString& fileName, const QString& title)
 {
     QPdfWriter writer(fileName);
     writer.setResolution(1200);
-    writer.setPageLayout(layoutFor(doc));
+    Document paper;
+    paper.paperSize = pages.paperSize;
+    writer.setPageLayout(layoutFor(paper));
     writer.setTitle(title);
     writer.setCreator(QStringLiteral("quira report"));
     QPainter painter;
     if (!painter.begin(&writer))
         throw std::runtime_error("cannot write the PDF file " + fileName.toStdString());
     const double ppm = writer.resolution() / 25.4;
-    for (int i = 0; i < doc.pageCount(); ++i) {
-        if (i > 0)
+    for (int i = 1; i <= pages.count; ++i) {
+        if (i > 1)
             writer.newPage();
-        renderPage(doc, i, painter, ppm);
+        pages.visit(i, [&](const Page& page, const Document& resources, int count) {
+            renderPage(page, resources, count, painter, ppm);
+        });
     }
     if (!painter.end())
         throw std::runtime_error("cannot finish the PDF file " + fileName.toStdString());
 }
 
-void setPrintDialog(PrintDialog dialog)
+bool printPages(const PageList& pages, QPrinter& printer, const PrintOptions& options)
 {
-    installedDialog() = std::move(dialog);
-}
-
-bool printDocument(const Document& doc, QPrinter& printer, const PrintOptions& options)
-{
+    Document paper;
+    paper.paperSize = pages.paperSize;
     printer.setFullPage(true);
-    printer.setPageLayout(layoutFor(doc));
+    printer.setPageLayout(layoutFor(paper));
     printer.setDocName(options.title.isEmpty() ? QStringLiteral("report") : options.title);
-    printer.setFromTo(1, std::max(1, doc.pageCount()));
+    printer.setFromTo(1, std::max(1, pages.count));
     if (!options.outputFile.isEmpty()) {
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(options.outputFile);
@@ -206,7 +237,7 @@ bool printDocument(const Document& doc, QPrinter& printer, const PrintOptions& o
             return false;
     }
     int from = 1;
-    int to = doc.pageCount();
+    int to = pages.count;
     if (printer.printRange() == QPrinter::PageRange && printer.fromPage() > 0) {
         from = std::max(1, printer.fromPage());
         to = std::min(to, printer.toPage() > 0 ? printer.toPage() : to);
@@ -218,10 +249,39 @@ bool printDocument(const Document& doc, QPrinter& printer, const PrintOptions& o
     for (int page = from; page <= to; ++page) {
         if (page > from)
             printer.newPage();
-        renderPage(doc, page - 1, painter, ppm);
+        pages.visit(page, [&](const Page& p, const Document& resources, int count) {
+            renderPage(p, resources, count, painter, ppm);
+        });
     }
     painter.end();
     return true;
+}
+
+}  // namespace
+
+void writePdf(const Document& doc, const QString& fileName, const QString& title)
+{
+    writePdfPages(listOf(doc), fileName, title);
+}
+
+void writePdf(const PageStore& pages, const QString& fileName, const QString& title)
+{
+    writePdfPages(listOf(pages), fileName, title);
+}
+
+void setPrintDialog(PrintDialog dialog)
+{
+    installedDialog() = std::move(dialog);
+}
+
+bool printDocument(const Document& doc, QPrinter& printer, const PrintOptions& options)
+{
+    return printPages(listOf(doc), printer, options);
+}
+
+bool printDocument(const PageStore& pages, QPrinter& printer, const PrintOptions& options)
+{
+    return printPages(listOf(pages), printer, options);
 }
 
 void setScreenDevice(ScreenDevice device)
@@ -235,19 +295,21 @@ bool output(Report& report)
     case Device::PdfFile: {
         if (report.fileName.isEmpty())
             throw std::runtime_error("report " + report.name.toStdString() + " has no PDF file name");
-        const Document doc = report.generate();
-        writePdf(doc, report.fileName, report.documentTitle);
+        PageStore pages;
+        report.generate(pages);
+        writePdf(pages, report.fileName, report.documentTitle);
         return true;
     }
     case Device::Printer: {
-        const Document doc = report.generate();
+        PageStore pages;
+        report.generate(pages);
         QPrinter printer(QPrinter::HighResolution);
         PrintOptions options;
         options.showDialog = report.showPrintDialog;
         options.allowPrintToFile = report.allowPrintToFile;
         options.outputFile = report.fileName;
         options.title = report.documentTitle;
-        return printDocument(doc, printer, options);
+        return printDocument(pages, printer, options);
     }
     case Device::Screen: {
         const ScreenDevice& screen = installedScreen();

@@ -10,6 +10,7 @@
 //            windows decide how it is shown.
 //   output() sends a report to the device its layout names (Report::device).
 #include "report/document.h"
+#include "report/page_store.h"
 
 #include <QImage>
 #include <QPointF>
@@ -27,12 +28,19 @@ class Report;
 void renderPage(const Document& doc, int index, QPainter& painter, double pixelsPerMm,
                 QPointF origin = QPointF());
 
+// Draws `page`, whose fonts and images are `resources`' tables; pending page-count texts
+// print `pageCount` (an ellipsis while 0).
+void renderPage(const Page& page, const Document& resources, int pageCount, QPainter& painter, double pixelsPerMm,
+                QPointF origin = QPointF());
+
 // Page `index` on a white image, `pixelsPerMm` device pixels per millimetre (96 dpi at 100 %
 // is 96 / 25.4).
 QImage pageImage(const Document& doc, int index, double pixelsPerMm);
 
 // Writes the document to a PDF file; throws std::runtime_error when the file cannot be written.
 void writePdf(const Document& doc, const QString& fileName, const QString& title = QString());
+// Same for stored pages, read back one at a time.
+void writePdf(const PageStore& pages, const QString& fileName, const QString& title = QString());
 
 // Answers whether to print, after adjusting the printer (copies, page range, output file).
 using PrintDialog = std::function<bool(QPrinter& printer, bool allowPrintToFile)>;
@@ -49,6 +57,7 @@ struct PrintOptions {
 // Prints on `printer` (its page range is honoured). Returns false when the dialog was
 // cancelled; throws std::runtime_error when the printer cannot be opened.
 bool printDocument(const Document& doc, QPrinter& printer, const PrintOptions& options = {});
+bool printDocument(const PageStore& pages, QPrinter& printer, const PrintOptions& options = {});
 
 // The screen device: what Report::device Screen does (the preview window installs one).
 using ScreenDevice = std::function<void(Report& report, Document& doc)>;
@@ -57,6 +66,7 @@ void setScreenDevice(ScreenDevice device);
 // Generates `report` and sends it to its device: Printer (default printer, or the file name
 // when one is set), PdfFile (Report::fileName, no dialog) or Screen (the installed screen
 // device; std::runtime_error when none is). Returns false when printing was cancelled.
+// Printer and PDF pages go through a PageStore: memory does not grow with the pages.
 bool output(Report& report);
 
 }  // namespace report

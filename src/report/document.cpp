@@ -13,6 +13,14 @@ int Document::fontIndex(const Font& font)
     return int(fonts.size()) - 1;
 }
 
+QString printedText(const Command& command, int pageCount)
+{
+    if (command.pending == Command::Pending::None)
+        return command.text;
+    QString text = command.text;
+    return text.replace(QStringLiteral("%2"), pageCount > 0 ? QString::number(pageCount) : QStringLiteral("\u2026"));
+}
+
 QStringList Document::texts(int index) const
 {
     QStringList out;

@@ -70,4 +70,30 @@ struct Document {
     QStringList texts(int index) const;
 };
 
+// The text a command prints in a report of `pageCount` pages: a pending page-count template
+// takes the count, or an ellipsis while the count is not known yet (0).
+QString printedText(const Command& command, int pageCount);
+
+// Receives pages while a report generates (Report::generate(PageSink&)), one at a time, so
+// that a report of any length needs memory for one page only.
+class PageSink {
+public:
+    virtual ~PageSink() = default;
+    // A pass begins. `resources` (paper size, fonts, images; no pages) lives until the pass
+    // ends and grows as pages need more: pages of this pass refer to its tables by index.
+    virtual void passStarted(int pass, const Document& resources)
+    {
+        (void)pass;
+        (void)resources;
+    }
+    // Page `number` (1-based) of `pass` is complete but for its page-count templates, which
+    // stay pending (Command::pending): the count is known when the pass ends.
+    virtual void pageFinished(int pass, int number, Page&& page) = 0;
+    virtual void passFinished(int pass, int pageCount)
+    {
+        (void)pass;
+        (void)pageCount;
+    }
+};
+
 }  // namespace report

@@ -426,6 +426,11 @@ public:
 
     // Generation (generator.cpp). Handlers see these while it runs.
     Document generate();
+    // Generates into `sink`, page by page: for long reports, whose pages need not all be in
+    // memory at once, and for showing the first pages while the rest generate. Handlers run
+    // on the calling thread, which may be a worker thread: they read the layout, its
+    // pipelines and their own state, never a widget.
+    void generate(PageSink& sink);
     int currentPass() const { return m_pass; }
     bool secondPass() const { return m_pass == 2; }
     int pageNumber() const { return m_pageNumber; }
@@ -434,6 +439,7 @@ public:
 
 private:
     friend class Generator;
+    friend class PageWriter;
     std::vector<std::unique_ptr<Pipeline>> m_pipelines;
     std::unique_ptr<Band> m_pageHeader;
     std::unique_ptr<Band> m_pageFooter;

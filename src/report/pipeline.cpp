@@ -77,6 +77,16 @@ void MemoryRows::refilter()
     m_pos = 0;
 }
 
+void MemoryRows::append(std::vector<QVariant> row)
+{
+    m_rows.push_back(std::move(row));
+    const int col = m_filterField.isEmpty() ? -1 : column(m_filterField);
+    const std::vector<QVariant>& added = m_rows.back();
+    if (col < 0 || sameValue(col < int(added.size()) ? added[size_t(col)] : QVariant(), m_filterValue))
+        m_visible.push_back(int(m_rows.size()) - 1);
+    m_pos = 0;
+}
+
 void MemoryRows::setFilter(const QString& field, const QVariant& value)
 {
     m_filterField = field;
@@ -86,10 +96,10 @@ void MemoryRows::setFilter(const QString& field, const QVariant& value)
 
 int MemoryRows::column(const QString& field) const
 {
-    const int i = m_columns.indexOf(field.toUpper());
-    if (i < 0)
-        throw std::invalid_argument("unknown field " + field.toStdString());
-    return i;
+    for (int i = 0; i < int(m_columns.size()); ++i)
+        if (m_columns[i].compare(field, Qt::CaseInsensitive) == 0)
+            return i;
+    throw std::invalid_argument("unknown field " + field.toStdString());
 }
 
 void MemoryRows::first() { m_pos = 0; }

@@ -42,7 +42,8 @@ class MemoryRows : public RowSource {
 public:
     MemoryRows(QStringList columns, std::vector<std::vector<QVariant>> rows = {});
 
-    void append(std::vector<QVariant> row) { m_rows.push_back(std::move(row)); refilter(); }
+    // Adds a row at the end (visible when it passes the filter) and moves to the first row.
+    void append(std::vector<QVariant> row);
     const QStringList& columns() const { return m_columns; }
     // Only rows whose `field` equals `value` (numbers by value, others by text) are visible;
     // an empty field name shows every row. Moves to the first visible row.

@@ -4,7 +4,8 @@
 //                                                Exportar opens the export dialog
 //   preview-demo --screenshot FILE [--zoom ITEM] [--page N]
 //                                                opens the preview, saves a picture of it, exits
-//   preview-demo --bench [--pages N]             prints how long generating and drawing take
+//   preview-demo --bench [--pages N]             prints how long generating and drawing take,
+//                                                the first page's wait and peak memory
 //
 // With --conninfo the export dialog's Excel format writes a query on that database;
 // without it only PDF has something to export.
@@ -22,6 +23,7 @@
 #include <functional>
 #include <memory>
 #include <random>
+#include <sys/resource.h>
 
 #include "db/database.h"
 #include "db/query.h"
@@ -32,6 +34,7 @@
 #include "forms/report/f_print_form5.h"
 #include "forms/report/page_viewer.h"
 #include "report/devices.h"
+#include "report/page_store.h"
 
 namespace {
 
@@ -88,15 +91,27 @@ double perCall(int count, const std::function<void(int)>& step)
     return double(timer.nsecsElapsed()) / 1e6 / count;
 }
 
+long peakKb()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
 int bench(int pages)
 {
     QElapsedTimer timer;
     timer.start();
     DemoReport demo = makeDemoReport(pages);
-    const report::Document doc = demo.report->generate();
-    const qint64 generateMs = timer.elapsed();
-    std::printf("generate: %d pages in %lld ms (%.2f ms/page)\n", doc.pageCount(), generateMs,
-                double(generateMs) / std::max(1, doc.pageCount()));
+    std::printf("rows: %lld ms\n", timer.elapsed());
+    timer.restart();
+    {
+        report::PageStore store;
+        demo.report->generate(store);
+        const qint64 generateMs = timer.elapsed();
+        std::printf("generate: %d pages in %lld ms (%.3f ms/page)\n", store.pageCount(), generateMs,
+                    double(generateMs) / std::max(1, store.pageCount()));
+    }
 
     // The preview itself: open it, then zoom, page and scroll as a person would.
     TF_Preview preview;
@@ -104,25 +119,31 @@ int bench(int pages)
     int status = 0;
     timer.restart();
     QTimer::singleShot(0, &preview, [&] {
-        if (!QTest::qWaitFor([&] { return preview.Executed; }, 60000)) {
+        quira::PageViewer* viewer = preview.viewer;
+        if (!QTest::qWaitFor([&] { return viewer->pageCount() > 0; }, 60000)) {
             status = 1;
             preview.close();
             return;
         }
-        quira::PageViewer* viewer = preview.ppViewer1;
         viewer->currentPageImage();
-        std::printf("preview open to first page drawn: %lld ms (generation included)\n", timer.elapsed());
+        std::printf("preview open to first page drawn: %lld ms\n", timer.elapsed());
+        if (!QTest::qWaitFor([&] { return preview.Executed; }, 600000)) {
+            status = 1;
+            preview.close();
+            return;
+        }
+        std::printf("preview open to every page generated: %lld ms\n", timer.elapsed());
 
         std::mt19937 random(42);
         std::uniform_int_distribution<int> pick(1, viewer->pageCount());
         std::printf("zoom change, page redrawn: %.2f ms\n", perCall(27, [&](int i) {
-            const int index = i % preview.AdrockComboBox1->count();
-            preview.AdrockComboBox1->setCurrentIndex(index);
-            emit preview.AdrockComboBox1->activated(index);
+            const int index = i % preview.zoomList->count();
+            preview.zoomList->setCurrentIndex(index);
+            emit preview.zoomList->activated(index);
             viewer->viewport()->grab();
         }));
-        preview.AdrockComboBox1->setCurrentIndex(0);
-        emit preview.AdrockComboBox1->activated(0);  // page width, as the preview opens
+        preview.zoomList->setCurrentIndex(0);
+        emit preview.zoomList->activated(0);  // page width, as the preview opens
         std::printf("page change to a random page, rendered: %.2f ms\n", perCall(100, [&](int) {
             viewer->gotoPage(pick(random));
             viewer->currentPageImage();
@@ -143,6 +164,7 @@ int bench(int pages)
         preview.close();
     });
     preview.Execute(*demo.report);
+    std::printf("peak memory: %ld KB\n", peakKb());
     return status;
 }
 
@@ -226,11 +248,11 @@ int main(int argc, char** argv)
                     continue;
                 poll->stop();
                 if (!zoom.isEmpty()) {
-                    const int index = preview->AdrockComboBox1->findText(zoom);
-                    preview->AdrockComboBox1->setCurrentIndex(index);
-                    emit preview->AdrockComboBox1->activated(index);
+                    const int index = preview->zoomList->findText(zoom);
+                    preview->zoomList->setCurrentIndex(index);
+                    emit preview->zoomList->activated(index);
                 }
-                preview->ppViewer1->gotoPage(page);
+                preview->viewer->gotoPage(page);
                 QTimer::singleShot(700, preview, [=, &app] {
                     preview->grab().save(file);
                     preview->close();

@@ -3,6 +3,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QEventLoop>
+#include <QHideEvent>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -27,6 +29,7 @@
 #include "forms/report/report_devices.h"
 #include "report/devices.h"
 #include "report/layout.h"
+#include "report/page_store.h"
 
 namespace {
 
@@ -50,6 +53,30 @@ public:
 
 private:
     const report::Document& m_document;
+};
+
+// The page store as the viewer reads it while the worker fills it.
+class StoredPages : public quira::PageSource {
+public:
+    explicit StoredPages(const report::PageStore& store) : m_store(store) {}
+    int pageCount() const override { return m_store.pageCount(); }
+    QSizeF pageSizeMm(int) const override { return m_store.paperSize(); }
+    bool complete() const override { return m_complete; }
+    void setComplete() { m_complete = true; }
+    void drawPage(int page, QImage& image, double pixelsPerMm) const override
+    {
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setRenderHint(QPainter::TextAntialiasing);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        m_store.withPage(page, [&](const report::Page& p, const report::Document& resources, int count) {
+            report::renderPage(p, resources, count, painter, pixelsPerMm);
+        });
+    }
+
+private:
+    const report::PageStore& m_store;
+    bool m_complete = false;
 };
 
 QFont boldFont(int points)
@@ -140,149 +167,150 @@ TF_Preview::TF_Preview(QWidget* parent)
     layout->setSpacing(0);
 
     buildToolBar();
-    layout->addWidget(ToolBar1);
+    layout->addWidget(toolBar);
 
-    ppViewer1 = new quira::PageViewer(this);
-    ppViewer1->setObjectName(QStringLiteral("ppViewer1"));
-    ppViewer1->setDeadSpace(30);
-    ppViewer1->setPageColor(palette().color(QPalette::Base));
-    ppViewer1->setFrameShape(QFrame::NoFrame);
-    layout->addWidget(ppViewer1, 1);
+    viewer = new quira::PageViewer(this);
+    viewer->setObjectName(QStringLiteral("ppViewer1"));
+    viewer->setDeadSpace(30);
+    viewer->setPageColor(palette().color(QPalette::Base));
+    viewer->setFrameShape(QFrame::NoFrame);
+    layout->addWidget(viewer, 1);
 
-    Panel1 = new QFrame(this);
-    Panel1->setObjectName(QStringLiteral("Panel1"));
-    Panel1->setFixedHeight(15);
-    Panel1->setFrameShape(QFrame::NoFrame);
-    auto* statusRow = new QHBoxLayout(Panel1);
+    statusPanel = new QFrame(this);
+    statusPanel->setObjectName(QStringLiteral("Panel1"));
+    statusPanel->setFixedHeight(15);
+    statusPanel->setFrameShape(QFrame::NoFrame);
+    auto* statusRow = new QHBoxLayout(statusPanel);
     statusRow->setContentsMargins(4, 0, 4, 0);
-    L_Status = new QLabel(QStringLiteral("..."), Panel1);
+    L_Status = new QLabel(QStringLiteral("..."), statusPanel);
     L_Status->setObjectName(QStringLiteral("L_Status"));
     L_Status->setFont(boldFont(8));
     QPalette statusPalette = L_Status->palette();
     statusPalette.setColor(QPalette::WindowText, Qt::black);
     L_Status->setPalette(statusPalette);
     statusRow->addWidget(L_Status, 1);
-    layout->addWidget(Panel1);
+    layout->addWidget(statusPanel);
 
     // Context menu; its shortcuts work anywhere in the window.
-    PopupMenu1 = new QMenu(this);
-    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
+    contextMenu = new QMenu(this);
+    contextMenu->setObjectName(QStringLiteral("PopupMenu1"));
     auto addItem = [this](const char* name, const QString& caption, const QKeySequence& shortcut) {
         auto* action = new QAction(caption, this);
         action->setObjectName(QString::fromLatin1(name));
         action->setShortcut(shortcut);
         action->setShortcutContext(Qt::WindowShortcut);
-        PopupMenu1->addAction(action);
+        contextMenu->addAction(action);
         addAction(action);
         return action;
     };
-    Imprime1 = addItem("Imprime1", QStringLiteral("Imprime"), QKeySequence(Qt::CTRL | Qt::Key_P));
-    PopupMenu1->addSeparator()->setObjectName(QStringLiteral("N1"));
-    Irparapgina1 = addItem("Irparapgina1", QStringLiteral("Ir para página ..."), QKeySequence(Qt::CTRL | Qt::Key_G));
-    Zoom1 = addItem("Zoom1", QStringLiteral("Zoom"), QKeySequence(Qt::CTRL | Qt::Key_Z));
-    PopupMenu1->addSeparator()->setObjectName(QStringLiteral("N3"));
-    Sair1 = addItem("Sair1", QStringLiteral("Sair"), QKeySequence(Qt::Key_Escape));
-    connect(Imprime1, &QAction::triggered, B_Imprime, &QToolButton::click);
-    connect(Sair1, &QAction::triggered, B_Sair, &QToolButton::click);
-    connect(Irparapgina1, &QAction::triggered, this, [this] { NumEdit1->setFocus(Qt::ShortcutFocusReason); });
-    connect(Zoom1, &QAction::triggered, this, [this] { AdrockComboBox1->setFocus(Qt::ShortcutFocusReason); });
+    printAction = addItem("Imprime1", QStringLiteral("Imprime"), QKeySequence(Qt::CTRL | Qt::Key_P));
+    contextMenu->addSeparator()->setObjectName(QStringLiteral("N1"));
+    goToPageAction = addItem("Irparapgina1", QStringLiteral("Ir para página ..."), QKeySequence(Qt::CTRL | Qt::Key_G));
+    zoomAction = addItem("Zoom1", QStringLiteral("Zoom"), QKeySequence(Qt::CTRL | Qt::Key_Z));
+    contextMenu->addSeparator()->setObjectName(QStringLiteral("N3"));
+    exitAction = addItem("Sair1", QStringLiteral("Sair"), QKeySequence(Qt::Key_Escape));
+    connect(printAction, &QAction::triggered, B_Imprime, &QToolButton::click);
+    connect(exitAction, &QAction::triggered, B_Sair, &QToolButton::click);
+    connect(goToPageAction, &QAction::triggered, this, [this] { pageField->setFocus(Qt::ShortcutFocusReason); });
+    connect(zoomAction, &QAction::triggered, this, [this] { zoomList->setFocus(Qt::ShortcutFocusReason); });
     setContextMenuPolicy(Qt::CustomContextMenu);
     connect(this, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& at) { PopupMenu1->popup(mapToGlobal(at)); });
-    ppViewer1->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(ppViewer1, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& at) { PopupMenu1->popup(ppViewer1->mapToGlobal(at)); });
+            [this](const QPoint& at) { contextMenu->popup(mapToGlobal(at)); });
+    viewer->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(viewer, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& at) { contextMenu->popup(viewer->mapToGlobal(at)); });
 
     connect(B_Sair, &QToolButton::clicked, this, [this] { quira::guarded([this] { B_SairClick(); }); });
     connect(B_Imprime, &QToolButton::clicked, this, [this] { quira::guarded([this] { B_ImprimeClick(); }); });
-    connect(SpeedButton3, &QToolButton::clicked, ppViewer1, &quira::PageViewer::firstPage);
-    connect(SpeedButton4, &QToolButton::clicked, ppViewer1, &quira::PageViewer::priorPage);
-    connect(SpeedButton5, &QToolButton::clicked, ppViewer1, &quira::PageViewer::nextPage);
-    connect(SpeedButton6, &QToolButton::clicked, ppViewer1, &quira::PageViewer::lastPage);
-    connect(AdrockComboBox1, &QComboBox::activated, this,
+    connect(firstPageButton, &QToolButton::clicked, viewer, &quira::PageViewer::firstPage);
+    connect(priorPageButton, &QToolButton::clicked, viewer, &quira::PageViewer::priorPage);
+    connect(nextPageButton, &QToolButton::clicked, viewer, &quira::PageViewer::nextPage);
+    connect(lastPageButton, &QToolButton::clicked, viewer, &quira::PageViewer::lastPage);
+    connect(zoomList, &QComboBox::activated, this,
             [this] { quira::guarded([this] { AdrockComboBox1Change(); }); });
-    connect(ppViewer1, &quira::PageViewer::pageChanged, this, &TF_Preview::ppViewer1PageChange);
-    connect(ppViewer1, &quira::PageViewer::statusChanged, this, &TF_Preview::ppViewer1StatusChange);
+    connect(viewer, &quira::PageViewer::pageChanged, this, &TF_Preview::ppViewer1PageChange);
+    connect(viewer, &quira::PageViewer::statusChanged, this, &TF_Preview::ppViewer1StatusChange);
 
-    NumEdit1->OnEnter = [this](TNumEdit&) { NumEdit1Enter(); };
-    NumEdit1->OnExit = [this](TNumEdit&) { NumEdit1Exit(); };
-    NumEdit1->installEventFilter(this);
-    setTabOrder(NumEdit1, AdrockComboBox1);
+    pageField->OnEnter = [this](TNumEdit&) { NumEdit1Enter(); };
+    pageField->OnExit = [this](TNumEdit&) { NumEdit1Exit(); };
+    pageField->installEventFilter(this);
+    setTabOrder(pageField, zoomList);
 }
 
 TF_Preview::~TF_Preview()
 {
+    stopGeneration();
     // Nothing may reach the viewer or the pages while they go away.
-    NumEdit1->OnEnter = nullptr;
-    NumEdit1->OnExit = nullptr;
-    disconnect(ppViewer1, nullptr, this, nullptr);
-    ppViewer1->setSource(nullptr);
+    pageField->OnEnter = nullptr;
+    pageField->OnExit = nullptr;
+    disconnect(viewer, nullptr, this, nullptr);
+    viewer->setSource(nullptr);
 }
 
 void TF_Preview::buildToolBar()
 {
-    ToolBar1 = new QFrame(this);
-    ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
-    ToolBar1->setFixedHeight(55);
+    toolBar = new QFrame(this);
+    toolBar->setObjectName(QStringLiteral("ToolBar1"));
+    toolBar->setFixedHeight(55);
     // A line along the bottom edge.
-    ToolBar1->setStyleSheet(QStringLiteral("QFrame#ToolBar1 { border: none; border-bottom: 1px solid palette(mid); }"));
-    auto* row = new QHBoxLayout(ToolBar1);
+    toolBar->setStyleSheet(QStringLiteral("QFrame#ToolBar1 { border: none; border-bottom: 1px solid palette(mid); }"));
+    auto* row = new QHBoxLayout(toolBar);
     row->setContentsMargins(4, 3, 4, 3);
     row->setSpacing(4);
 
     B_Sair = barButton(QStringLiteral("B_Sair"), QStringLiteral("&Sair"), QStringLiteral("Fechar a janela"),
-                       quira::glyphs::exit(), ToolBar1);
+                       quira::glyphs::exit(), toolBar);
     B_Imprime = barButton(QStringLiteral("B_Imprime"), QStringLiteral("&Imprime"),
-                          QStringLiteral("Imprimir o relatório"), quira::glyphs::print(), ToolBar1);
+                          QStringLiteral("Imprimir o relatório"), quira::glyphs::print(), toolBar);
     row->addWidget(B_Sair);
     row->addWidget(B_Imprime);
-    auto* divider = new QFrame(ToolBar1);
+    auto* divider = new QFrame(toolBar);
     divider->setFrameShape(QFrame::VLine);
     divider->setFrameShadow(QFrame::Sunken);
     row->addWidget(divider);
 
-    QFrame* paging = loweredPanel(QStringLiteral("PanelPaginacao"), ToolBar1);
+    QFrame* paging = loweredPanel(QStringLiteral("PanelPaginacao"), toolBar);
     auto* pagingColumn = new QVBoxLayout(paging);
     pagingColumn->setContentsMargins(6, 2, 6, 3);
     pagingColumn->setSpacing(1);
     pagingColumn->addWidget(navyLabel(QStringLiteral("Paginação"), paging));
     auto* pagingRow = new QHBoxLayout;
     pagingRow->setSpacing(2);
-    SpeedButton3 = speedButton(QStringLiteral("SpeedButton3"), QStringLiteral("Primeira página"),
+    firstPageButton = speedButton(QStringLiteral("SpeedButton3"), QStringLiteral("Primeira página"),
                                quira::glyphs::first(), paging);
-    SpeedButton4 = speedButton(QStringLiteral("SpeedButton4"), QStringLiteral("Página anterior"),
+    priorPageButton = speedButton(QStringLiteral("SpeedButton4"), QStringLiteral("Página anterior"),
                                quira::glyphs::prior(), paging);
-    NumEdit1 = new TNumEdit(paging);
-    NumEdit1->setObjectName(QStringLiteral("NumEdit1"));
-    NumEdit1->setToolTip(QStringLiteral("Ir para a página ..."));
-    NumEdit1->setAlignment(Qt::AlignHCenter);
-    NumEdit1->setDecimals(0);
-    NumEdit1->setShowSeparator(true);
-    NumEdit1->setFont(boldFont(10));
-    NumEdit1->setFixedSize(64, 24);
-    NumEdit1->setValue(1);
-    SpeedButton5 = speedButton(QStringLiteral("SpeedButton5"), QStringLiteral("Próxima página"),
+    pageField = new TNumEdit(paging);
+    pageField->setObjectName(QStringLiteral("NumEdit1"));
+    pageField->setToolTip(QStringLiteral("Ir para a página ..."));
+    pageField->setAlignment(Qt::AlignHCenter);
+    pageField->setDecimals(0);
+    pageField->setShowSeparator(true);
+    pageField->setFont(boldFont(10));
+    pageField->setFixedSize(64, 24);
+    pageField->setValue(1);
+    nextPageButton = speedButton(QStringLiteral("SpeedButton5"), QStringLiteral("Próxima página"),
                                quira::glyphs::next(), paging);
-    SpeedButton6 = speedButton(QStringLiteral("SpeedButton6"), QStringLiteral("Última página"),
+    lastPageButton = speedButton(QStringLiteral("SpeedButton6"), QStringLiteral("Última página"),
                                quira::glyphs::last(), paging);
-    for (QWidget* w : std::initializer_list<QWidget*>{SpeedButton3, SpeedButton4, NumEdit1, SpeedButton5, SpeedButton6})
+    for (QWidget* w : std::initializer_list<QWidget*>{firstPageButton, priorPageButton, pageField, nextPageButton, lastPageButton})
         pagingRow->addWidget(w);
     pagingColumn->addLayout(pagingRow);
     row->addWidget(paging);
 
-    QFrame* zoom = loweredPanel(QStringLiteral("PanelZoom"), ToolBar1);
+    QFrame* zoom = loweredPanel(QStringLiteral("PanelZoom"), toolBar);
     auto* zoomColumn = new QVBoxLayout(zoom);
     zoomColumn->setContentsMargins(6, 2, 6, 3);
     zoomColumn->setSpacing(1);
     zoomColumn->addWidget(navyLabel(QStringLiteral("Zoom"), zoom));
-    AdrockComboBox1 = new QComboBox(zoom);
-    AdrockComboBox1->setObjectName(QStringLiteral("AdrockComboBox1"));
-    AdrockComboBox1->setToolTip(QStringLiteral("Zoom"));
-    AdrockComboBox1->setEditable(false);
-    AdrockComboBox1->addItems(quira::zoomItems());
-    AdrockComboBox1->setMaxVisibleItems(quira::zoomItems().size());
-    AdrockComboBox1->setFixedWidth(140);
-    zoomColumn->addWidget(AdrockComboBox1);
+    zoomList = new QComboBox(zoom);
+    zoomList->setObjectName(QStringLiteral("AdrockComboBox1"));
+    zoomList->setToolTip(QStringLiteral("Zoom"));
+    zoomList->setEditable(false);
+    zoomList->addItems(quira::zoomItems());
+    zoomList->setMaxVisibleItems(quira::zoomItems().size());
+    zoomList->setFixedWidth(140);
+    zoomColumn->addWidget(zoomList);
     row->addWidget(zoom);
     row->addStretch(1);
 }
@@ -315,10 +343,11 @@ void TF_Preview::showEvent(QShowEvent* event)
 void TF_Preview::FormShow()
 {
     Executed = false;
+    m_started = false;
     // The first item, shown without being applied: the viewer starts at page width.
-    AdrockComboBox1->setCurrentIndex(0);
-    ppViewer1->setZoom(quira::zoomForItem(AdrockComboBox1->itemText(0)));
-    NumEdit1->setFocus(Qt::OtherFocusReason);
+    zoomList->setCurrentIndex(0);
+    viewer->setZoom(quira::zoomForItem(zoomList->itemText(0)));
+    pageField->setFocus(Qt::OtherFocusReason);
     // Where the window manager gives the window no focus, the page field is never entered;
     // the report still has to show.
     QTimer::singleShot(0, this, [this] {
@@ -329,25 +358,102 @@ void TF_Preview::FormShow()
 
 void TF_Preview::generate()
 {
-    if (!m_report)
+    if (!m_report || generating())
         return;
-    ppViewer1->setSource(nullptr);
+    viewer->setSource(nullptr);
+    m_pages.reset();
     if (m_pregenerated) {
         m_pregenerated = false;
         m_pages = std::make_unique<DocumentPages>(m_document);
-        ppViewer1->setSource(m_pages.get());
+        viewer->setSource(m_pages.get());
+        Executed = true;
         return;
     }
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    try {
-        m_document = m_report->generate();
-    } catch (...) {
-        QApplication::restoreOverrideCursor();
-        throw;
+    m_store = std::make_unique<report::PageStore>();
+    auto pages = std::make_unique<StoredPages>(*m_store);
+    viewer->setSource(pages.get());
+    m_pages = std::move(pages);
+    m_knownCount = 0;
+    // One notification waits in the event queue at most; it reads whatever arrived since.
+    m_notifyPending = false;
+    m_store->setListener([this] {
+        if (!m_notifyPending.exchange(true))
+            QMetaObject::invokeMethod(this, [this] { pagesArrived(); }, Qt::QueuedConnection);
+    });
+    report::Report* r = m_report;
+    report::PageStore* store = m_store.get();
+    m_worker = std::thread([this, r, store] {
+        std::exception_ptr failure;
+        try {
+            r->generate(*store);
+        } catch (const report::GenerationCancelled&) {
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        QMetaObject::invokeMethod(this, [this, failure] { generationFinished(failure); }, Qt::QueuedConnection);
+    });
+}
+
+void TF_Preview::pagesArrived()
+{
+    m_notifyPending = false;
+    if (!m_store)
+        return;
+    const int known = m_store->knownPageCount();
+    // Pages drawn before the count was known, or replaced by different ones, draw again.
+    if (known != m_knownCount || m_store->takeReplacedChanges()) {
+        m_knownCount = known;
+        viewer->pagesChanged();
+    } else {
+        viewer->pagesAdded();
     }
+}
+
+void TF_Preview::generationFinished(std::exception_ptr failure)
+{
+    if (m_worker.joinable())
+        m_worker.join();
+    pagesArrived();
+    if (auto* stored = dynamic_cast<StoredPages*>(m_pages.get()))
+        stored->setComplete();
+    viewer->pagesAdded();
+    if (failure) {
+        m_started = false;  // printing tries again
+        quira::guarded([&] { std::rethrow_exception(failure); });
+        return;
+    }
+    Executed = true;
+}
+
+void TF_Preview::stopGeneration()
+{
+    if (!m_worker.joinable())
+        return;
+    m_store->cancel();
+    m_worker.join();
+}
+
+void TF_Preview::waitForGeneration()
+{
+    if (!generating())
+        return;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    QEventLoop loop;
+    QTimer poll;
+    connect(&poll, &QTimer::timeout, &loop, [&] {
+        if (!generating())
+            loop.quit();
+    });
+    poll.start(20);
+    loop.exec(QEventLoop::ExcludeUserInputEvents);
     QApplication::restoreOverrideCursor();
-    m_pages = std::make_unique<DocumentPages>(m_document);
-    ppViewer1->setSource(m_pages.get());
+}
+
+void TF_Preview::hideEvent(QHideEvent* event)
+{
+    QDialog::hideEvent(event);
+    if (!event->spontaneous())
+        stopGeneration();
 }
 
 void TF_Preview::B_SairClick()
@@ -359,45 +465,48 @@ void TF_Preview::B_ImprimeClick()
 {
     if (!m_report)
         return;
-    if (!Executed) {
+    if (!m_started) {
+        m_started = true;
         generate();
-        Executed = true;
     }
+    waitForGeneration();
+    if (!Executed)
+        return;  // generation failed; the error window said why
     QPrinter printer(QPrinter::HighResolution);
     report::PrintOptions options;
     options.showDialog = m_report->showPrintDialog;
     options.allowPrintToFile = m_report->allowPrintToFile;
     options.title = m_report->documentTitle.isEmpty() ? m_report->name : m_report->documentTitle;
-    report::printDocument(m_document, printer, options);
+    if (m_store && !dynamic_cast<DocumentPages*>(m_pages.get()))
+        report::printDocument(*m_store, printer, options);
+    else
+        report::printDocument(m_document, printer, options);
 }
 
 void TF_Preview::NumEdit1Enter()
 {
-    if (Executed)
+    if (Executed || m_started)
         return;
-    // Long reports take a moment: say so on a window that is already visible.
+    m_started = true;
     L_Status->setText(QStringLiteral("Gerando o relatório ..."));
-    if (windowHandle() && windowHandle()->isExposed())
-        repaint();
     generate();
-    Executed = true;
 }
 
 void TF_Preview::NumEdit1Exit()
 {
     // The value as text, then as an integer: a value beyond the integers is refused.
-    const QString text = QString::number(NumEdit1->Value(), 'g', 15);
+    const QString text = QString::number(pageField->Value(), 'g', 15);
     bool ok = false;
     const int page = text.toInt(&ok);
     if (!ok)
         throw std::runtime_error(QStringLiteral("'%1' não é um valor inteiro válido").arg(text).toStdString());
-    ppViewer1->gotoPage(page);
+    viewer->gotoPage(page);
 }
 
 bool TF_Preview::NumEdit1KeyDown(int key, Qt::KeyboardModifiers modifiers)
 {
-    QScrollBar* v = ppViewer1->verticalScrollBar();
-    QScrollBar* h = ppViewer1->horizontalScrollBar();
+    QScrollBar* v = viewer->verticalScrollBar();
+    QScrollBar* h = viewer->horizontalScrollBar();
     const bool onlyCtrl = (modifiers & ~Qt::KeypadModifier) == Qt::ControlModifier;
     switch (key) {
     case Qt::Key_Return:
@@ -407,8 +516,8 @@ bool TF_Preview::NumEdit1KeyDown(int key, Qt::KeyboardModifiers modifiers)
     case Qt::Key_PageUp:
         if (v->value() <= v->minimum()) {
             // At the top: the bottom of the page before (nothing before the first page).
-            if (ppViewer1->absolutePageNo() > 1) {
-                ppViewer1->priorPage();
+            if (viewer->absolutePageNo() > 1) {
+                viewer->priorPage();
                 v->setValue(v->maximum());
             }
         } else {
@@ -417,8 +526,8 @@ bool TF_Preview::NumEdit1KeyDown(int key, Qt::KeyboardModifiers modifiers)
         return true;
     case Qt::Key_PageDown:
         if (v->value() >= v->maximum()) {
-            if (ppViewer1->absolutePageNo() < ppViewer1->pageCount()) {
-                ppViewer1->nextPage();
+            if (viewer->absolutePageNo() < viewer->pageCount()) {
+                viewer->nextPage();
                 v->setValue(0);
             }
         } else {
@@ -427,13 +536,13 @@ bool TF_Preview::NumEdit1KeyDown(int key, Qt::KeyboardModifiers modifiers)
         return true;
     case Qt::Key_End:
         if (onlyCtrl)
-            ppViewer1->lastPage();
+            viewer->lastPage();
         else
             v->setValue(v->maximum());
         return true;
     case Qt::Key_Home:
         if (onlyCtrl)
-            ppViewer1->firstPage();
+            viewer->firstPage();
         else
             v->setValue(0);
         return true;
@@ -456,7 +565,7 @@ bool TF_Preview::NumEdit1KeyDown(int key, Qt::KeyboardModifiers modifiers)
 
 bool TF_Preview::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == NumEdit1) {
+    if (watched == pageField) {
         if (event->type() == QEvent::ShortcutOverride && isMenuShortcut(*static_cast<QKeyEvent*>(event)))
             return true;  // not accepted: the window's shortcut runs
         if (event->type() == QEvent::KeyPress) {
@@ -471,13 +580,13 @@ bool TF_Preview::eventFilter(QObject* watched, QEvent* event)
 
 void TF_Preview::AdrockComboBox1Change()
 {
-    ppViewer1->setZoom(quira::zoomForItem(AdrockComboBox1->currentText()));
-    NumEdit1->setFocus(Qt::OtherFocusReason);
+    viewer->setZoom(quira::zoomForItem(zoomList->currentText()));
+    pageField->setFocus(Qt::OtherFocusReason);
 }
 
 void TF_Preview::ppViewer1PageChange(int page)
 {
-    NumEdit1->setValue(page);
+    pageField->setValue(page);
 }
 
 void TF_Preview::ppViewer1StatusChange(const QString& status)

@@ -7,14 +7,27 @@
 // the report.
 //
 // The report is generated the first time the page field gets the focus during a showing
-// (which happens as the window opens), once per showing. The page field follows the page
-// shown; typing a number and pressing Enter (or leaving the field) goes to that page. In
+// (which happens as the window opens), once per showing, on a worker thread into a page
+// store on disk: page 1 shows as soon as it exists, whatever the report's length, and the
+// window stays responsive while the rest generate. The page count in the status grows as
+// pages arrive; a page asked for before it exists is shown when it does, the status saying
+// how far generation is. A two-pass report shows its first pass as it streams (the page
+// count in the pages reads "…" until that pass ends) and each page of the second pass
+// replaces its first-pass twin as it arrives. Closing the window cancels the generation.
+// Handlers therefore run on the worker thread (they read the layout, never a widget).
+//
+// Components the window description names keep their names as object names (tests and
+// translations find them by it); the members say what they are. The page field follows the
+// page shown; typing a number and pressing Enter (or leaving the field) goes to that page. In
 // the page field, Page Up / Page Down scroll by ten steps and turn the page at the top or
 // bottom; Ctrl+Home / Ctrl+End go to the first / last page, Home / End to the top / bottom
 // of the page; the arrows scroll by one step. Context menu: Imprime (Ctrl+P), Ir para
 // página ... (Ctrl+G), Zoom (Ctrl+Z), Sair (Esc).
 #include <QDialog>
+#include <atomic>
+#include <exception>
 #include <memory>
+#include <thread>
 
 #include "report/document.h"
 
@@ -27,6 +40,7 @@ class QToolButton;
 class TNumEdit;
 
 namespace report {
+class PageStore;
 class Report;
 }
 namespace quira {
@@ -45,29 +59,29 @@ public:
     // Same with pages generated already: the first showing shows them instead of generating.
     void Execute(report::Report& report, report::Document pages);
 
-    QFrame* ToolBar1;
-    QToolButton* B_Sair;
-    QToolButton* B_Imprime;
-    QToolButton* SpeedButton3;  // first page
-    QToolButton* SpeedButton4;  // prior page
-    TNumEdit* NumEdit1;
-    QToolButton* SpeedButton5;  // next page
-    QToolButton* SpeedButton6;  // last page
-    QComboBox* AdrockComboBox1;
-    quira::PageViewer* ppViewer1;
-    QFrame* Panel1;
-    QLabel* L_Status;
-    QMenu* PopupMenu1;
-    QAction* Imprime1;
-    QAction* Irparapgina1;
-    QAction* Zoom1;
-    QAction* Sair1;
+    // Members; the object name each carries in brackets.
+    QFrame* toolBar;                   // [ToolBar1]
+    QToolButton* B_Sair;               // [B_Sair]
+    QToolButton* B_Imprime;            // [B_Imprime]
+    QToolButton* firstPageButton;      // [SpeedButton3]
+    QToolButton* priorPageButton;      // [SpeedButton4]
+    TNumEdit* pageField;               // [NumEdit1]
+    QToolButton* nextPageButton;       // [SpeedButton5]
+    QToolButton* lastPageButton;       // [SpeedButton6]
+    QComboBox* zoomList;               // [AdrockComboBox1]
+    quira::PageViewer* viewer;         // [ppViewer1]
+    QFrame* statusPanel;               // [Panel1]
+    QLabel* L_Status;                  // [L_Status]
+    QMenu* contextMenu;                // [PopupMenu1]
+    QAction* printAction;              // [Imprime1]
+    QAction* goToPageAction;           // [Irparapgina1]
+    QAction* zoomAction;               // [Zoom1]
+    QAction* exitAction;               // [Sair1]
 
-    // The report has been generated during this showing.
+    // The report has been generated, every page of it, during this showing.
     bool Executed = false;
-
-    // The generated pages (empty before the first generation).
-    const report::Document& document() const { return m_document; }
+    // Generation runs (on the worker thread) at the moment.
+    bool generating() const { return m_worker.joinable(); }
 
 protected:
     void FormShow();
@@ -75,7 +89,9 @@ protected:
     void B_ImprimeClick();
     void NumEdit1Enter();
     void NumEdit1Exit();
-    // True when the key was handled here.
+    // True when the key was handled here. Handlers keep the names the window description
+    // gives them (NumEdit1 is the page field, AdrockComboBox1 the zoom list, ppViewer1 the
+    // viewer).
     bool NumEdit1KeyDown(int key, Qt::KeyboardModifiers modifiers);
     void AdrockComboBox1Change();
     void ppViewer1PageChange(int page);
@@ -84,12 +100,26 @@ protected:
     void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
+    void hideEvent(QHideEvent* event) override;
+
 private:
     void generate();
     void buildToolBar();
+    // Called on the GUI thread when the store got pages, and once when generation ended.
+    void pagesArrived();
+    void generationFinished(std::exception_ptr failure);
+    // Cancels a running generation and waits for the worker to stop.
+    void stopGeneration();
+    // Waits (events still served, input not) until the running generation ends.
+    void waitForGeneration();
 
     report::Report* m_report = nullptr;
     report::Document m_document;
     bool m_pregenerated = false;
+    bool m_started = false;
     std::unique_ptr<quira::PageSource> m_pages;
+    std::unique_ptr<report::PageStore> m_store;
+    std::thread m_worker;
+    std::atomic<bool> m_notifyPending{false};
+    int m_knownCount = 0;
 };

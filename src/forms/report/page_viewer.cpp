@@ -5,6 +5,7 @@
 #include <QScrollBar>
 #include <QWheelEvent>
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <stdexcept>
 
@@ -73,6 +74,8 @@ PageViewer::PageViewer(QWidget* parent)
 void PageViewer::setSource(const PageSource* source)
 {
     m_source = source;
+    m_awaited = 0;
+    viewport()->unsetCursor();
     m_cache.clear();
     m_page = pageCount() > 0 ? 1 : 0;
     updateScrollBars();
@@ -86,11 +89,28 @@ void PageViewer::setSource(const PageSource* source)
 void PageViewer::pagesChanged()
 {
     m_cache.clear();
-    if (m_page == 0 && pageCount() > 0)
-        m_page = 1;
-    m_page = std::min(m_page, pageCount());
-    updateScrollBars();
     viewport()->update();
+    pagesAdded();
+}
+
+void PageViewer::pagesAdded()
+{
+    const int count = pageCount();
+    if (m_awaited > 0 && (m_awaited <= count || sourceComplete())) {
+        const int target = std::min(m_awaited, count);
+        m_awaited = 0;
+        viewport()->unsetCursor();
+        gotoPage(target);
+        updateStatus();
+        return;
+    }
+    if (m_page == 0 && count > 0) {
+        showPage(1);
+        emit pageChanged(m_page);
+    } else if (m_page > count) {
+        showPage(count);
+        emit pageChanged(m_page);
+    }
     updateStatus();
 }
 
@@ -99,10 +119,8 @@ int PageViewer::pageCount() const
     return m_source ? m_source->pageCount() : 0;
 }
 
-void PageViewer::gotoPage(int page)
+void PageViewer::showPage(int page)
 {
-    const int count = pageCount();
-    page = count == 0 ? 0 : std::clamp(page, 1, count);
     const bool changed = page != m_page;
     m_page = page;
     if (changed) {
@@ -110,11 +128,35 @@ void PageViewer::gotoPage(int page)
         verticalScrollBar()->setValue(0);
         viewport()->update();
     }
+}
+
+void PageViewer::gotoPage(int page)
+{
+    const int count = pageCount();
+    if (page > count && !sourceComplete()) {
+        // Not generated yet: shown when it is.
+        m_awaited = page;
+        viewport()->setCursor(Qt::BusyCursor);
+        updateStatus();
+        return;
+    }
+    if (m_awaited) {
+        m_awaited = 0;
+        viewport()->unsetCursor();
+    }
+    page = count == 0 ? 0 : std::clamp(page, 1, count);
+    const bool changed = page != m_page;
+    showPage(page);
     // Always reported, so a field that asked for a page that does not exist shows the
     // page actually shown.
     emit pageChanged(m_page);
     if (changed)
         updateStatus();
+}
+
+void PageViewer::lastPage()
+{
+    gotoPage(sourceComplete() ? pageCount() : INT_MAX);
 }
 
 void PageViewer::setZoom(Zoom zoom)
@@ -190,9 +232,15 @@ void PageViewer::updateScrollBars()
 
 void PageViewer::updateStatus()
 {
-    const QString status = m_page > 0
-        ? QStringLiteral("Página %1 de %2").arg(m_page).arg(pageCount())
-        : QString();
+    QString status;
+    if (m_awaited > 0)
+        status = m_awaited == INT_MAX
+            ? QStringLiteral("Gerando até a última página ... (%1 prontas)").arg(pageCount())
+            : QStringLiteral("Gerando até a página %1 ... (%2 prontas)").arg(m_awaited).arg(pageCount());
+    else if (m_page > 0)
+        status = sourceComplete()
+            ? QStringLiteral("Página %1 de %2").arg(m_page).arg(pageCount())
+            : QStringLiteral("Página %1 de %2 (gerando ...)").arg(m_page).arg(pageCount());
     if (status == m_status)
         return;
     m_status = status;

@@ -9,7 +9,10 @@
 // fast as a one-page report.
 //
 // The viewer draws pages it gets from a PageSource (the report engine's screen device
-// behind an adapter) and knows nothing of reports otherwise.
+// behind an adapter) and knows nothing of reports otherwise. A source may still be growing
+// (pages generating): the viewer then shows the pages already there, a page asked for
+// beyond them is shown once it arrives (the status says the viewer waits for it), and
+// "last page" means the last one once the source is complete.
 //
 // Zoom: page width (the page fills the width between the dead spaces), whole page (the page
 // fits the viewport both ways), or a percentage of the page's real size at the screen's
@@ -34,6 +37,8 @@ public:
     // Draws the page on an image whose pixels are `pixelsPerMm` per millimetre; the
     // image is already filled with the page colour.
     virtual void drawPage(int page, QImage& image, double pixelsPerMm) const = 0;
+    // False while pages are still coming; pageCount() is then the pages there so far.
+    virtual bool complete() const { return true; }
 };
 
 enum class ZoomMode { PageWidth, WholePage, Percentage };
@@ -57,18 +62,23 @@ public:
     // The viewer does not own the source. Shows page 1 at the top.
     void setSource(const PageSource* source);
     const PageSource* source() const { return m_source; }
-    // Call when the source got more pages (incremental generation) or changed them.
+    // Call when the source changed pages already shown (the cached images are dropped).
     void pagesChanged();
+    // Call when the source got more pages or became complete; pages shown stay as drawn.
+    void pagesAdded();
+    // The page asked for that does not exist yet (INT_MAX: the last one); 0 when none.
+    int awaitedPage() const { return m_awaited; }
 
     int pageCount() const;
     // The page shown (1-based); 0 with no pages.
     int absolutePageNo() const { return m_page; }
-    // Numbers out of range show the nearest page. The vertical position resets to the top.
+    // Numbers out of range show the nearest page; a number beyond the pages of a source
+    // that is not complete waits for that page. The vertical position resets to the top.
     void gotoPage(int page);
     void firstPage() { gotoPage(1); }
     void priorPage() { gotoPage(m_page - 1); }
     void nextPage() { gotoPage(m_page + 1); }
-    void lastPage() { gotoPage(pageCount()); }
+    void lastPage();
 
     void setZoom(Zoom zoom);
     Zoom zoom() const { return m_zoom; }
@@ -80,7 +90,8 @@ public:
     int deadSpace() const { return m_deadSpace; }
     void setPageColor(const QColor& color);
 
-    // "Página 3 de 12", or empty with no pages.
+    // "Página 3 de 12", or empty with no pages; while pages are coming it says so, and
+    // which page the viewer waits for.
     QString status() const { return m_status; }
 
     // The image of the current page at the current zoom (rendered when missing).
@@ -106,8 +117,12 @@ private:
     // a blit.
     void prefetchNeighbours();
 
+    bool sourceComplete() const { return !m_source || m_source->complete(); }
+    void showPage(int page);
+
     const PageSource* m_source = nullptr;
     int m_page = 0;
+    int m_awaited = 0;
     Zoom m_zoom;
     int m_deadSpace = 30;
     QColor m_pageColor = Qt::white;

@@ -57,16 +57,16 @@ protected:
 
     void key(int k, Qt::KeyboardModifiers mods = Qt::NoModifier)
     {
-        QTest::keyClick(preview->NumEdit1, Qt::Key(k), mods);
+        QTest::keyClick(preview->pageField, Qt::Key(k), mods);
     }
-    int page() const { return preview->ppViewer1->absolutePageNo(); }
-    QScrollBar* vbar() const { return preview->ppViewer1->verticalScrollBar(); }
+    int page() const { return preview->viewer->absolutePageNo(); }
+    QScrollBar* vbar() const { return preview->viewer->verticalScrollBar(); }
     void chooseZoom(const QString& item)
     {
-        const int index = preview->AdrockComboBox1->findText(item);
+        const int index = preview->zoomList->findText(item);
         ASSERT_GE(index, 0);
-        preview->AdrockComboBox1->setCurrentIndex(index);
-        emit preview->AdrockComboBox1->activated(index);
+        preview->zoomList->setCurrentIndex(index);
+        emit preview->zoomList->activated(index);
     }
 
     testreport::SampleReport sample;
@@ -80,20 +80,20 @@ TEST_F(Preview, OpensAtPageWidthOnPageOneAndGeneratesOnce)
 {
     EXPECT_EQ(preview->L_Status->text(), QStringLiteral("..."));
     EXPECT_EQ(preview->windowTitle(), QStringLiteral("Visualização"));
-    EXPECT_EQ(preview->AdrockComboBox1->count(), 9);
+    EXPECT_EQ(preview->zoomList->count(), 9);
     int generated = 0;
     sample.report->beforePrint = [&] { ++generated; };
     run([&] {
         EXPECT_TRUE(preview->windowState() & Qt::WindowMaximized);
-        EXPECT_EQ(preview->AdrockComboBox1->currentText(), QStringLiteral("Largura da Página"));
-        EXPECT_EQ(preview->NumEdit1->Value(), 1);
+        EXPECT_EQ(preview->zoomList->currentText(), QStringLiteral("Largura da Página"));
+        EXPECT_EQ(preview->pageField->Value(), 1);
         EXPECT_EQ(page(), 1);
-        EXPECT_EQ(preview->ppViewer1->pageCount(), kPages);
+        EXPECT_EQ(preview->viewer->pageCount(), kPages);
         EXPECT_EQ(preview->L_Status->text(), QStringLiteral("Página 1 de 5"));
         const int once = generated;
         // Leaving and entering the page field again does not generate again.
-        preview->AdrockComboBox1->setFocus();
-        preview->NumEdit1->setFocus();
+        preview->zoomList->setFocus();
+        preview->pageField->setFocus();
         QApplication::processEvents();
         EXPECT_EQ(generated, once);
     });
@@ -104,24 +104,24 @@ TEST_F(Preview, OpensAtPageWidthOnPageOneAndGeneratesOnce)
 TEST_F(Preview, TypedPageAndEnterGoesThere)
 {
     run([&] {
-        ASSERT_TRUE(preview->NumEdit1->hasFocus());
-        preview->NumEdit1->selectAll();
-        QTest::keyClicks(preview->NumEdit1, QStringLiteral("3"));
+        ASSERT_TRUE(preview->pageField->hasFocus());
+        preview->pageField->selectAll();
+        QTest::keyClicks(preview->pageField, QStringLiteral("3"));
         key(Qt::Key_Return);
         EXPECT_EQ(page(), 3);
-        EXPECT_EQ(preview->NumEdit1->Value(), 3);
+        EXPECT_EQ(preview->pageField->Value(), 3);
         EXPECT_EQ(preview->L_Status->text(), QStringLiteral("Página 3 de 5"));
         // The navigation buttons write the page back into the field as well.
-        preview->SpeedButton6->click();
-        EXPECT_EQ(preview->NumEdit1->Value(), kPages);
-        preview->SpeedButton4->click();
-        EXPECT_EQ(preview->NumEdit1->Value(), kPages - 1);
+        preview->lastPageButton->click();
+        EXPECT_EQ(preview->pageField->Value(), kPages);
+        preview->priorPageButton->click();
+        EXPECT_EQ(preview->pageField->Value(), kPages - 1);
         // A page the report does not have shows the nearest one.
-        preview->NumEdit1->selectAll();
-        QTest::keyClicks(preview->NumEdit1, QStringLiteral("99"));
+        preview->pageField->selectAll();
+        QTest::keyClicks(preview->pageField, QStringLiteral("99"));
         key(Qt::Key_Return);
         EXPECT_EQ(page(), kPages);
-        EXPECT_EQ(preview->NumEdit1->Value(), kPages);
+        EXPECT_EQ(preview->pageField->Value(), kPages);
     });
 }
 
@@ -129,7 +129,7 @@ TEST_F(Preview, PageKeysTurnPagesAtTheScrollLimits)
 {
     run([&] {
         ASSERT_GT(vbar()->maximum(), 0) << "the page must be taller than the view at page width";
-        preview->ppViewer1->gotoPage(2);
+        preview->viewer->gotoPage(2);
         key(Qt::Key_PageDown);  // within the page: ten steps down
         EXPECT_EQ(page(), 2);
         EXPECT_EQ(vbar()->value(), std::min(vbar()->maximum(), 10 * vbar()->singleStep()));
@@ -143,7 +143,7 @@ TEST_F(Preview, PageKeysTurnPagesAtTheScrollLimits)
         EXPECT_EQ(vbar()->value(), vbar()->maximum());
         key(Qt::Key_Up);
         EXPECT_EQ(vbar()->value(), vbar()->maximum() - vbar()->singleStep());
-        EXPECT_EQ(preview->NumEdit1->Value(), 2);
+        EXPECT_EQ(preview->pageField->Value(), 2);
     });
 }
 
@@ -167,7 +167,7 @@ TEST_F(Preview, HomeAndEndWithAndWithoutCtrl)
         };
         for (const Case& c : cases) {
             SCOPED_TRACE(c.name);
-            preview->ppViewer1->gotoPage(3);
+            preview->viewer->gotoPage(3);
             vbar()->setValue(vbar()->maximum() / 2);
             key(c.key, c.mods);
             EXPECT_EQ(page(), c.expectedPage ? c.expectedPage : 3);
@@ -182,23 +182,23 @@ TEST_F(Preview, HomeAndEndWithAndWithoutCtrl)
 TEST_F(Preview, ZoomItems)
 {
     run([&] {
-        const double pageWidth = preview->ppViewer1->pixelsPerMm();
+        const double pageWidth = preview->viewer->pixelsPerMm();
         chooseZoom(QStringLiteral("Tamanho Normal"));
-        const double normal = preview->ppViewer1->pixelsPerMm();
-        EXPECT_TRUE(preview->NumEdit1->hasFocus());
+        const double normal = preview->viewer->pixelsPerMm();
+        EXPECT_TRUE(preview->pageField->hasFocus());
         chooseZoom(QStringLiteral("100%"));
-        EXPECT_DOUBLE_EQ(preview->ppViewer1->pixelsPerMm(), normal);
+        EXPECT_DOUBLE_EQ(preview->viewer->pixelsPerMm(), normal);
         EXPECT_NEAR(normal, preview->logicalDpiX() / 25.4, 1e-9);
         chooseZoom(QStringLiteral("50%"));
-        EXPECT_DOUBLE_EQ(preview->ppViewer1->pixelsPerMm(), normal / 2);
+        EXPECT_DOUBLE_EQ(preview->viewer->pixelsPerMm(), normal / 2);
         chooseZoom(QStringLiteral("Página Inteira"));
-        const double whole = preview->ppViewer1->pixelsPerMm();
+        const double whole = preview->viewer->pixelsPerMm();
         EXPECT_EQ(vbar()->maximum(), 0);  // the whole page fits
         EXPECT_LT(whole, pageWidth);
         chooseZoom(QStringLiteral("Largura da Página"));
-        EXPECT_DOUBLE_EQ(preview->ppViewer1->pixelsPerMm(), pageWidth);
+        EXPECT_DOUBLE_EQ(preview->viewer->pixelsPerMm(), pageWidth);
         // The page image follows the zoom.
-        EXPECT_EQ(preview->ppViewer1->currentPageImage().width(), int(std::lround(210 * pageWidth)));
+        EXPECT_EQ(preview->viewer->currentPageImage().width(), int(std::lround(210 * pageWidth)));
     });
 }
 
@@ -236,16 +236,16 @@ TEST_F(Preview, MenuShortcutsFocusTheFieldAndTheZoomList)
 {
     run([&] {
         key(Qt::Key_Z, Qt::ControlModifier);
-        EXPECT_TRUE(preview->AdrockComboBox1->hasFocus());
-        QTest::keyClick(preview->AdrockComboBox1, Qt::Key_G, Qt::ControlModifier);
-        EXPECT_TRUE(preview->NumEdit1->hasFocus());
+        EXPECT_TRUE(preview->zoomList->hasFocus());
+        QTest::keyClick(preview->zoomList, Qt::Key_G, Qt::ControlModifier);
+        EXPECT_TRUE(preview->pageField->hasFocus());
     });
 }
 
 TEST_F(Preview, ValueBeyondTheIntegersIsAConversionError)
 {
     run([&] {
-        preview->NumEdit1->setValue(1e20);
+        preview->pageField->setValue(1e20);
         key(Qt::Key_Return);
         ASSERT_EQ(failures.size(), 1u);
         EXPECT_NE(failures[0].find("1e+20"), std::string::npos);
@@ -267,7 +267,7 @@ TEST(PreviewDevice, ScreenOutputShowsTheGeneratedPagesWithoutGeneratingAgain)
             ++shown;
             const int before = generated;
             EXPECT_TRUE(QTest::qWaitFor([&] { return preview->Executed; }));
-            EXPECT_EQ(preview->ppViewer1->pageCount(), 3);
+            EXPECT_EQ(preview->viewer->pageCount(), 3);
             EXPECT_EQ(generated, before);
         }
         return quira::DialogAnswer{};

@@ -7,6 +7,8 @@
 //                          [--no-reasons] [--convert 2 --quotation 5.1] [--check]
 //
 // --check counts, per layout, the texts whose printed extents run into each other on a line.
+// --store generates into a page store on disk and writes the PDF from it, as the preview and
+// long prints do, instead of holding every page in memory.
 #include <QDir>
 #include <QElapsedTimer>
 #include <QGuiApplication>
@@ -19,6 +21,7 @@
 #include "db/database.h"
 #include "db/query.h"
 #include "report/devices.h"
+#include "report/page_store.h"
 #include "report/text_metrics.h"
 #include "statement/layouts/statement_layouts.h"
 #include "statement/options/statement_run_state.h"
@@ -99,7 +102,8 @@ int usage()
 {
     std::fputs("usage: statement-layouts-demo --conninfo C --from YYYY-MM-DD --to YYYY-MM-DD --out DIR\n"
                "       [--layout NAME] [--company N] [--price-tables] [--no-reasons] [--convert N --quotation V]\n"
-               "       [--check]   (counts texts that run into each other)\n",
+               "       [--check]   (counts texts that run into each other)\n"
+               "       [--store]   (pages go through a page store on disk, one at a time)\n",
                stderr);
     return 2;
 }
@@ -113,7 +117,7 @@ int main(int argc, char** argv)
     const QStringList args = app.arguments();
     QString conninfo, from, to, out, only;
     double company = 1, convert = 0, quotation = 0;
-    bool priceTables = false, reasons = true, check = false;
+    bool priceTables = false, reasons = true, check = false, store = false;
     for (int i = 1; i < args.size(); ++i) {
         const QString& a = args[i];
         auto next = [&]() -> QString { return i + 1 < args.size() ? args[++i] : QString(); };
@@ -139,6 +143,8 @@ int main(int argc, char** argv)
             reasons = false;
         else if (a == QLatin1String("--check"))
             check = true;
+        else if (a == QLatin1String("--store"))
+            store = true;
         else
             return usage();
     }
@@ -225,22 +231,35 @@ int main(int argc, char** argv)
             clock.restart();
             const double cpu = cpuSeconds();
             report::Report& r = layouts.layout(v.layout);
-            report::Document doc = r.generate();
+            const QString file = out + QLatin1Char('/') + name + QStringLiteral(".pdf");
+            // In memory, or one page at a time through a page store on disk (as the preview does).
+            report::Document doc;
+            report::PageStore pages;
+            int pageCount = 0;
+            if (store) {
+                r.generate(pages);
+                pageCount = pages.pageCount();
+            } else {
+                doc = r.generate();
+                pageCount = doc.pageCount();
+            }
             const double generated = clock.nsecsElapsed() / 1e9;
             clock.restart();
-            const QString file = out + QLatin1Char('/') + name + QStringLiteral(".pdf");
-            report::writePdf(doc, file, r.documentTitle);
+            if (store)
+                report::writePdf(pages, file, r.documentTitle);
+            else
+                report::writePdf(doc, file, r.documentTitle);
             const double written = clock.nsecsElapsed() / 1e9;
             const double cpuUsed = cpuSeconds() - cpu;
-            cout << name << ": " << doc.pageCount() << " pages; queries " << QString::number(opened, 'f', 2)
+            cout << name << ": " << pageCount << " pages; queries " << QString::number(opened, 'f', 2)
                  << " s, generation " << QString::number(generated, 'f', 2) << " s, PDF "
                  << QString::number(written, 'f', 2) << " s, "
-                 << QString::number(doc.pageCount() / std::max(1e-9, generated + written), 'f', 1)
+                 << QString::number(pageCount / std::max(1e-9, generated + written), 'f', 1)
                  << " pages/s (generation + PDF, wall); CPU " << QString::number(cpuUsed, 'f', 2) << " s, "
-                 << QString::number(doc.pageCount() / std::max(1e-9, cpuUsed), 'f', 1) << " pages/s (CPU); peak "
+                 << QString::number(pageCount / std::max(1e-9, cpuUsed), 'f', 1) << " pages/s (CPU); peak "
                  << peakMegabytes() << " MB -> " << file << '\n';
             cout.flush();
-            if (check) {
+            if (check && !store) {
                 report::TextMetrics metrics;
                 QStringList examples;
                 int found = 0;

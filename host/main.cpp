@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <exception>
 #include <memory>
+#include <stdexcept>
 #include <string>
 
 #include <libpq-fe.h>
@@ -162,6 +163,15 @@ int main(int argc, char** argv)
     // lives in the library.
     std::unique_ptr<host::Plugin> plugin;
     try {
+        // An ERP session works for one company: the plug-in reads it from the session.
+        const QByteArray company = QByteArray::number(options.company);
+        const char* companyValues[] = {company.constData()};
+        PGresult* set = PQexecParams(conn, "SELECT pkg_quira.set_empresa($1::numeric)", 1, nullptr, companyValues,
+                                     nullptr, nullptr, 0);
+        const bool companySet = PQresultStatus(set) == PGRES_TUPLES_OK;
+        PQclear(set);
+        if (!companySet)
+            throw std::runtime_error(std::string("cannot set the company: ") + PQerrorMessage(conn));
         host::writeHandOff(conn, host::connectionParameters(conn, options.language, options.company));
         plugin = std::make_unique<host::Plugin>(options.plugin);
         plugin->DBSync(conn);

@@ -16,7 +16,7 @@
 #include "search/pesquisa_global.h"
 #include "search/pesquisa_global5.h"
 #include "search/pesquisa_global5_report.h"
-#include "statement/window/rdemonstrativo_resultado_venda_faturamento.h"
+#include "statement/window/statement_window.h"
 
 namespace quira::plugin {
 namespace {
@@ -127,6 +127,7 @@ void openStatementWindow(bool modal)
 {
     LibraryApplication& app = requireApplication();
     auto* window = new TF_RDemonstrativoResultadoVendaFaturamento;
+    window->setSearchDialogs(F_PesquisaGlobal5, F_PesquisaGlobal5Report);
     app.adoptWindow(window);
     QDateTime server;
     try {

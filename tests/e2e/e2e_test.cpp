@@ -73,6 +73,8 @@ std::vector<QWidget*> statementWindows()
 
 class EndToEndTest : public ::testing::Test {
 protected:
+    // The statement window shows the national currency (configuration: index 1) at opening.
+    void SetUp() override { host.exec("insert into quira_fin.indice (codigo_indice, cifra, descricao) values (1, 'R$', 'Real')"); }
     void TearDown() override { unsetenv("QUIRA_LOCAL_CLOCK"); }
 
     void handOff(const std::vector<host::Parameter>& parameters) const { host::writeHandOff(host.conn, parameters); }

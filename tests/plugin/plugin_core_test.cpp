@@ -21,6 +21,8 @@ const QString kClockWarning = QStringLiteral("Data/hora do servidor é muito dif
 
 class PluginCoreTest : public ::testing::Test {
 protected:
+    // The statement window shows the national currency (configuration: index 1) at opening.
+    void SetUp() override { host.exec("insert into quira_fin.indice (codigo_indice, cifra, descricao) values (1, 'R$', 'Real')"); }
     void TearDown() override { unsetenv("QUIRA_LOCAL_CLOCK"); }
 
     void handOff(const QString& values) const

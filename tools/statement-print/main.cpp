@@ -26,6 +26,7 @@
 #include "statement/run/statement_progress.h"
 #include "statement/run/statement_run.h"
 #include "report/layout.h"
+#include "report/page_store.h"
 #include "statement/layouts/statement_layouts.h"
 
 namespace {
@@ -101,7 +102,8 @@ int printStatement(const statementprint::Arguments& a)
         quira::StatementLayouts layouts(queries, state);
         quira::applyStatementCaptions(layouts, state);
         report::Report& report = layouts.layout(r.layout);
-        const report::Document pages = quira::generatePages(report, &progress);
+        report::PageStore pages;
+        quira::generatePages(report, pages, &progress);
         quira::writePdfFile(pages, a.output, quira::statementLayoutName(r.layout));
         break;
     }

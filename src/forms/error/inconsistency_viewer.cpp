@@ -10,6 +10,7 @@
 
 #include "core/guard.h"
 #include "data/lookups.h"
+#include "forms/report/glyphs.h"
 #include "forms/report/report_devices.h"
 #include "report/devices.h"
 #include "report/format.h"
@@ -179,6 +180,8 @@ TF_ProcessarContabilizacaoInconsistencia::TF_ProcessarContabilizacaoInconsistenc
     B_Imprime = addToolButton(QStringLiteral("B_Imprime"), QStringLiteral("&Imprime"),
                               QStringLiteral("Imprimir o relatório"));
     connect(B_Imprime, &QToolButton::clicked, this, [this] { quira::guarded([this] { B_ImprimeClick(); }); });
+    quira::glyphs::setStripGlyph(B_Sair, quira::glyphs::exit());
+    quira::glyphs::setStripGlyph(B_Imprime, quira::glyphs::print());
 
     Q_Inconsistencia.setDatabaseName(QStringLiteral("Data_Base"));
     Q_Inconsistencia.sql() << QStringLiteral("SELECT i.*, substr(i.descricao_erro, 1, 250) descricao")

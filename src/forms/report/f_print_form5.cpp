@@ -15,6 +15,7 @@
 #include "forms/base/keyboard.h"
 #include "forms/base/translation.h"
 #include "forms/report/f_preview.h"
+#include "forms/report/glyphs.h"
 #include "forms/report/report_devices.h"
 #include "report/devices.h"
 #include "report/layout.h"
@@ -52,6 +53,11 @@ TF_Print_Form5::TF_Print_Form5(QWidget* parent)
     B_Envia->hide();
     B_Sair = addToolButton(QStringLiteral("B_Sair"), QStringLiteral("&Sair"), QStringLiteral("Fechar a janela"));
     ToolButton1 = addToolDivider(QStringLiteral("ToolButton1"));
+    quira::glyphs::setStripGlyph(B_Visualiza, quira::glyphs::view());
+    quira::glyphs::setStripGlyph(B_Imprime, quira::glyphs::print());
+    quira::glyphs::setStripGlyph(B_Exportar, quira::glyphs::exportTo());
+    quira::glyphs::setStripGlyph(B_Envia, quira::glyphs::mail());
+    quira::glyphs::setStripGlyph(B_Sair, quira::glyphs::exit());
 
     // The takeover of the two report buttons: the handlers the window binds are kept aside
     // and the guarded wrappers run them. They dispatch late, so a descendant's overrides

@@ -3,6 +3,8 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
+#include <QToolButton>
+#include <algorithm>
 #include <functional>
 
 namespace quira::glyphs {
@@ -157,6 +159,25 @@ QIcon folder()
         path.closeSubpath();
         p.drawPath(path);
     }, 16);
+}
+
+QIcon search()
+{
+    return painted([](QPainter& p) {
+        p.setPen(QPen(kNavy, 2.2));
+        p.setBrush(QColor(220, 235, 255, 220));
+        p.drawEllipse(QPointF(10, 10), 6.5, 6.5);
+        p.setPen(QPen(QColor(110, 75, 30), 3.6, Qt::SolidLine, Qt::RoundCap));
+        p.drawLine(QPointF(15, 15), QPointF(21, 21));
+    });
+}
+
+void setStripGlyph(QToolButton* button, const QIcon& icon)
+{
+    button->setIcon(icon);
+    button->setIconSize(QSize(16, 16));
+    button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    button->setFixedWidth(std::max(button->width(), 86));
 }
 
 }  // namespace quira::glyphs

@@ -6,7 +6,9 @@
 #include <QSaveFile>
 #include <QTemporaryFile>
 #include <QTextStream>
+#include <algorithm>
 #include <cstdio>
+#include <sys/stat.h>
 #include <functional>
 #include <stdexcept>
 #include <vector>
@@ -50,15 +52,19 @@ public:
     {
         std::vector<report::Band*> bands;
         collectBands(report, bands);
-        if (report::Band* header = report.pageHeaderBand())
-            bands.push_back(header);
-        if (report::Band* footer = report.pageFooterBand())
-            bands.push_back(footer);
+        bands.push_back(report.pageHeaderBand());
+        bands.push_back(report.pageFooterBand());
+        // Each band once (the report lists its page bands too), so restoring gives each its own.
+        std::sort(bands.begin(), bands.end());
+        bands.erase(std::unique(bands.begin(), bands.end()), bands.end());
+        bands.erase(std::remove(bands.begin(), bands.end(), nullptr), bands.end());
+        report::Report* generating = &report;
+        StatementPageProgress* listener = &progress;
         for (report::Band* band : bands) {
             m_saved.push_back({band, band->beforePrint});
             report::Handler own = band->beforePrint;
-            band->beforePrint = [&report, &progress, own] {
-                progress.page(report.pageNumber());
+            band->beforePrint = [generating, listener, own] {
+                listener->page(generating->pageNumber());
                 if (own)
                     own();
             };
@@ -66,8 +72,8 @@ public:
     }
     ~BandWatch()
     {
-        for (auto& [band, handler] : m_saved)
-            band->beforePrint = std::move(handler);
+        for (auto it = m_saved.rbegin(); it != m_saved.rend(); ++it)
+            it->first->beforePrint = std::move(it->second);
     }
     BandWatch(const BandWatch&) = delete;
     BandWatch& operator=(const BandWatch&) = delete;
@@ -99,7 +105,20 @@ void writeThrough(const QString& path, const std::function<void(const QString&)>
         QFile::remove(temporary);
         throw;
     }
-    if (std::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(path).constData()) != 0) {
+    // The temporary file is private; the result gets the permissions a new file (or the
+    // file it replaces) has.
+    struct stat existing {};
+    const QByteArray target = QFile::encodeName(path);
+    mode_t mode = 0;
+    if (::stat(target.constData(), &existing) == 0) {
+        mode = existing.st_mode & 07777;
+    } else {
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        mode = 0666 & ~mask;
+    }
+    ::chmod(QFile::encodeName(temporary).constData(), mode);
+    if (std::rename(QFile::encodeName(temporary).constData(), target.constData()) != 0) {
         QFile::remove(temporary);
         throw std::runtime_error("cannot write " + path.toStdString());
     }
@@ -115,7 +134,22 @@ report::Document generatePages(report::Report& report, StatementPageProgress* pr
     return report.generate();
 }
 
+void generatePages(report::Report& report, report::PageStore& pages, StatementPageProgress* progress)
+{
+    if (!progress) {
+        report.generate(pages);
+        return;
+    }
+    BandWatch watch(report, *progress);
+    report.generate(pages);
+}
+
 void writePdfFile(const report::Document& pages, const QString& path, const QString& title)
+{
+    writeThrough(path, [&](const QString& temporary) { report::writePdf(pages, temporary, title); });
+}
+
+void writePdfFile(const report::PageStore& pages, const QString& path, const QString& title)
 {
     writeThrough(path, [&](const QString& temporary) { report::writePdf(pages, temporary, title); });
 }

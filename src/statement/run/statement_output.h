@@ -5,6 +5,7 @@
 #include <QString>
 
 #include "report/document.h"
+#include "report/page_store.h"
 
 namespace db {
 class Query;
@@ -36,12 +37,15 @@ struct StatementCaptionElements {
 };
 
 // Generates every page of `report`; `progress` (may be null) hears of each band and may stop
-// the generation by throwing. The report's own handlers are back in place afterwards.
+// the generation by throwing. The report's own handlers are back in place afterwards. The
+// store keeps the pages on disk, so a long statement costs the memory of one page.
 report::Document generatePages(report::Report& report, StatementPageProgress* progress);
+void generatePages(report::Report& report, report::PageStore& pages, StatementPageProgress* progress);
 
 // Writes through a temporary file beside `path` and renames it over `path` at the end, so
 // the file appears whole or not at all. Throw std::runtime_error naming the file.
 void writePdfFile(const report::Document& pages, const QString& path, const QString& title);
+void writePdfFile(const report::PageStore& pages, const QString& path, const QString& title);
 void writeCsvFile(db::Query& query, const QString& path);
 void writeXlsxFile(db::Query& query, const QString& path);
 

@@ -4,6 +4,9 @@
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QWidget>
+#include <algorithm>
+
+#include "core/language.h"
 
 namespace quira {
 namespace {
@@ -15,6 +18,20 @@ constexpr int kGenerationEventsMs = 50;
 // A cancel request is repeated at most this often while statements still run.
 constexpr int kCancelRepeatMs = 200;
 
+// The dialog's texts in the interface languages (1 Portuguese, 2 Spanish, 3 English).
+enum class Text { Preparing, Querying, Page, Cancel };
+QString text(Text which)
+{
+    static const char* const rows[][3] = {
+        {"Preparando o relatório...", "Preparando el informe...", "Preparing the report..."},
+        {"Consultando o banco de dados...", "Consultando la base de datos...", "Querying the database..."},
+        {"Gerando a página %1...", "Generando la página %1...", "Generating page %1..."},
+        {"Cancelar", "Cancelar", "Cancel"},
+    };
+    const int language = std::clamp(ActiveLanguage::instance().textLanguage(), 1, 3);
+    return QString::fromUtf8(rows[int(which)][language - 1]);
+}
+
 }  // namespace
 
 StatementProgress::StatementProgress(QWidget* parent, NoticeHandler showNotice, int showAfterMs)
@@ -22,7 +39,7 @@ StatementProgress::StatementProgress(QWidget* parent, NoticeHandler showNotice, 
 {
     m_clock.start();
     m_sinceEvents.start();
-    m_label = QStringLiteral("Preparando o relatório...");
+    m_label = text(Text::Preparing);
 }
 
 StatementProgress::~StatementProgress()
@@ -50,7 +67,7 @@ void StatementProgress::setLabel(const QString& text)
 
 void StatementProgress::querying(const QString&)
 {
-    setLabel(QStringLiteral("Consultando o banco de dados..."));
+    setLabel(text(Text::Querying));
     if (m_dialog)
         m_dialog->setRange(0, 0);
 }
@@ -59,7 +76,7 @@ void StatementProgress::page(int page)
 {
     if (page != m_page) {
         m_page = page;
-        setLabel(QStringLiteral("Gerando a página %1...").arg(page));
+        setLabel(text(Text::Page).arg(page));
     }
     if (m_sinceEvents.elapsed() >= kGenerationEventsMs) {
         m_sinceEvents.restart();
@@ -101,9 +118,11 @@ void StatementProgress::tick()
     if (!m_dialog && !m_cancelled && m_clock.elapsed() >= m_showAfterMs) {
         m_dialog = new QProgressDialog(m_parent);
         m_dialog->setObjectName(QStringLiteral("StatementProgress"));
-        m_dialog->setWindowTitle(QStringLiteral("Demonstrativo de Resultado de Vendas"));
+        // The statement window's caption, in its language.
+        if (m_parent)
+            m_dialog->setWindowTitle(m_parent->windowTitle());
         m_dialog->setLabelText(m_label);
-        m_dialog->setCancelButtonText(QStringLiteral("Cancelar"));
+        m_dialog->setCancelButtonText(text(Text::Cancel));
         m_dialog->setRange(0, 0);
         m_dialog->setMinimumDuration(0);
         m_dialog->setAutoClose(false);

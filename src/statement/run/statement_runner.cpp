@@ -10,6 +10,7 @@
 #include "forms/report/report_devices.h"
 #include "report/devices.h"
 #include "report/layout.h"
+#include "report/page_store.h"
 #include "statement/layouts/statement_layouts.h"
 #include "statement/run/statement_output.h"
 #include "statement/run/statement_progress.h"
@@ -44,9 +45,19 @@ std::optional<StatementMessage> StatementRunner::run(const StatementOptions& opt
     StatementLayouts& all = layouts();
     applyStatementCaptions(all, m_state);
     report::Report& report = all.layout(r.layout);
-    report::Document pages;
+
+    if (output == Output::Preview) {
+        // The preview generates its pages itself and shows the first at once; closing it
+        // stops the generation.
+        progress.reset();
+        auto preview = std::make_unique<TF_Preview>(window);  // released when Execute returns or throws
+        preview->Execute(report);
+        return std::nullopt;
+    }
+
+    report::PageStore pages;
     try {
-        pages = generatePages(report, progress.get());
+        generatePages(report, pages, progress.get());
     } catch (const StatementCancelled&) {
         return std::nullopt;
     } catch (const db::DatabaseError& e) {
@@ -54,24 +65,16 @@ std::optional<StatementMessage> StatementRunner::run(const StatementOptions& opt
             return std::nullopt;
         throw;
     }
-    // The dialog goes before the pages show; statements wait plainly again.
     progress.reset();
-
-    if (output == Output::Printer) {
-        report.allowPrintToFile = true;
-        report.device = report::Device::Printer;
-        QPrinter printer(QPrinter::HighResolution);
-        report::PrintOptions print;
-        print.showDialog = report.showPrintDialog;
-        print.allowPrintToFile = report.allowPrintToFile;
-        print.outputFile = report.fileName;
-        print.title = report.documentTitle;
-        report::printDocument(pages, printer, print);
-    } else {
-        // Released when Execute returns or throws.
-        auto preview = std::make_unique<TF_Preview>(window);
-        preview->Execute(report, std::move(pages));
-    }
+    report.allowPrintToFile = true;
+    report.device = report::Device::Printer;
+    QPrinter printer(QPrinter::HighResolution);
+    report::PrintOptions print;
+    print.showDialog = report.showPrintDialog;
+    print.allowPrintToFile = report.allowPrintToFile;
+    print.outputFile = report.fileName;
+    print.title = report.documentTitle;
+    report::printDocument(pages, printer, print);
     return std::nullopt;
 }
 

@@ -5,9 +5,10 @@
 // queries, the state of the last run and the seven layouts (built at first use), so a
 // second run reuses them. run() does the whole click: the checks, keyed lists and queries
 // (prepareStatementRun) under a progress dialog with Cancel, the captions and the currency
-// column (applyStatementCaptions), the pages, then the preview window ("Visualização",
-// modal, owned by the statement window and released even when showing fails) or the
-// printer (print dialog, printing to a file allowed).
+// column (applyStatementCaptions), then the preview window ("Visualização", modal, owned by
+// the statement window and released even when showing fails; it streams the pages and shows
+// the first at once) or the printer (every page generated under the progress dialog, then
+// the print dialog; printing to a file allowed).
 //
 //   if (auto message = m_runner->run(statementOptions(), quira::StatementRunner::Output::Preview)) {
 //       quira::showStatementMessage(*message, this);

@@ -110,10 +110,18 @@ TEST_F(Captions, GenerationReportsBandsAndStopsBetweenThem)
     EXPECT_THROW(quira::generatePages(report, &stopping), quira::StatementCancelled);
     EXPECT_EQ(stopping.bands, 3);
 
-    // The layout's own handlers are back: the next generation gives the same pages.
-    const report::Document again = quira::generatePages(report, nullptr);
+    // The layout's own handlers are back: the next generation gives the same pages, and only
+    // its own progress hears of it.
+    const int heardBefore = counting.bands;
+    CountingProgress next;
+    const report::Document again = quira::generatePages(report, &next);
     ASSERT_EQ(again.pageCount(), whole.pageCount());
     EXPECT_EQ(again.texts(0), whole.texts(0));
+    EXPECT_EQ(next.bands, heardBefore);
+    EXPECT_EQ(counting.bands, heardBefore);
+    EXPECT_EQ(stopping.bands, 3);
+    const report::Document plain = quira::generatePages(report, nullptr);
+    EXPECT_EQ(next.bands, heardBefore);
 }
 
 }  // namespace

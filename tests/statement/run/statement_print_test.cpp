@@ -2,10 +2,12 @@
 // appear whole or not at all, and a hostile product-line value that stays a value.
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "run_fixture.h"
 
@@ -181,9 +183,19 @@ TEST_F(StatementPrint, AFailedRunLeavesAnEarlierFileAlone)
     }
     EXPECT_EQ(print(january({"--from", "2024-05-01", "--to", "2024-05-31", "--csv", file})).status, 3);
     EXPECT_EQ(read(file), "earlier\n");
+    ASSERT_TRUE(QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup));
     EXPECT_EQ(print(january({"--csv", file})).status, 0);
     EXPECT_TRUE(read(file).startsWith("CODIGO_PRODUTO"));
     EXPECT_EQ(leftovers(), QStringList{"out.csv"});
+    // The replaced file keeps its permissions; a new one gets those of any new file.
+    EXPECT_EQ(QFileInfo(file).permissions() & 0x0777, 0x0640);
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    const QString fresh = path("fresh.csv");
+    EXPECT_EQ(print(january({"--csv", fresh})).status, 0);
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(fresh).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0666 & ~mask);
 }
 
 TEST_F(StatementPrint, HostileLinesChangeNoStatement)

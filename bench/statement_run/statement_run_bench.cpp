@@ -1,0 +1,123 @@
+// statement_run_bench --conninfo '<libpq conninfo>' [--month YYYY-MM] [--year YYYY] [--runs N]
+//
+// Times a click on the statement window's preview button up to the preview window holding
+// its first page: the run (checks, keyed lists, the variant's queries), the captions, every
+// page generated, the preview shown. Every company, the first warehouse, filter mode in the
+// national currency; synthetic and synthetic by customer; one month and one year. Each case
+// runs with the progress dialog shown from the start and with a dialog that never appears
+// (the window still waits for the server through the same loop), so the last line gives the
+// progress dialog's cost: progress_ratio=<median shown / median hidden>.
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QElapsedTimer>
+#include <QTextStream>
+#include <QWidget>
+#include <algorithm>
+#include <climits>
+#include <libpq-fe.h>
+#include <vector>
+
+#include "db/database.h"
+#include "forms/base/dialogs.h"
+#include "forms/report/f_preview.h"
+#include "forms/report/page_viewer.h"
+#include "statement/run/statement_runner.h"
+
+namespace {
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QCommandLineParser p;
+    p.addOption({"conninfo", "libpq conninfo", "C"});
+    p.addOption({"month", "month YYYY-MM", "M", "2026-06"});
+    p.addOption({"year", "year YYYY", "Y", "2026"});
+    p.addOption({"runs", "runs per case", "N", "1"});
+    p.process(app);
+    QTextStream out(stdout);
+
+    PGconn* conn = PQconnectdb(p.value("conninfo").toUtf8().constData());
+    if (PQstatus(conn) != CONNECTION_OK) {
+        out << PQerrorMessage(conn);
+        return 1;
+    }
+    PQsetClientEncoding(conn, "UTF8");
+    db::Database base;
+    base.adoptHandle(conn);
+
+    const QDate month = QDate::fromString(p.value("month") + "-01", "yyyy-MM-dd");
+    const int year = p.value("year").toInt();
+    struct Period {
+        const char* name;
+        QDate from, to;
+    } periods[] = {
+        {"month", month, month.addMonths(1).addDays(-1)},
+        {"year", QDate(year, 1, 1), QDate(year, 12, 31)},
+    };
+    const quira::StatementVariant variants[] = {quira::StatementVariant::Sintetico,
+                                                quira::StatementVariant::SinteticoCliente};
+    const int runs = std::max(1, p.value("runs").toInt());
+
+    QWidget window;
+    window.setWindowTitle("Demonstrativo de Resultado de Vendas");
+    quira::StatementRunner runner(&window);
+
+    double elapsedToFirstPage = 0;
+    int pages = 0;
+    QElapsedTimer clock;
+    quira::DialogHookScope hook([&](const quira::DialogRequest& r) {
+        if (r.kind == quira::DialogKind::ModalWindow) {
+            auto* preview = qobject_cast<TF_Preview*>(r.window);
+            while (preview && preview->viewer->pageCount() == 0)
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            elapsedToFirstPage = clock.elapsed() / 1000.0;
+            pages = preview ? preview->viewer->pageCount() : 0;
+            r.window->hide();
+            return quira::DialogAnswer{};
+        }
+        return quira::DialogAnswer::pressing(quira::MessageButton::OK);
+    });
+
+    std::vector<double> ratios;
+    for (const Period& period : periods) {
+        for (quira::StatementVariant variant : variants) {
+            quira::StatementOptions o;
+            o.empresas = {};
+            o.almoxarifado = 1;
+            o.dataInicialTexto = period.from.toString("dd/MM/yyyy");
+            o.dataFinalTexto = period.to.toString("dd/MM/yyyy");
+            o.filtrarMoeda = 1;
+            o.variante = variant;
+            double medians[2] = {0, 0};
+            for (int shown = 1; shown >= 0; --shown) {
+                runner.setProgressDelay(shown ? 0 : INT_MAX);
+                std::vector<double> times;
+                for (int i = 0; i < runs; ++i) {
+                    clock.start();
+                    runner.run(o, quira::StatementRunner::Output::Preview);
+                    times.push_back(elapsedToFirstPage);
+                }
+                medians[shown] = median(times);
+                out << period.name << ' '
+                    << (variant == quira::StatementVariant::Sintetico ? "sintetico" : "sintetico-cliente")
+                    << " progress=" << (shown ? "shown" : "hidden") << " pages_at_first_show=" << pages
+                    << " seconds=" << QString::number(medians[shown], 'f', 2) << Qt::endl;
+            }
+            ratios.push_back(medians[1] / medians[0]);
+        }
+    }
+    out << "progress_ratio=" << QString::number(*std::max_element(ratios.begin(), ratios.end()), 'f', 3) << Qt::endl;
+    base.releaseHandle();
+    PQfinish(conn);
+    return 0;
+}

@@ -1,0 +1,272 @@
+// The statement window's report buttons on a scratch database: the preview and its release,
+// printing twice, each message with its field, Cancel during a slow statement, and a backend
+// ended mid-run, each followed by a run that works.
+#include <QApplication>
+#include <QFile>
+#include <QPointer>
+#include <QPrintDialog>
+#include <QPlainTextEdit>
+#include <QPrinter>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+#include "core/guard.h"
+#include "core/language.h"
+#include "forms/base/dialogs.h"
+#include "forms/base/numedit.h"
+#include "forms/report/f_preview.h"
+#include "forms/report/page_viewer.h"
+#include "run_fixture.h"
+#include "statement/window/date_field.h"
+#include "statement/window/statement_window.h"
+
+QT_BEGIN_NAMESPACE
+inline void PrintTo(const QString& s, std::ostream* os)
+{
+    *os << '"' << s.toStdString() << '"';
+}
+QT_END_NAMESPACE
+
+namespace {
+
+using Window = TF_RDemonstrativoResultadoVendaFaturamento;
+
+// Answers boxes with OK, lets the preview generate and closes it, accepts print dialogs into
+// PDF files, records failures that reach the error handler.
+class Hook {
+public:
+    explicit Hook(QString printFolder = {})
+        : m_printFolder(std::move(printFolder)), m_scope([this](const quira::DialogRequest& r) { return answer(r); })
+    {
+        quira::setExceptionHandler([this](std::exception_ptr e) { errors << QString::fromUtf8(quira::exceptionText(e)); });
+    }
+    ~Hook() { quira::setExceptionHandler({}); }
+
+    std::vector<quira::DialogRequest> boxes;
+    QStringList errors;
+    QStringList previewCaptions;
+    int previewPages = 0;
+    QPointer<QWidget> lastPreview;
+    QStringList printed;
+    bool failPreview = false;
+
+    QStringList texts() const
+    {
+        QStringList t;
+        for (const auto& b : boxes)
+            t << b.text;
+        return t;
+    }
+
+private:
+    quira::DialogAnswer answer(const quira::DialogRequest& r)
+    {
+        if (r.kind == quira::DialogKind::ModalWindow) {
+            auto* preview = qobject_cast<TF_Preview*>(r.window);
+            lastPreview = r.window;
+            previewCaptions << r.window->windowTitle();
+            if (failPreview)
+                throw std::runtime_error("the viewer failed");
+            for (int i = 0; preview && preview->viewer->pageCount() == 0 && i < 500; ++i)
+                QTest::qWait(10);
+            previewPages = preview ? preview->viewer->pageCount() : 0;
+            static_cast<QDialog*>(r.window)->reject();
+            return {};
+        }
+        if (r.kind == quira::DialogKind::PrintDialog) {
+            auto* dialog = static_cast<QPrintDialog*>(r.window);
+            const QString file = m_printFolder + QStringLiteral("/print%1.pdf").arg(printed.size() + 1);
+            dialog->printer()->setOutputFormat(QPrinter::PdfFormat);
+            dialog->printer()->setOutputFileName(file);
+            printed << file;
+            quira::DialogAnswer a;
+            a.result = QDialog::Accepted;
+            return a;
+        }
+        boxes.push_back(r);
+        return quira::DialogAnswer::pressing(quira::MessageButton::OK);
+    }
+
+    QString m_printFolder;
+    quira::DialogHookScope m_scope;
+};
+
+class WindowRun : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        runtest::database();
+        quira::languageDispatcher().setActiveLanguage(1);
+        w = quira::createForm<Window>();
+        w->show();
+        QApplication::setActiveWindow(w);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+        // January 2024, warehouse 1, company 1 (set without the fields' exit rules).
+        w->dbeEmpresa->setPlainText(QStringLiteral("1"));
+        w->dbeAlmoxarifado->setValue(1);
+        w->cxDataInicial->setDate(QDate(2024, 1, 1));
+        w->cxDataFinal->setDate(QDate(2024, 1, 31));
+        w->edtFiltrarMoeda->setValue(1);
+        w->setFocus();
+    }
+    void TearDown() override
+    {
+        delete w;
+        runtest::database().setSlow(false);
+    }
+
+    void preview() { w->B_Visualiza->click(); }
+
+    Window* w = nullptr;
+};
+
+TEST_F(WindowRun, PreviewShowsTheChosenLayoutAndIsReleased)
+{
+    Hook hook;
+    preview();
+    EXPECT_TRUE(hook.errors.isEmpty()) << hook.errors.join('\n').toStdString();
+    EXPECT_TRUE(hook.boxes.empty()) << hook.texts().join('\n').toStdString();
+    EXPECT_EQ(hook.previewCaptions, QStringList{QStringLiteral("Visualização")});
+    EXPECT_GE(hook.previewPages, 1);
+    EXPECT_TRUE(hook.lastPreview.isNull());
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_FALSE(w->BotaoClicado);
+}
+
+TEST_F(WindowRun, PreviewIsReleasedWhenShowingFails)
+{
+    Hook hook;
+    hook.failPreview = true;
+    preview();
+    EXPECT_EQ(hook.errors, QStringList{QStringLiteral("the viewer failed")});
+    EXPECT_TRUE(hook.lastPreview.isNull());
+    EXPECT_FALSE(w->BotaoClicado);
+    hook.failPreview = false;
+    preview();
+    EXPECT_EQ(hook.previewCaptions.size(), 2);
+    EXPECT_GE(hook.previewPages, 1);
+}
+
+TEST_F(WindowRun, PrintingTwicePrintsTwice)
+{
+    QTemporaryDir folder;
+    Hook hook(folder.path());
+    w->B_Imprime->click();
+    w->B_Imprime->click();
+    EXPECT_TRUE(hook.errors.isEmpty()) << hook.errors.join('\n').toStdString();
+    EXPECT_TRUE(hook.previewCaptions.isEmpty());
+    ASSERT_EQ(hook.printed.size(), 2);
+    for (const QString& file : hook.printed) {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << file.toStdString();
+        EXPECT_EQ(f.read(5), QByteArray("%PDF-"));
+    }
+}
+
+TEST_F(WindowRun, EachMessageWithItsBoxAndField)
+{
+    struct Case {
+        const char* name;
+        std::function<void(Window&)> change;
+        const char* text;
+        quira::MessageIcon icon;
+        const char* caption;  // empty: the window's; "icon": the icon's
+        const char* focus;    // empty: not checked
+    } cases[] = {
+        {"unknown warehouse", [](Window& w) { w.dbeAlmoxarifado->setValue(99); }, "Almoxarifado de Custo Inválido!",
+         quira::MessageIcon::Warning, "Atenção", ""},
+        {"final before initial", [](Window& w) { w.cxDataFinal->setDate(QDate(2023, 12, 31)); },
+         "Data Inicial não pode ser maior que Data Final!", quira::MessageIcon::Information, "", ""},
+        {"company not registered", [](Window& w) { w.dbeEmpresa->setPlainText("1\n9"); }, "Empresa (9) não cadastrada!",
+         quira::MessageIcon::Error, "icon", "dbeEmpresa"},
+        {"cancelled price table", [](Window& w) { w.dbeTabelaPreco->setPlainText("30"); },
+         "Tabela de Preço ( 30 ) não cadastrada!", quira::MessageIcon::Error, "icon", "dbeTabelaPreco"},
+        {"nothing to print", [](Window& w) {
+             w.cxDataInicial->setDate(QDate(2024, 5, 1));
+             w.cxDataFinal->setDate(QDate(2024, 5, 31));
+         },
+         "Não há dados para a Impressão do Relatório!", quira::MessageIcon::Information, "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        Hook hook;
+        c.change(*w);
+        preview();
+        ASSERT_EQ(hook.boxes.size(), 1u) << hook.texts().join('\n').toStdString();
+        EXPECT_EQ(hook.boxes[0].text, QString::fromUtf8(c.text));
+        EXPECT_EQ(hook.boxes[0].icon, c.icon);
+        const QString caption = QString::fromUtf8(c.caption);
+        EXPECT_EQ(hook.boxes[0].caption, caption.isEmpty()        ? w->windowTitle()
+                                         : caption == "icon"      ? quira::messageDlgCaption(c.icon)
+                                                                  : caption);
+        if (*c.focus) {
+            QCoreApplication::processEvents();
+            ASSERT_NE(QApplication::focusWidget(), nullptr);
+            EXPECT_EQ(QApplication::focusWidget()->objectName(), QString::fromLatin1(c.focus));
+        }
+        EXPECT_TRUE(hook.previewCaptions.isEmpty());
+        EXPECT_TRUE(hook.errors.isEmpty());
+    }
+}
+
+TEST_F(WindowRun, UnknownProductLineIsReportedAndTheRunGoesOn)
+{
+    Hook hook;
+    w->dbeMemoLinhaProdutos->setPlainText(QStringLiteral("XX\nL1"));
+    preview();
+    EXPECT_EQ(hook.texts(), QStringList{QStringLiteral("Campo Inválido: XX")});
+    EXPECT_EQ(hook.boxes[0].icon, quira::MessageIcon::Warning);
+    EXPECT_EQ(hook.previewCaptions.size(), 1);
+}
+
+TEST_F(WindowRun, CancelDuringASlowStatementLeavesTheWindowReady)
+{
+    Hook hook;
+    runtest::database().setSlow(true);
+    bool cancelled = false;
+    QTimer::singleShot(1200, [&] {
+        if (auto* dialog = w->findChild<QProgressDialog*>(QStringLiteral("StatementProgress"))) {
+            cancelled = dialog->isVisible();
+            dialog->findChild<QPushButton*>()->click();
+        }
+    });
+    preview();
+    EXPECT_TRUE(cancelled);
+    EXPECT_TRUE(hook.previewCaptions.isEmpty());
+    EXPECT_TRUE(hook.boxes.empty()) << hook.texts().join('\n').toStdString();
+    EXPECT_TRUE(hook.errors.isEmpty()) << hook.errors.join('\n').toStdString();
+    EXPECT_FALSE(w->BotaoClicado);
+    EXPECT_EQ(w->findChild<QProgressDialog*>(QStringLiteral("StatementProgress")), nullptr);
+
+    runtest::database().setSlow(false);
+    preview();
+    EXPECT_EQ(hook.previewCaptions.size(), 1);
+    EXPECT_TRUE(hook.errors.isEmpty());
+}
+
+TEST_F(WindowRun, BackendEndedMidRunReachesTheErrorHandlerAndTheNextRunWorks)
+{
+    Hook hook;
+    runtest::database().setSlow(true);
+    QTimer::singleShot(700, [] { runtest::database().terminateBackend(); });
+    preview();
+    EXPECT_EQ(hook.errors, QStringList{QStringLiteral("terminating connection due to administrator command")});
+    EXPECT_TRUE(hook.previewCaptions.isEmpty());
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_FALSE(w->BotaoClicado);
+
+    // The host hands a working connection over again.
+    runtest::database().reconnect();
+    preview();
+    EXPECT_EQ(hook.previewCaptions.size(), 1);
+    EXPECT_EQ(hook.errors.size(), 1);
+}
+
+}  // namespace

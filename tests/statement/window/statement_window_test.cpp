@@ -1,0 +1,754 @@
+// The statement window driven as a person does: typing, Tab, F3, the search buttons and the
+// report buttons, on a scratch database with the demo's master data and a few hundred billed
+// items. Message boxes and search dialogs are answered through the modal-window test hook.
+#include <QAccessible>
+#include <QApplication>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QProcess>
+#include <QRadioButton>
+#include <QTableView>
+#include <QTest>
+#include <QToolButton>
+#include <functional>
+#include <gtest/gtest.h>
+#include <ostream>
+
+#include "data/lookups.h"
+#include "db/database.h"
+#include "db/query.h"
+#include "forms/base/dialogs.h"
+#include "core/language.h"
+#include "forms/base/numedit.h"
+#include "core/guard.h"
+#include "search/pesquisa_global5.h"
+#include "search/pesquisa_global5_report.h"
+#include "search/search_bar.h"
+#include "statement/window/date_field.h"
+#include "statement/window/statement_window.h"
+#include "test_database.h"
+
+inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
+inline void PrintTo(const QStringList& list, std::ostream* os) { *os << list.join(QStringLiteral(" | ")).toStdString(); }
+
+namespace {
+
+using Window = TF_RDemonstrativoResultadoVendaFaturamento;
+
+// The demo's master data plus 300 billed items (orders and their items), and a table that
+// hostile input must not reach.
+class DemoDatabase {
+public:
+    DemoDatabase() : conninfo(testsupport::scratchDatabase())
+    {
+        QProcess load;
+        load.start(testsupport::sourceRoot() + QStringLiteral("/scripts/load-demo-data"),
+                   {QStringLiteral("--conninfo"), conninfo, QStringLiteral("--items"), QStringLiteral("300")});
+        if (!load.waitForFinished(120000) || load.exitCode() != 0)
+            throw std::runtime_error("load-demo-data failed: " + load.readAllStandardError().toStdString());
+        testsupport::execSql(conninfo, QStringLiteral("CREATE TABLE public.x (n integer); INSERT INTO public.x VALUES (1);"));
+        base.setParams({QStringLiteral("SERVER NAME=") + conninfo});
+        base.open();
+        exec(QStringLiteral("SELECT pkg_quira.set_empresa(1)"));
+    }
+
+    QString conninfo;
+    db::Database base{QStringLiteral("Data_Base")};
+
+    static QStringList column(const QString& sql)
+    {
+        db::Query q;
+        q.setSql(sql);
+        q.open();
+        QStringList values;
+        for (q.first(); !q.eof(); q.next())
+            values << q.field(0).asString();
+        return values;
+    }
+    static void exec(const QString& sql)
+    {
+        db::Query q;
+        q.setSql(sql);
+        q.open();
+    }
+};
+
+DemoDatabase& demo()
+{
+    static DemoDatabase d;
+    return d;
+}
+
+// Records boxes (answered OK) and failures; runs `act` on each modal window shown.
+class Hook {
+public:
+    explicit Hook(std::function<void(QDialog&)> act = {})
+        : m_act(std::move(act)), m_scope([this](const quira::DialogRequest& r) { return answer(r); })
+    {
+        quira::setExceptionHandler([this](std::exception_ptr e) { errors.push_back(quira::exceptionText(e)); });
+    }
+    ~Hook() { quira::setExceptionHandler({}); }
+
+    std::vector<quira::DialogRequest> boxes;
+    std::vector<std::string> errors;
+    int windows = 0;
+
+    QStringList texts() const
+    {
+        QStringList t;
+        for (const auto& b : boxes)
+            t << b.text;
+        return t;
+    }
+
+private:
+    quira::DialogAnswer answer(const quira::DialogRequest& r)
+    {
+        if (r.kind == quira::DialogKind::ModalWindow) {
+            ++windows;
+            if (m_act)
+                m_act(*static_cast<QDialog*>(r.window));
+            else
+                static_cast<QDialog*>(r.window)->reject();
+            return {};
+        }
+        boxes.push_back(r);
+        return quira::DialogAnswer::pressing(quira::MessageButton::OK);
+    }
+    std::function<void(QDialog&)> m_act;
+    quira::DialogHookScope m_scope;
+};
+
+template <class W>
+W* child(QObject& parent, const QString& name)
+{
+    W* w = parent.findChild<W*>(name);
+    if (!w)
+        throw std::runtime_error("no control " + name.toStdString());
+    return w;
+}
+
+// The texts of a column of a search dialog's grid, in display order.
+QStringList gridColumn(QDialog& dialog, int column)
+{
+    auto* grid = dialog.findChild<QTableView*>();
+    QStringList values;
+    for (int row = 0; row < grid->model()->rowCount(); ++row)
+        values << grid->model()->index(row, column).data().toString();
+    return values;
+}
+
+QStringList gridTitles(QDialog& dialog)
+{
+    auto* grid = dialog.findChild<QTableView*>();
+    QStringList titles;
+    for (int c = 0; c < grid->model()->columnCount(); ++c)
+        titles << grid->model()->headerData(c, Qt::Horizontal).toString();
+    return titles;
+}
+
+// Puts the grid cursor on the row whose column holds `value` and confirms.
+void choose(QDialog& dialog, int column, const QString& value)
+{
+    auto* grid = dialog.findChild<QTableView*>();
+    for (int row = 0; row < grid->model()->rowCount(); ++row)
+        if (grid->model()->index(row, column).data().toString() == value) {
+            grid->setCurrentIndex(grid->model()->index(row, column));
+            child<QToolButton>(dialog, QStringLiteral("B_OK"))->click();
+            return;
+        }
+    ADD_FAILURE() << "no row " << value.toStdString();
+    dialog.reject();
+}
+
+class StatementWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        demo();
+        quira::languageDispatcher().setActiveLanguage(1);
+        w = quira::createForm<Window>();
+        w->show();
+        QApplication::setActiveWindow(w);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+    }
+    void TearDown() override { delete w; }
+
+    // Focuses the field, types the text over what it holds, and leaves with Tab.
+    void typeAndLeave(QWidget* field, const QString& text)
+    {
+        // A search dialog shown through the hook may have taken the activation.
+        activate();
+        field->setFocus();
+        QCoreApplication::processEvents();
+        if (auto* memo = qobject_cast<QPlainTextEdit*>(field)) {
+            memo->selectAll();
+            QTest::keyClick(memo, Qt::Key_Delete);
+            if (!text.isEmpty())
+                memo->insertPlainText(text);
+        } else if (auto* edit = qobject_cast<QLineEdit*>(field)) {
+            edit->selectAll();
+            QTest::keyClick(edit, Qt::Key_Delete);
+            QTest::keyClicks(edit, text);
+        }
+        QTest::keyClick(field, Qt::Key_Tab);
+        QCoreApplication::processEvents();
+    }
+
+    QWidget* focused() const { return QApplication::focusWidget(); }
+
+    void activate()
+    {
+        // Activations of the dialogs hidden meanwhile arrive queued: let them pass first.
+        QCoreApplication::processEvents();
+        QApplication::setActiveWindow(w);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+        QCoreApplication::processEvents();
+        ASSERT_EQ(QApplication::activeWindow(), w);
+    }
+
+    Window* w = nullptr;
+};
+
+TEST_F(StatementWindowTest, ShowsTheDefaults)
+{
+    Hook hook;
+    const QDate today = DataHoraServidor().date();
+    EXPECT_EQ(w->dbeEmpresa->toPlainText(), "1");
+    EXPECT_EQ(w->lblEmpresa->text(), "");
+    EXPECT_EQ(w->cxDataInicial->date(), today);
+    EXPECT_EQ(w->cxDataFinal->date(), today);
+    EXPECT_EQ(w->dbeMemoLinhaProdutos->toPlainText(), "0");
+    EXPECT_EQ(w->dbeTabelaPreco->toPlainText(), "0");
+    EXPECT_EQ(w->lblLinha->text(), "<Todas>");
+    EXPECT_EQ(w->vLinhaProdutos, "0");
+    EXPECT_EQ(Window::itemIndex(w->rdgTipoRel), 1);
+    EXPECT_EQ(Window::itemIndex(w->rdjVendas), 0);
+    EXPECT_EQ(Window::itemIndex(w->rgMoeda), 0);
+    EXPECT_TRUE(w->ckbQuebraMotivoDevolucao->isChecked());
+    EXPECT_FALSE(w->CkBExibiTabelaPreco->isChecked());
+    EXPECT_EQ(w->nomenclaturaRegistroExterior, "CNPJ");
+    // Filter mode with the national currency (the real) and its description.
+    EXPECT_EQ(w->edtFiltrarMoeda->Value(), 1);
+    EXPECT_EQ(w->txtFiltrarMoeda->text(), "Real");
+    EXPECT_FALSE(w->panel_2B->isVisible());
+    EXPECT_TRUE(w->edtConverterPara->isReadOnly());
+    EXPECT_FALSE(w->btnConverterPara->isEnabled());
+    EXPECT_EQ(w->width(), Window::kClientWidth);
+    EXPECT_LT(w->height(), Window::kClientHeight);
+    for (const char* name : {"lblAgente", "txtMatriz", "lblCliente", "Label13", "lblProduto", "lblRegiaoVendas",
+                             "lblTipoCliente"})
+        EXPECT_EQ(child<QLabel>(*w, name)->text(), "<Todos>") << name;
+    EXPECT_EQ(w->lblCategoriaPedido->text(), "<Todas>");
+    EXPECT_EQ(w->lblAlmoxarifado->text(), "");
+    EXPECT_TRUE(hook.boxes.empty());
+}
+
+TEST_F(StatementWindowTest, WarehouseZeroKeepsTheFocusAndStopsTheReportButtons)
+{
+    Hook hook;
+    int runs = 0;
+    w->EventoVisualizaFilho = [&](QObject*) { ++runs; };
+    typeAndLeave(w->dbeAlmoxarifado, "0");
+    ASSERT_EQ(hook.boxes.size(), 1u);
+    EXPECT_EQ(hook.boxes[0].text, "Informe o Almoxarifado de Custo!");
+    EXPECT_EQ(hook.boxes[0].caption, "Atenção");
+    EXPECT_EQ(hook.boxes[0].icon, quira::MessageIcon::Warning);
+    EXPECT_EQ(focused(), w->dbeAlmoxarifado);
+
+    w->B_Visualiza->click();
+    EXPECT_EQ(runs, 0);
+    EXPECT_EQ(hook.boxes.size(), 2u);
+    EXPECT_EQ(focused(), w->dbeAlmoxarifado);
+
+    // A search button elsewhere moves the focus first: the rule refuses, no dialog opens.
+    w->B_Agente->click();
+    EXPECT_EQ(hook.windows, 0);
+    EXPECT_EQ(hook.boxes.size(), 3u);
+    EXPECT_EQ(focused(), w->dbeAlmoxarifado);
+
+    typeAndLeave(w->dbeAlmoxarifado, "2");
+    EXPECT_EQ(w->lblAlmoxarifado->text(), "Câmara Fria 1");
+    EXPECT_NE(focused(), w->dbeAlmoxarifado);
+    w->B_Visualiza->click();
+    EXPECT_EQ(runs, 1);
+    EXPECT_EQ(hook.boxes.size(), 3u);
+}
+
+TEST_F(StatementWindowTest, UnknownCodesAreReportedOnceAndKeptAndKnownOnesNamed)
+{
+    struct Case {
+        const char* field;
+        const char* label;
+        const char* unknown;
+        const char* message;
+        const char* known;
+        const char* name;
+    } cases[] = {
+        {"dbeAgente", "lblAgente", "999", "O agente informado não foi encontrado!", "0", "<Todos>"},
+        {"dbeCliente", "lblCliente", "99999", "O cliente informado não foi encontrado!", "0", "<Todos>"},
+        {"dbePedido", "Label13", "987654", "O pedido informado não foi encontrado!", "0", "<Todos>"},
+        {"dbeProduto", "lblProduto", "77", "O produto informado não foi encontrado!", "0", "<Todos>"},
+        {"dbeAlmoxarifado", "lblAlmoxarifado", "99", "O almoxarifrado de custo informado não foi encontrado!", "6",
+         "Depósito Antigo (desativado)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.field);
+        auto* field = child<TNumEdit>(*w, c.field);
+        auto* label = child<QLabel>(*w, c.label);
+        Hook hook;
+        typeAndLeave(field, c.unknown);
+        ASSERT_EQ(hook.boxes.size(), 1u);
+        EXPECT_EQ(hook.boxes[0].text, QString::fromUtf8(c.message));
+        EXPECT_EQ(hook.boxes[0].caption, w->windowTitle());
+        EXPECT_EQ(hook.boxes[0].icon, quira::MessageIcon::Information);
+        EXPECT_EQ(label->text(), "");
+        EXPECT_EQ(field->Value(), QString::fromLatin1(c.unknown).toDouble());
+        EXPECT_EQ(focused(), field);
+        typeAndLeave(field, c.known);
+        EXPECT_EQ(label->text(), QString::fromUtf8(c.name));
+        EXPECT_NE(focused(), field);
+        EXPECT_EQ(hook.boxes.size(), 1u);
+    }
+    // Known codes show their names.
+    Hook hook;
+    typeAndLeave(w->dbeAgente, "3");
+    EXPECT_EQ(w->lblAgente->text(), DemoDatabase::column("SELECT razao_social FROM quira_fin.representante "
+                                                         "WHERE codigo_representante = 3")
+                                        .value(0));
+    const QString pedido = DemoDatabase::column("SELECT min(sequencial_pedido) FROM quira_ven.pedido").value(0);
+    typeAndLeave(w->dbePedido, pedido);
+    EXPECT_EQ(w->Label13->text(), pedido);
+    EXPECT_TRUE(hook.boxes.empty());
+}
+
+TEST_F(StatementWindowTest, UnknownRegionCategoryOrCustomerTypeIsResetToZero)
+{
+    struct Case {
+        const char* field;
+        const char* label;
+        const char* message;
+        const char* all;
+        const char* known;
+        const char* name;
+    } cases[] = {
+        {"edtRegiaoVendas", "lblRegiaoVendas", "Região de Venda não Encontrada!", "<Todas>", "3", "Sul"},
+        {"edtCategoriaPedido", "lblCategoriaPedido", "Categoria Pedido não Encontrada!", "<Todas>", "4",
+         "Transferência entre Filiais"},
+        {"edtTipoCliente", "lblTipoCliente", "Tipo de Cliente não Encontrado!", "<Todos>", "20", "Atacado"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.field);
+        auto* field = child<TNumEdit>(*w, c.field);
+        auto* label = child<QLabel>(*w, c.label);
+        Hook hook;
+        typeAndLeave(field, c.known);
+        EXPECT_EQ(label->text(), QString::fromUtf8(c.name));
+        typeAndLeave(field, "4321");
+        ASSERT_EQ(hook.boxes.size(), 1u);
+        EXPECT_EQ(hook.boxes[0].text, QString::fromUtf8(c.message));
+        EXPECT_EQ(hook.boxes[0].icon, quira::MessageIcon::Warning);
+        EXPECT_EQ(field->Value(), 0);
+        EXPECT_EQ(label->text(), QString::fromUtf8(c.all));
+        EXPECT_EQ(focused(), field);
+        QTest::keyClick(field, Qt::Key_Tab);
+        EXPECT_NE(focused(), field);
+    }
+    // The customer type's key follows its code, and goes back to 0 with it.
+    Hook hook;
+    typeAndLeave(w->edtTipoCliente, "30");
+    EXPECT_EQ(w->vSequencialTipoCliente, 3);
+    EXPECT_EQ(w->statementOptions().vSequencialTipoCliente, 3);
+    typeAndLeave(w->edtTipoCliente, "31");
+    EXPECT_EQ(w->vSequencialTipoCliente, 0);
+}
+
+TEST_F(StatementWindowTest, EmptiedMemosGoBackToZero)
+{
+    Hook hook;
+    typeAndLeave(w->dbeMemoLinhaProdutos, "03\n\n  07 \n");
+    EXPECT_EQ(w->lblLinha->text(), "");
+    EXPECT_EQ(w->vLinhaProdutos, "03, 07");
+    typeAndLeave(w->dbeMemoLinhaProdutos, "");
+    EXPECT_EQ(w->dbeMemoLinhaProdutos->toPlainText(), "0");
+    EXPECT_EQ(w->lblLinha->text(), "<Todas>");
+    EXPECT_EQ(w->vLinhaProdutos, "0");
+    typeAndLeave(w->dbeTabelaPreco, "  \n ");
+    EXPECT_EQ(w->dbeTabelaPreco->toPlainText(), "0");
+    EXPECT_EQ(w->Lbl_TabelaPreco->text(), "<Todas>");
+    typeAndLeave(w->dbeEmpresa, "");
+    EXPECT_EQ(w->dbeEmpresa->toPlainText(), "");
+    EXPECT_EQ(w->lblEmpresa->text(), "<Todos>");
+    EXPECT_TRUE(hook.boxes.empty());
+}
+
+TEST_F(StatementWindowTest, LineAndPriceTableLookupsHideWhatTheMemoLists)
+{
+    QStringList codes;
+    Hook hook([&](QDialog& d) {
+        codes = gridColumn(d, 0);
+        choose(d, 0, "05");
+    });
+    typeAndLeave(w->dbeMemoLinhaProdutos, "03\n07");
+    w->B_Linha->click();
+    EXPECT_EQ(codes, (QStringList{"01", "02", "04", "05", "06", "08", "09", "10"}));
+    EXPECT_EQ(w->dbeMemoLinhaProdutos->toPlainText(), "03\n07\n05");
+    EXPECT_EQ(w->vLinhaProdutos, "03, 07, 05");
+    EXPECT_EQ(focused(), w->dbeMemoLinhaProdutos);
+
+    // "0" alone is no code: the lookup hides nothing and the choice replaces it.
+    typeAndLeave(w->dbeMemoLinhaProdutos, "");
+    w->B_Linha->click();
+    EXPECT_EQ(codes.size(), 10);
+    EXPECT_EQ(w->dbeMemoLinhaProdutos->toPlainText(), "05");
+
+    QStringList numbers;
+    QStringList descriptions;
+    Hook tables([&](QDialog& d) {
+        descriptions = gridColumn(d, 0);
+        numbers = gridColumn(d, 1);
+        choose(d, 1, "6");
+    });
+    typeAndLeave(w->dbeTabelaPreco, "1\n4");
+    w->Btn_TabelaPreco->click();
+    numbers.sort();
+    EXPECT_EQ(numbers, (QStringList{"2", "3", "5", "6", "7"}));
+    EXPECT_FALSE(descriptions.join(" ").contains("cancelada"));
+    EXPECT_EQ(w->dbeTabelaPreco->toPlainText(), "1\n4\n6");
+    EXPECT_EQ(w->Lbl_TabelaPreco->text(), "");
+    EXPECT_TRUE(tables.errors.empty());
+}
+
+TEST_F(StatementWindowTest, HeadOfficeLimitsTheCustomerLookupToItsBranches)
+{
+    const QString cnpj = DemoDatabase::column("SELECT cgc_matriz FROM quira_fin.cliente WHERE codigo_cliente = 5").value(0);
+    const QString nome = DemoDatabase::column("SELECT e.nome FROM quira_fin.cliente c JOIN quira_ven.entidade e "
+                                              "USING (id_entidade) WHERE c.codigo_cliente = 5")
+                             .value(0);
+    QStringList offered;
+    QStringList titles;
+    Hook hook([&](QDialog& d) {
+        offered = gridColumn(d, 0);
+        titles = gridTitles(d);
+        if (offered.contains("5"))
+            choose(d, 0, "5");
+        else
+            d.reject();
+    });
+    typeAndLeave(w->dbeCliente, "300");
+    w->btnMatriz->click();
+    EXPECT_EQ(titles, (QStringList{"Código", "Matriz", "CNPJ"}));
+    EXPECT_EQ(offered.size(), DemoDatabase::column("SELECT count(*) FROM quira_fin.cliente WHERE cgc = cgc_matriz")
+                                  .value(0)
+                                  .toInt());
+    EXPECT_EQ(w->dbeCliente->Value(), 0);
+    EXPECT_EQ(w->lblCliente->text(), "< Todos >");
+    EXPECT_EQ(w->edtMatriz->Value(), 5);
+    EXPECT_EQ(w->cnpjMatriz, cnpj);
+    EXPECT_EQ(w->txtMatriz->text(), nome);
+    EXPECT_EQ(w->statementOptions().cnpjMatriz, cnpj);
+    EXPECT_EQ(w->statementOptions().txtMatriz, nome);
+
+    w->B_Cliente->click();
+    offered.sort();
+    EXPECT_EQ(offered, (QStringList{"125", "185", "245", "65"}));
+    EXPECT_EQ(titles, (QStringList{"Código", "Razão Social", "Nome Fantasia", "CNPJ"}));
+
+    // A branch is no head office.
+    typeAndLeave(w->edtMatriz, "65");
+    ASSERT_EQ(hook.boxes.size(), 1u);
+    EXPECT_EQ(hook.boxes[0].text, "Este \"CNPJ\" não pertence a uma matriz!");
+    EXPECT_EQ(w->edtMatriz->Value(), 0);
+    EXPECT_EQ(w->cnpjMatriz, "");
+    EXPECT_EQ(w->txtMatriz->text(), "");
+    EXPECT_EQ(focused(), w->edtMatriz);
+
+    typeAndLeave(w->edtMatriz, "5");
+    EXPECT_EQ(w->cnpjMatriz, cnpj);
+    typeAndLeave(w->edtMatriz, "0");
+    EXPECT_EQ(w->cnpjMatriz, "");
+    EXPECT_EQ(w->txtMatriz->text(), "<Todos>");
+    w->B_Cliente->click();
+    EXPECT_EQ(offered.size(), 800);
+}
+
+TEST_F(StatementWindowTest, LookupsShowTheirColumnsAndChoicesAndF3OpensThem)
+{
+    struct Case {
+        const char* button;
+        QStringList titles;
+        bool tagged;
+        const char* column;    // preselected in the search bar
+        const char* op;
+    } cases[] = {
+        {"B_Empresa", {"Código", "Empresa"}, true, "Código", "Iniciado"},
+        {"B_Agente", {"Código", "Agente", "UF"}, true, "Código", "Iniciado"},
+        {"B_Pedido", {"Pedido", "Data Emissão", "Código Empresa", "Romaneio"}, true, "Pedido", "Iniciado"},
+        {"B_Linha", {"Código", "Descrição"}, true, "Código", "Iniciado"},
+        {"B_Produto", {"Código", "Descrição"}, true, "Código", "Iniciado"},
+        {"B_RegiaoVendas", {"Código", "Descrição"}, false, "Descrição", "Contendo"},
+        {"b_CategoriaPedido", {"Código", "Descrição"}, false, "Descrição", "Contendo"},
+        {"b_TipoPedido", {"Código", "Descrição"}, false, "Descrição", "Contendo"},
+        {"Btn_TabelaPreco", {"Descrição", "Número"}, true, "Descrição", "Iniciado"},
+        {"btnFiltrarMoeda", {"Código", "Cifra", "Descrição"}, false, "Código", "Iniciado"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.button);
+        QStringList titles;
+        QString sql;
+        QString column;
+        QString op;
+        Hook hook([&](QDialog& d) {
+            titles = gridTitles(d);
+            sql = static_cast<quira::SearchDialog&>(d).Query.sqlText();
+            column = child<QComboBox>(d, "ComboBox1")->currentText();
+            op = child<QComboBox>(d, "ComboBox2")->currentText();
+            d.reject();
+        });
+        child<QToolButton>(*w, c.button)->click();
+        EXPECT_EQ(hook.windows, 1);
+        for (QString& t : titles)
+            t = t.toUpper() == "UF" ? "UF" : t;
+        EXPECT_EQ(titles, c.titles);
+        EXPECT_EQ(sql.contains("/*PRG# 8906*/"), c.tagged);
+        EXPECT_EQ(column.toUpper(), QString::fromUtf8(c.column).toUpper());
+        EXPECT_EQ(op, QString::fromUtf8(c.op));
+        EXPECT_TRUE(hook.errors.empty()) << hook.errors.front();
+    }
+    // F3 in a field clicks its button; the warehouse opens the report search dialog.
+    QString chosenFrom;
+    Hook hook([&](QDialog& d) {
+        chosenFrom = d.objectName();
+        choose(d, 0, "3");
+    });
+    w->dbeAlmoxarifado->setFocus();
+    QTest::keyClick(w->dbeAlmoxarifado, Qt::Key_F3);
+    EXPECT_EQ(hook.windows, 1);
+    EXPECT_EQ(w->dbeAlmoxarifado->Value(), 3);
+    EXPECT_EQ(w->lblAlmoxarifado->text(), "Câmara Fria 2");
+    // F3 in the read-only field of the inactive currency mode does nothing.
+    w->edtConverterPara->setFocus();
+    QTest::keyClick(w->edtConverterPara, Qt::Key_F3);
+    EXPECT_EQ(hook.windows, 1);
+}
+
+TEST_F(StatementWindowTest, CurrencyModeSwitchesPanelHeightAndFields)
+{
+    Hook hook;
+    const int filterHeight = w->height();
+    w->rgMoeda->button(1)->click();
+    EXPECT_TRUE(w->panel_2B->isVisible());
+    EXPECT_EQ(w->height(), Window::kClientHeight);
+    EXPECT_TRUE(w->edtFiltrarMoeda->isReadOnly());
+    EXPECT_FALSE(w->btnFiltrarMoeda->isEnabled());
+    EXPECT_EQ(w->edtFiltrarMoeda->text(), "");
+    EXPECT_EQ(w->txtFiltrarMoeda->text(), "");
+    EXPECT_FALSE(w->edtConverterPara->isReadOnly());
+    EXPECT_EQ(w->edtConverterPara->Value(), 1);
+    EXPECT_EQ(w->txtConverterPara->text(), "Real");
+    EXPECT_EQ(w->edtValorCotacao->Value(), 1);
+    EXPECT_EQ(w->edtDataCotacao->date(), DataHoraServidor().date());
+
+    // The dollar's quotation of today, from the server.
+    typeAndLeave(w->edtConverterPara, "2");
+    EXPECT_EQ(w->txtConverterPara->text(), "Dólar Americano");
+    const double dollar = DemoDatabase::column("SELECT quira_fin.valor_indice(2, current_date)").value(0).toDouble();
+    EXPECT_DOUBLE_EQ(w->edtValorCotacao->Value(), std::round(dollar * 100) / 100);
+
+    w->rgMoeda->button(0)->click();
+    EXPECT_FALSE(w->panel_2B->isVisible());
+    EXPECT_EQ(w->height(), filterHeight);
+    EXPECT_EQ(w->edtFiltrarMoeda->Value(), 1);
+    EXPECT_EQ(w->txtFiltrarMoeda->text(), "Real");
+    EXPECT_TRUE(w->edtConverterPara->isReadOnly());
+    EXPECT_EQ(w->txtConverterPara->text(), "");
+    w->rgMoeda->button(1)->click();
+    w->rgMoeda->button(0)->click();
+    EXPECT_EQ(w->height(), filterHeight);
+
+    // An index that does not exist is reported; the run decides about it later.
+    typeAndLeave(w->edtFiltrarMoeda, "9");
+    ASSERT_EQ(hook.boxes.size(), 1u);
+    EXPECT_EQ(hook.boxes[0].text, QStringLiteral("ATENÇÃO! Moeda não localizada. Por favor verifique."));
+    EXPECT_EQ(w->txtFiltrarMoeda->text(), "");
+    EXPECT_EQ(w->edtFiltrarMoeda->Value(), 9);
+    EXPECT_TRUE(hook.errors.empty());
+}
+
+TEST_F(StatementWindowTest, MissingQuotationGoesToTheErrorHandlerAndTheValueStays)
+{
+    Hook hook;
+    DemoDatabase::exec("INSERT INTO quira_fin.indice (codigo_indice, cifra, descricao) VALUES (9, 'XX', 'Sem Cotação') "
+                       "ON CONFLICT DO NOTHING");
+    w->rgMoeda->button(1)->click();
+    w->edtValorCotacao->setValue(4.25);
+    typeAndLeave(w->edtConverterPara, "9");
+    EXPECT_EQ(hook.errors.size(), 1u);
+    EXPECT_EQ(w->txtConverterPara->text(), "Sem Cotação");
+    EXPECT_EQ(w->edtValorCotacao->Value(), 4.25);
+    EXPECT_TRUE(hook.boxes.empty());
+}
+
+TEST_F(StatementWindowTest, FilterModeCarriesNoQuotationWhateverThePanelHolds)
+{
+    Hook hook;
+    w->rgMoeda->button(1)->click();
+    typeAndLeave(w->edtConverterPara, "2");
+    w->rgConverterPara->button(1)->click();
+    typeAndLeave(w->edtValorCotacao, "5,5");
+    quira::StatementOptions o = w->statementOptions();
+    EXPECT_EQ(o.moedaModo, quira::CurrencyMode::Converter);
+    EXPECT_EQ(o.converterPara, 2);
+    EXPECT_EQ(o.cotacaoFonte, quira::QuotationSource::ValorInformado);
+    EXPECT_EQ(o.valorCotacao, 5.5);
+    EXPECT_EQ(o.dataCotacaoTexto, DataHoraServidor().date().toString("dd/MM/yyyy"));
+    EXPECT_EQ(o.txtConverterPara, "Dólar Americano");
+
+    w->rgMoeda->button(0)->click();
+    o = w->statementOptions();
+    EXPECT_EQ(o.moedaModo, quira::CurrencyMode::Filtrar);
+    EXPECT_EQ(o.filtrarMoeda, 1);
+    EXPECT_EQ(o.txtFiltrarMoeda, "Real");
+    EXPECT_FALSE(o.valorCotacao.has_value());
+    EXPECT_TRUE(o.dataCotacaoTexto.isEmpty());
+    // The panel still holds them.
+    EXPECT_EQ(w->edtValorCotacao->Value(), 5.5);
+}
+
+TEST_F(StatementWindowTest, OptionsReadBackWhatWasTyped)
+{
+    Hook hook;
+    typeAndLeave(w->dbeEmpresa, "1\n3");
+    typeAndLeave(w->dbeAgente, "3");
+    typeAndLeave(w->dbeCliente, "300");
+    typeAndLeave(w->dbeMemoLinhaProdutos, "01\n04");
+    typeAndLeave(w->dbeProduto, "1003");
+    typeAndLeave(w->dbeAlmoxarifado, "2");
+    typeAndLeave(w->edtRegiaoVendas, "4");
+    typeAndLeave(w->edtCategoriaPedido, "1");
+    typeAndLeave(w->edtTipoCliente, "20");
+    typeAndLeave(w->cxDataInicial, "01062026");
+    typeAndLeave(w->cxDataFinal, "30062026");
+    typeAndLeave(w->dbeTabelaPreco, "2\n5");
+    w->ckbQuebraMotivoDevolucao->click();
+    w->CkBExibiTabelaPreco->click();
+    w->rdjVendas->button(2)->click();
+    w->rdgTipoRel->button(3)->click();
+    typeAndLeave(w->edtFiltrarMoeda, "2");
+    ASSERT_TRUE(hook.boxes.empty()) << hook.texts().join(" / ").toStdString();
+
+    const quira::StatementOptions o = w->statementOptions();
+    EXPECT_EQ(o.empresas, (QStringList{"1", "3"}));
+    EXPECT_EQ(o.agente, 3);
+    EXPECT_EQ(o.matriz, 0);
+    EXPECT_EQ(o.cliente, 300);
+    EXPECT_EQ(o.pedido, 0);
+    EXPECT_EQ(o.linhasProduto, (QStringList{"01", "04"}));
+    EXPECT_EQ(o.produto, 1003);
+    EXPECT_EQ(o.almoxarifado, 2);
+    EXPECT_EQ(o.regiaoVendas, 4);
+    EXPECT_EQ(o.categoriaPedido, 1);
+    EXPECT_EQ(o.tipoCliente, 20);
+    EXPECT_EQ(o.vSequencialTipoCliente, 2);
+    EXPECT_EQ(o.dataInicialTexto, "01/06/2026");
+    EXPECT_EQ(o.dataFinalTexto, "30/06/2026");
+    EXPECT_EQ(o.tabelasPreco, (QStringList{"2", "5"}));
+    EXPECT_FALSE(o.quebraMotivoDevolucao);
+    EXPECT_TRUE(o.exibirTabelaPreco);
+    EXPECT_EQ(o.categoria, quira::SalesCategory::VendasETransferencias);
+    EXPECT_EQ(o.variante, quira::StatementVariant::SomenteResumo);
+    EXPECT_EQ(o.moedaModo, quira::CurrencyMode::Filtrar);
+    EXPECT_EQ(o.filtrarMoeda, 2);
+    EXPECT_EQ(o.txtFiltrarMoeda, "Dólar Americano");
+    EXPECT_EQ(o.cnpjMatriz, "");
+    EXPECT_EQ(o.txtMatriz, "<Todos>");
+
+    // An emptied date reads as the empty mask.
+    typeAndLeave(w->cxDataFinal, "");
+    EXPECT_EQ(w->statementOptions().dataFinalTexto, "  /  /    ");
+}
+
+TEST_F(StatementWindowTest, HostileMemoLinesChangeNoStatement)
+{
+    const QStringList hostile{"1' OR '1'='1", "0); DROP TABLE x; --", "'); DELETE FROM quira_ven.linha; --"};
+    const QString lines = hostile.join('\n');
+    QStringList rows;
+    Hook hook([&](QDialog& d) {
+        rows = gridColumn(d, 0);
+        d.reject();
+    });
+    typeAndLeave(w->dbeEmpresa, lines);
+    typeAndLeave(w->dbeMemoLinhaProdutos, lines);
+    typeAndLeave(w->dbeTabelaPreco, lines);
+    EXPECT_EQ(w->vLinhaProdutos, hostile.join(", "));
+
+    // The product lookup reads the lines as literals: no line has such a code.
+    w->B_Produto->click();
+    EXPECT_TRUE(rows.isEmpty()) << rows.join(",").toStdString();
+    // The line and price-table lookups read them as keyed-list elements: they hide nothing.
+    w->B_Linha->click();
+    EXPECT_EQ(rows.size(), 10);
+    w->Btn_TabelaPreco->click();
+    EXPECT_EQ(rows.size(), 7);
+    w->B_Empresa->click();
+    EXPECT_EQ(rows.size(), 4);
+    EXPECT_TRUE(hook.errors.empty()) << hook.errors.front();
+    EXPECT_EQ(DemoDatabase::column("SELECT count(*) FROM public.x").value(0), "1");
+    EXPECT_EQ(DemoDatabase::column("SELECT count(*) FROM quira_ven.linha").value(0), "10");
+    // The options carry the lines as typed, for the run to refuse.
+    EXPECT_EQ(w->statementOptions().empresas, hostile);
+    EXPECT_EQ(w->statementOptions().linhasProduto, hostile);
+    EXPECT_EQ(w->statementOptions().tabelasPreco, hostile);
+}
+
+TEST_F(StatementWindowTest, CaptionsFitAndFieldsAreNamedInEveryLanguage)
+{
+    struct Case {
+        int language;
+        const char* agent;
+        const char* title;
+    } cases[] = {
+        {1, "Agente", "Demonstrativo de Resultado de Vendas"},
+        {2, "Agente", "Estado de Resultado de Ventas"},
+        {3, "Agent", "Sales Result Statement"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.language);
+        quira::languageDispatcher().setActiveLanguage(c.language);
+        for (bool conversion : {false, true}) {
+            w->rgMoeda->button(conversion ? 1 : 0)->click();
+            QCoreApplication::processEvents();
+            EXPECT_EQ(w->windowTitle(), QString::fromUtf8(c.title));
+            // QUIRA_SCREENSHOT_DIR keeps a picture of each language and mode.
+            if (const QString dir = qEnvironmentVariable("QUIRA_SCREENSHOT_DIR"); !dir.isEmpty())
+                w->grab().save(QStringLiteral("%1/statement-window-%2-%3.png")
+                                   .arg(dir)
+                                   .arg(c.language)
+                                   .arg(conversion ? "conversion" : "filter"));
+            // Every caption, check box and radio button shows its whole text.
+            for (QWidget* widget : w->findChildren<QWidget*>()) {
+                if (!widget->isVisible())
+                    continue;
+                const bool caption = widget->objectName().startsWith("cap");
+                if (caption || qobject_cast<QCheckBox*>(widget) || qobject_cast<QRadioButton*>(widget)) {
+                    EXPECT_GE(widget->width(), widget->sizeHint().width()) << widget->objectName().toStdString();
+                    EXPECT_TRUE(w->rect().contains(QRect(widget->mapTo(w, QPoint(0, 0)), widget->size())))
+                        << widget->objectName().toStdString();
+                }
+            }
+        }
+        QAccessibleInterface* agent = QAccessible::queryAccessibleInterface(w->dbeAgente);
+        ASSERT_NE(agent, nullptr);
+        EXPECT_EQ(agent->text(QAccessible::Name), QString::fromUtf8(c.agent));
+        QAccessibleInterface* button = QAccessible::queryAccessibleInterface(w->B_Agente);
+        EXPECT_TRUE(button->text(QAccessible::Name).endsWith(QString::fromUtf8(c.agent)));
+        QAccessibleInterface* label = QAccessible::queryAccessibleInterface(w->lblAgente);
+        EXPECT_EQ(label->text(QAccessible::Name), "<Todos>");
+    }
+    quira::languageDispatcher().setActiveLanguage(1);
+}
+
+}  // namespace

@@ -1,19 +1,27 @@
-// queries_bench --conninfo '<libpq conninfo>' [--month YYYY-MM] [--runs N]
+// queries_bench --conninfo '<libpq conninfo>' [--month YYYY-MM | --year YYYY] [--runs N]
 //
-// Times every statement query at the default filters for one month (filter mode in the
-// national currency, the first warehouse, every other filter "all") and, in the same run, a
-// baseline of the work no query shape can avoid: one SELECT that scans the month's billing
-// rows, calls quira_mat.custo_medio_composto once per row and sums valor_produto_item and
-// the cost per product. Each timing is the median of N runs (after one warm-up run) of
-// open(), which fetches every row to the client. Prints one line per query with its median
-// and its ratio to the baseline's median; the last line is worst_ratio=<x>.
+// Times every statement query at the default filters (filter mode in the national currency,
+// the first warehouse, every other filter "all") for a month and for a whole year, and in
+// the same run a baseline of the work no query shape can avoid: one SELECT that scans the
+// period's billing rows, calls quira_mat.custo_medio_composto once per row and sums
+// valor_produto_item and the cost per product. Each timing is the median of N runs (after
+// one warm-up run) of Query::open(), which fetches every row to the client.
 //
-// The month defaults to the one in the middle of the billing rows' dates. Server settings
-// come from the conninfo: options='-c jit=off' measures without JIT compilation.
+// Without a period option both periods run: the month and the year in the middle of the
+// billing rows' dates. Per query it prints the median, the ratio to that period's baseline,
+// the rows, the server text of the result and the client's peak memory while opening it
+// (resident memory above what the process held before) and CPU time while opening it; the
+// last line is worst_ratio=<x> over every period run. Server settings come from the conninfo: options='-c jit=off'
+// measures without JIT compilation.
+#include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QTextStream>
 #include <algorithm>
+#include <functional>
+#include <malloc.h>
+#include <sys/resource.h>
 #include <vector>
 
 #include "db/database.h"
@@ -40,6 +48,24 @@ const char* const kBaseline =
     "  AND rvf.data_faturamento < CAST(:p_data_final AS timestamp) + interval '1 day'\n"
     "GROUP BY rvf.codigo_produto";
 
+struct UsageFailure {
+    QString message;
+};
+
+struct Period {
+    QString name;
+    QDate first;
+    QDate last;
+};
+
+struct Measure {
+    double seconds = 0;
+    double clientCpu = 0;  // this process's CPU seconds while opening (the last run)
+    int rows = 0;
+    qint64 textBytes = 0;
+    qint64 peakBytes = 0;
+};
+
 double median(std::vector<double> values)
 {
     std::sort(values.begin(), values.end());
@@ -55,18 +81,105 @@ QString scalar(const QString& sql)
     return q.isEmpty() ? QString() : q.field(0).asString();
 }
 
-template <class Run>
-double timeRuns(int runs, Run run, int* rows)
+// Resident memory of the process from /proc/self/status ("VmRSS" now, "VmHWM" the peak).
+qint64 statusKb(const char* key)
 {
-    run(rows);  // warm-up
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : f.readAll().split('\n'))
+        if (line.startsWith(key))
+            return line.mid(int(qstrlen(key)) + 1).trimmed().split(' ').first().toLongLong();
+    return 0;
+}
+
+double cpuSeconds()
+{
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return u.ru_utime.tv_sec + u.ru_stime.tv_sec + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
+// Frees what the allocator kept and restarts the peak at the current resident size.
+qint64 resetPeak()
+{
+    malloc_trim(0);
+    QFile f(QStringLiteral("/proc/self/clear_refs"));
+    if (f.open(QIODevice::WriteOnly))
+        f.write("5");
+    return statusKb("VmRSS:");
+}
+
+// Median of `runs` timed opens after a warm-up; rows, text and peak memory of the last.
+Measure measure(int runs, db::Query& query, const std::function<void()>& open)
+{
+    Measure m;
+    open();  // warm-up
+    query.close();
     std::vector<double> seconds;
     for (int i = 0; i < runs; ++i) {
+        const qint64 before = resetPeak();
+        const double cpu = cpuSeconds();
         QElapsedTimer timer;
         timer.start();
-        run(rows);
+        open();
         seconds.push_back(timer.nsecsElapsed() / 1e9);
+        m.clientCpu = cpuSeconds() - cpu;
+        m.peakBytes = (statusKb("VmHWM:") - before) * 1024;
+        m.rows = query.recordCount();
+        m.textBytes = query.textBytes();
+        query.close();
     }
-    return median(seconds);
+    m.seconds = median(seconds);
+    return m;
+}
+
+QString megabytes(qint64 bytes) { return QString::number(bytes / 1048576.0, 'f', 1); }
+
+// Runs the baseline and every query for one period; returns the worst ratio.
+double benchPeriod(QTextStream& out, const Period& period, int runs, const QString& warehouse,
+                   const QString& currency)
+{
+    const QString from = period.first.toString(QStringLiteral("yyyy-MM-dd"));
+    const QString to = period.last.toString(QStringLiteral("yyyy-MM-dd"));
+    const QString items = scalar(QStringLiteral(
+        "SELECT count(*) FROM quira_ven.v_relacao_faturamento WHERE data_faturamento >= '%1' "
+        "AND data_faturamento < DATE '%2' + 1").arg(from, to));
+    out << period.name << " " << from << " .. " << to << ": " << items << " billing items\n";
+    out.flush();
+
+    db::Query baseline;
+    baseline.setSql(QString::fromLatin1(kBaseline));
+    baseline.paramByName(QStringLiteral("codigo_almoxarifado")).asFloat(warehouse.toDouble());
+    baseline.paramByName(QStringLiteral("p_data_inicial")).asDateTime(period.first.startOfDay());
+    baseline.paramByName(QStringLiteral("p_data_final")).asDateTime(period.last.startOfDay());
+    const Measure base = measure(runs, baseline, [&] { baseline.open(); });
+    out << QStringLiteral("  %1 %2 s  rows=%3\n").arg(QStringLiteral("baseline"), -28).arg(base.seconds, 0, 'f', 3).arg(base.rows);
+    out.flush();
+
+    double worst = 0;
+    for (const QString& name : kQueries) {
+        quira::StatementRequest request;
+        request.query = name;
+        request.params = {{QStringLiteral("codigo_almoxarifado"), warehouse},
+                          {QStringLiteral("p_data_inicial"), from},
+                          {QStringLiteral("p_data_final"), to},
+                          {QStringLiteral("codigo_moeda"), currency}};
+        db::Query query;
+        const Measure m = measure(runs, query, [&] { quira::openStatementRequest(query, request); });
+        const double ratio = m.seconds / base.seconds;
+        worst = std::max(worst, ratio);
+        out << QStringLiteral("  %1 %2 s  ratio=%3  rows=%4  text=%5 MB  client_peak=%6 MB  client_cpu=%7 s\n")
+                   .arg(name, -28)
+                   .arg(m.seconds, 0, 'f', 3)
+                   .arg(ratio, 0, 'f', 2)
+                   .arg(m.rows)
+                   .arg(megabytes(m.textBytes), megabytes(m.peakBytes))
+                   .arg(m.clientCpu, 0, 'f', 3);
+        out.flush();
+    }
+    out << QStringLiteral("  %1_worst_ratio=%2\n").arg(period.name).arg(worst, 0, 'f', 2);
+    return worst;
 }
 
 }  // namespace
@@ -76,80 +189,82 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     QTextStream out(stdout);
     QTextStream err(stderr);
-    QString conninfo, month;
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral(
+        "Times every statement query against a baseline scan of the same billing rows, for a "
+        "month and a year in the middle of the data (or the period given)."));
+    parser.addHelpOption();
+    parser.addOption({QStringLiteral("conninfo"), QStringLiteral("Database to measure (libpq conninfo)."), QStringLiteral("CONNINFO")});
+    parser.addOption({QStringLiteral("month"), QStringLiteral("Measure this month only."), QStringLiteral("YYYY-MM")});
+    parser.addOption({QStringLiteral("year"), QStringLiteral("Measure this year only."), QStringLiteral("YYYY")});
+    parser.addOption({QStringLiteral("runs"), QStringLiteral("Timed runs per query (median)."), QStringLiteral("N"), QStringLiteral("3")});
+
+    std::vector<Period> periods;
+    QString conninfo;
     int runs = 3;
-    const QStringList args = app.arguments().mid(1);
-    for (int i = 0; i < args.size(); ++i) {
-        if (args[i] == QLatin1String("--conninfo") && i + 1 < args.size())
-            conninfo = args[++i];
-        else if (args[i] == QLatin1String("--month") && i + 1 < args.size())
-            month = args[++i];
-        else if (args[i] == QLatin1String("--runs") && i + 1 < args.size())
-            runs = std::max(1, args[++i].toInt());
-        else {
-            err << "usage: queries_bench --conninfo '<libpq conninfo>' [--month YYYY-MM] [--runs N]\n";
-            return 2;
+    try {
+        if (!parser.parse(app.arguments()))
+            throw UsageFailure{parser.errorText()};
+        if (parser.isSet(QStringLiteral("help"))) {
+            out << parser.helpText();
+            return 0;
         }
-    }
-    if (conninfo.isEmpty()) {
-        err << "queries_bench: --conninfo is required\n";
+        if (!parser.positionalArguments().isEmpty())
+            throw UsageFailure{QStringLiteral("Unexpected argument \"%1\"").arg(parser.positionalArguments().first())};
+        conninfo = parser.value(QStringLiteral("conninfo"));
+        if (conninfo.isEmpty())
+            throw UsageFailure{QStringLiteral("Missing --conninfo")};
+        bool ok = false;
+        runs = parser.value(QStringLiteral("runs")).toInt(&ok);
+        if (!ok || runs < 1)
+            throw UsageFailure{QStringLiteral("--runs needs a whole number of at least 1")};
+        if (parser.isSet(QStringLiteral("month")) && parser.isSet(QStringLiteral("year")))
+            throw UsageFailure{QStringLiteral("Give --month or --year, not both")};
+        if (parser.isSet(QStringLiteral("month"))) {
+            const QDate first = QDate::fromString(parser.value(QStringLiteral("month")) + QStringLiteral("-01"), QStringLiteral("yyyy-MM-dd"));
+            if (!first.isValid())
+                throw UsageFailure{QStringLiteral("--month needs YYYY-MM")};
+            periods.push_back({QStringLiteral("month"), first, first.addMonths(1).addDays(-1)});
+        }
+        if (parser.isSet(QStringLiteral("year"))) {
+            const QDate first = QDate::fromString(parser.value(QStringLiteral("year")) + QStringLiteral("-01-01"), QStringLiteral("yyyy-MM-dd"));
+            if (!first.isValid())
+                throw UsageFailure{QStringLiteral("--year needs YYYY")};
+            periods.push_back({QStringLiteral("year"), first, first.addYears(1).addDays(-1)});
+        }
+    } catch (const UsageFailure& e) {
+        err << "queries_bench: " << e.message << "\n" << parser.helpText();
         return 2;
     }
+
     try {
         db::Database database;
         database.setParams({QStringLiteral("SERVER NAME=") + conninfo});
         database.open();
 
-        if (month.isEmpty())
-            month = scalar(QStringLiteral(
+        if (periods.empty()) {
+            const QDate middle = QDate::fromString(scalar(QStringLiteral(
                 "SELECT to_char(min(data_faturamento) + (max(data_faturamento) - min(data_faturamento)) / 2, "
-                "'YYYY-MM') FROM quira_ven.v_relacao_faturamento"));
-        const QDate first = QDate::fromString(month + QStringLiteral("-01"), QStringLiteral("yyyy-MM-dd"));
-        if (!first.isValid()) {
-            err << "queries_bench: no billing rows, or a month that is not YYYY-MM\n";
-            return 2;
+                "'YYYY-MM-DD') FROM quira_ven.v_relacao_faturamento")), QStringLiteral("yyyy-MM-dd"));
+            if (!middle.isValid()) {
+                err << "queries_bench: no billing rows\n";
+                return 2;
+            }
+            const QDate month(middle.year(), middle.month(), 1);
+            const QDate year(middle.year(), 1, 1);
+            periods.push_back({QStringLiteral("month"), month, month.addMonths(1).addDays(-1)});
+            periods.push_back({QStringLiteral("year"), year, year.addYears(1).addDays(-1)});
         }
-        const QString from = first.toString(QStringLiteral("yyyy-MM-dd"));
-        const QString to = first.addMonths(1).addDays(-1).toString(QStringLiteral("yyyy-MM-dd"));
         const QString warehouse = scalar(QStringLiteral("SELECT min(codigo_almoxarifado) FROM quira_mat.almoxarifado"));
         const QString currency = scalar(QStringLiteral("SELECT moeda_nacional FROM quira.config_quira"));
-        const QString items = scalar(QStringLiteral(
-            "SELECT count(*) FROM quira_ven.v_relacao_faturamento WHERE data_faturamento >= '%1' "
-            "AND data_faturamento < DATE '%2' + 1").arg(from, to));
-        const QString jit = scalar(QStringLiteral("SELECT current_setting('jit')"));
-        out << "period " << from << " .. " << to << ": " << items << " billing items; warehouse "
-            << warehouse << ", currency " << currency << ", jit " << jit << ", median of " << runs
-            << " runs\n";
-        out.flush();
-
-        db::Query baseline;
-        baseline.setSql(QString::fromLatin1(kBaseline));
-        baseline.paramByName(QStringLiteral("codigo_almoxarifado")).asFloat(warehouse.toDouble());
-        baseline.paramByName(QStringLiteral("p_data_inicial")).asDateTime(first.startOfDay());
-        baseline.paramByName(QStringLiteral("p_data_final")).asDateTime(first.addMonths(1).addDays(-1).startOfDay());
-        int baselineRows = 0;
-        const double base = timeRuns(runs, [&](int* rows) { baseline.open(); *rows = baseline.recordCount(); baseline.close(); },
-                                     &baselineRows);
-        out << QStringLiteral("%1 %2 s  rows=%3\n").arg(QStringLiteral("baseline"), -28).arg(base, 0, 'f', 3).arg(baselineRows);
+        out << "warehouse " << warehouse << ", currency " << currency << ", jit "
+            << scalar(QStringLiteral("SELECT current_setting('jit')")) << ", work_mem "
+            << scalar(QStringLiteral("SELECT current_setting('work_mem')")) << ", median of " << runs << " runs\n";
         out.flush();
 
         double worst = 0;
-        for (const QString& name : kQueries) {
-            quira::StatementRequest request;
-            request.query = name;
-            request.params = {{QStringLiteral("codigo_almoxarifado"), warehouse},
-                              {QStringLiteral("p_data_inicial"), from},
-                              {QStringLiteral("p_data_final"), to},
-                              {QStringLiteral("codigo_moeda"), currency}};
-            db::Query query;
-            int rows = 0;
-            const double t = timeRuns(runs, [&](int* n) { quira::openStatementRequest(query, request); *n = query.recordCount(); query.close(); },
-                                      &rows);
-            const double ratio = t / base;
-            worst = std::max(worst, ratio);
-            out << QStringLiteral("%1 %2 s  ratio=%3  rows=%4\n").arg(name, -28).arg(t, 0, 'f', 3).arg(ratio, 0, 'f', 2).arg(rows);
-            out.flush();
-        }
+        for (const Period& period : periods)
+            worst = std::max(worst, benchPeriod(out, period, runs, warehouse, currency));
         out << QStringLiteral("worst_ratio=%1\n").arg(worst, 0, 'f', 2);
         return 0;
     } catch (const db::DatabaseError& e) {

@@ -7,6 +7,7 @@
 #include "db/cancel.h"
 #include "db/cell.h"
 #include "db/database.h"
+#include "db/row_filter.h"
 
 namespace db {
 namespace {
@@ -35,69 +36,6 @@ DatabaseError serverError(PGconn* conn, const PGresult* res)
         full = QString::fromUtf8(PQerrorMessage(conn)).trimmed();
     const QString message = primary ? QString::fromUtf8(primary) : full;
     return DatabaseError(message.toStdString(), state ? state : "", full.toStdString());
-}
-
-// FIELD = 'literal' (the name may be double-quoted; a bare number is taken as the literal).
-struct FilterText {
-    QString field;
-    QString literal;
-};
-
-FilterText parseFilter(const QString& filter)
-{
-    const auto malformed = [&](const char* why) {
-        return UsageError(QStringLiteral("Malformed filter \"%1\": %2; expected FIELD = 'text'.")
-                              .arg(filter, QString::fromUtf8(why)));
-    };
-    const QString s = filter.trimmed();
-    qsizetype i = 0;
-    FilterText out;
-    if (s.startsWith(QLatin1Char('"'))) {
-        const qsizetype close = s.indexOf(QLatin1Char('"'), 1);
-        if (close < 0)
-            throw malformed("unterminated field name");
-        out.field = s.mid(1, close - 1);
-        i = close + 1;
-    } else {
-        while (i < s.size() && (s[i].isLetterOrNumber() || s[i] == QLatin1Char('_')))
-            ++i;
-        out.field = s.left(i);
-    }
-    if (out.field.isEmpty())
-        throw malformed("no field name");
-    while (i < s.size() && s[i].isSpace())
-        ++i;
-    if (i >= s.size() || s[i] != QLatin1Char('='))
-        throw malformed("no '=' after the field name");
-    ++i;
-    while (i < s.size() && s[i].isSpace())
-        ++i;
-    if (i >= s.size())
-        throw malformed("no value after '='");
-    if (s[i] == QLatin1Char('\'')) {
-        ++i;
-        for (;;) {
-            if (i >= s.size())
-                throw malformed("unterminated literal");
-            if (s[i] == QLatin1Char('\'')) {
-                if (i + 1 < s.size() && s[i + 1] == QLatin1Char('\'')) {
-                    out.literal += QLatin1Char('\'');
-                    i += 2;
-                    continue;
-                }
-                ++i;
-                break;
-            }
-            out.literal += s[i++];
-        }
-        if (i != s.size())
-            throw malformed("text after the literal");
-    } else {
-        out.literal = s.mid(i);
-        if (!cell::parseNumber(out.literal))
-            throw malformed("the value is neither quoted text nor a number");
-    }
-    return out;
 }
 
 }  // namespace
@@ -191,25 +129,33 @@ Database& Query::resolveDatabase() const
     return *d;
 }
 
-PGresult* Query::run(Database& database)
+Query::Statement Query::prepare() const
 {
     const ParsedStatement& st = parsed();
     if (st.text.trimmed().isEmpty())
         throw UsageError(QStringLiteral("The query has no statement."));
+    Statement out;
     const int n = int(st.names.size());
-    std::vector<Oid> types(n);
-    std::vector<const char*> values(n);
+    out.types.resize(n);
+    out.values.resize(n);
     for (int i = 0; i < n; ++i) {
         auto it = m_params.find(st.names[i]);
         if (it == m_params.end() || !it->second.isSet())
             throw UsageError(QStringLiteral("Parameter %1 has no value.").arg(st.names[i]));
         const Param& p = it->second;
-        types[i] = oidOf(p.kind());
-        values[i] = p.isNull() ? nullptr : p.text().constData();
+        out.types[i] = oidOf(p.kind());
+        out.values[i] = p.isNull() ? nullptr : p.text().constData();
     }
-    const QByteArray text = st.text.toUtf8();
+    out.text = st.text.toUtf8();
+    return out;
+}
+
+PGresult* Query::run(Database& database)
+{
+    const Statement st = prepare();
     PGconn* conn = database.handle();
-    PGresult* res = execParams(conn, text.constData(), n, types.data(), values.data());
+    PGresult* res = execParams(conn, st.text.constData(), int(st.types.size()), st.types.data(),
+                               st.values.data());
     const ExecStatusType status = res ? PQresultStatus(res) : PGRES_FATAL_ERROR;
     if (status == PGRES_TUPLES_OK || status == PGRES_COMMAND_OK)
         return res;
@@ -222,13 +168,86 @@ PGresult* Query::run(Database& database)
     throw error;
 }
 
+// Rows arrive one result per row (libpq's single-row mode) and are copied into the row
+// store at once, so the client never holds libpq's bulkier whole result. Waiting for the
+// server goes through the installed waiter (db/cancel.h), so a cancelled statement fails
+// like any other. Every result is read to the end, also after a failure, so the connection
+// is idle again when this returns; the first failure is the one reported (a backend that
+// ends reports the server's own text, not only that the socket closed).
+void Query::fetch(Database& database)
+{
+    const Statement st = prepare();
+    PGconn* conn = database.handle();
+    StatementWaiter* waiter = statementWaiter();
+    if (!PQsendQueryParams(conn, st.text.constData(), int(st.types.size()), st.types.data(),
+                           st.values.data(), nullptr, nullptr, 0))
+        throw serverError(conn, nullptr);
+    PQsetSingleRowMode(conn);
+    std::optional<DatabaseError> failure;
+    bool empty = false;
+    bool described = false;
+    for (;;) {
+        bool readable = true;
+        while (readable && PQisBusy(conn)) {
+            if (waiter)
+                waiter->wait(conn);
+            else
+                waitForSocket(conn, -1);
+            readable = PQconsumeInput(conn) != 0;  // a lost connection: PQgetResult says so
+        }
+        PGresult* res = PQgetResult(conn);
+        if (!res)
+            break;
+        const ExecStatusType status = PQresultStatus(res);
+        const bool rows = status == PGRES_SINGLE_TUPLE || status == PGRES_TUPLES_OK ||
+                          status == PGRES_COMMAND_OK;
+        if (rows && !failure && !empty) {
+            if (!described) {
+                describe(res);
+                described = true;
+            }
+            if (status == PGRES_SINGLE_TUPLE)
+                m_rows.append(res, 0);
+        } else if (status == PGRES_EMPTY_QUERY) {
+            empty = true;
+        } else if (!rows && !failure) {
+            failure = serverError(conn, res);
+        }
+        PQclear(res);
+        if (PQstatus(conn) == CONNECTION_BAD)
+            break;
+    }
+    if (failure || empty || !described) {
+        m_rows.reset(0);
+        m_columnNames.clear();
+        m_columnTypes.clear();
+        if (failure)
+            throw *failure;
+        if (empty)
+            throw UsageError(QStringLiteral("The query has no statement."));
+        throw serverError(conn, nullptr);
+    }
+}
+
+void Query::describe(const PGresult* res)
+{
+    const int n = PQnfields(res);
+    m_columnNames.clear();
+    m_columnTypes.clear();
+    for (int i = 0; i < n; ++i) {
+        m_columnNames.append(QString::fromUtf8(PQfname(res, i)));
+        m_columnTypes.push_back(PQftype(res, i));
+    }
+    m_rows.reset(n);
+}
+
 void Query::open()
 {
     close();
     Database& database = resolveDatabase();
-    PGresult* res = run(database);
-    m_result = res;
-    m_rowCount = PQntuples(res);
+    fetch(database);
+    m_active = true;
+    m_rowCount = m_rows.rowCount();
     const char* dateStyle = PQparameterStatus(database.handle(), "DateStyle");
     m_monthFirst = dateStyle && QByteArray(dateStyle).contains("MDY") &&
                    !QByteArray(dateStyle).startsWith("ISO");
@@ -259,10 +278,10 @@ void Query::close()
         m_database->detach(this);
         m_database = nullptr;
     }
-    if (m_result) {
-        PQclear(m_result);
-        m_result = nullptr;
-    }
+    m_active = false;
+    m_rows.reset(0);
+    m_columnNames.clear();
+    m_columnTypes.clear();
     m_rowCount = 0;
     m_fields.clear();
     m_fieldIndex.clear();
@@ -274,17 +293,17 @@ void Query::close()
 
 void Query::buildFields()
 {
-    const int n = PQnfields(m_result);
+    const int n = int(m_columnNames.size());
     m_fields.reserve(n);
     m_fieldIndex.reserve(n);
     for (int i = 0; i < n; ++i) {
-        const QString serverName = QString::fromUtf8(PQfname(m_result, i));
+        const QString& serverName = m_columnNames[i];
         const QString base = serverName.toUpper();
         QString name = base;
         for (int k = 1; m_fieldIndex.contains(name); ++k)
             name = base + QLatin1Char('_') + QString::number(k);
         m_fieldIndex.insert(name, i);
-        m_fields.emplace_back(new Field(this, i, name, serverName, PQftype(m_result, i)));
+        m_fields.emplace_back(new Field(this, i, name, serverName, m_columnTypes[size_t(i)]));
     }
 }
 
@@ -295,14 +314,12 @@ detail::Cell Query::cellAt(int row, int column) const
         if (it != m_edits.constEnd())
             return {it->text.constData(), int(it->text.size()), it->isNull, true};
     }
-    if (PQgetisnull(m_result, row, column))
-        return {};
-    return {PQgetvalue(m_result, row, column), PQgetlength(m_result, row, column), false, false};
+    return m_rows.cell(row, column);
 }
 
 int Query::currentRow(const QString& what) const
 {
-    if (!m_result)
+    if (!m_active)
         throw UsageError(QStringLiteral("Field %1: the query is not open.").arg(what));
     const int count = recordCount();
     if (m_pos < 0 || m_pos >= count)
@@ -318,7 +335,7 @@ int Query::currentRow(const QString& what) const
 
 int Query::recordCount() const
 {
-    if (!m_result)
+    if (!m_active)
         return 0;
     return m_filterApplied ? int(m_visible.size()) : m_rowCount;
 }
@@ -361,7 +378,7 @@ void Query::setRecNo(int recNo)
 
 Field& Query::field(int index)
 {
-    if (!m_result)
+    if (!m_active)
         throw UsageError(QStringLiteral("Field %1: the query is not open.").arg(index));
     if (index < 0 || index >= fieldCount())
         throw UsageError(QStringLiteral("Field %1 does not exist; the query has %2 fields.")
@@ -380,7 +397,7 @@ Field* Query::findField(const QString& name)
 
 Field& Query::fieldByName(const QString& name)
 {
-    if (!m_result)
+    if (!m_active)
         throw UsageError(QStringLiteral("Field %1: the query is not open.").arg(name));
     if (Field* f = findField(name))
         return *f;
@@ -407,9 +424,9 @@ void Query::setFieldValue(const QString& name, const QVariant& value)
 void Query::setFilter(const QString& filter)
 {
     if (m_filtered && !filter.trimmed().isEmpty())
-        parseFilter(filter);  // a malformed text is refused before it replaces the old one
+        parseRowFilter(filter);  // a malformed text is refused before it replaces the old one
     m_filter = filter;
-    if (m_filtered && m_result) {
+    if (m_filtered && m_active) {
         applyFilter();
         m_pos = 0;
     }
@@ -418,10 +435,10 @@ void Query::setFilter(const QString& filter)
 void Query::setFiltered(bool on)
 {
     if (on && !m_filter.trimmed().isEmpty())
-        parseFilter(m_filter);
+        parseRowFilter(m_filter);
     const bool wasOn = m_filtered;
     m_filtered = on;
-    if (m_result) {
+    if (m_active) {
         try {
             applyFilter();
         } catch (...) {
@@ -437,9 +454,9 @@ void Query::applyFilter()
 {
     m_visible.clear();
     m_filterApplied = false;
-    if (!m_filtered || !m_result || m_filter.trimmed().isEmpty())
+    if (!m_filtered || !m_active || m_filter.trimmed().isEmpty())
         return;
-    const FilterText ft = parseFilter(m_filter);
+    const RowFilter ft = parseRowFilter(m_filter);
     Field* f = findField(ft.field);
     if (!f)
         throw UsageError(QStringLiteral("Filter \"%1\": field %2 not found; the query has %3.")

@@ -26,8 +26,8 @@
 //   asDate / asDateTime    timestamp, ISO text
 //   clear()                null, type unknown
 //
-// Rows. open() runs the statement and keeps the whole result (rows are read straight from
-// libpq's result, nothing is copied). Navigation moves over the visible rows: all of them,
+// Rows. open() runs the statement and keeps the whole result: each row's server text is
+// copied once into a compact store as it arrives, and a cell is converted only when read. Navigation moves over the visible rows: all of them,
 // or those passing the filter while filtered. After open() the first row is current.
 //   first()/last()         to the first/last visible row
 //   next()/prior()         one row on; next() from the last row goes past the end (eof()),
@@ -68,6 +68,7 @@
 #include <libpq-fe.h>
 
 #include "db/errors.h"
+#include "db/row_store.h"
 #include "db/sql_parameters.h"
 
 namespace db {
@@ -75,15 +76,6 @@ namespace db {
 class Database;
 class Query;
 
-namespace detail {
-// One cell's text as read by fields; internal.
-struct Cell {
-    const char* data = nullptr;  // server text (or the edited value)
-    int length = 0;
-    bool isNull = true;
-    bool edited = false;  // an in-memory edit: blobs hold raw bytes instead of bytea text
-};
-}  // namespace detail
 
 enum class FieldType {
     String,    // text, varchar, char and every type not listed below
@@ -227,7 +219,9 @@ public:
     qint64 execSql();
     // Frees the rows, the fields and the in-memory edits. Harmless when closed.
     void close();
-    bool active() const { return m_result != nullptr; }
+    bool active() const { return m_active; }
+    // Bytes of server text held for the rows (0 when closed): the measure of a result's size.
+    qint64 textBytes() const { return m_rows.textBytes(); }
 
     // Navigation over the visible rows (see the top of the file).
     void first();
@@ -271,9 +265,18 @@ private:
         QString literal;
     };
 
+    struct Statement {
+        QByteArray text;
+        std::vector<Oid> types;
+        std::vector<const char*> values;  // into the parameters' texts
+    };
+
     const ParsedStatement& parsed() const;
     Database& resolveDatabase() const;
-    PGresult* run(Database& database);
+    Statement prepare() const;
+    PGresult* run(Database& database);  // execSql: the whole result
+    void fetch(Database& database);     // open: rows into m_rows
+    void describe(const PGresult* res);
     void buildFields();
     void applyFilter();
     // Result row of the current position; UsageError naming `what` when there is none.
@@ -289,7 +292,10 @@ private:
     mutable bool m_parsedValid = false;
 
     Database* m_database = nullptr;
-    PGresult* m_result = nullptr;
+    bool m_active = false;
+    QStringList m_columnNames;
+    std::vector<Oid> m_columnTypes;
+    detail::RowStore m_rows;
     int m_rowCount = 0;
     bool m_monthFirst = false;  // the session's DateStyle writes m/d/y
     std::vector<std::unique_ptr<Field>> m_fields;

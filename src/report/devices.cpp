@@ -1,6 +1,7 @@
 #include "report/devices.h"
 
 #include "report/layout.h"
+#include "report/pdf_writer.h"
 #include "report/text_metrics.h"
 
 #include <QPageLayout>
@@ -193,7 +194,8 @@ PageList listOf(const PageStore& store)
             [&store](int number, const PageUse& use) { store.withPage(number, use); }};
 }
 
-void writePdfPages(const PageList& pages, const QString& fileName, const QString& title)
+// Through QPainter into QPdfWriter: for fonts the PDF writer cannot embed itself.
+void writePdfWithQt(const PageList& pages, const QString& fileName, const QString& title)
 {
     QPdfWriter writer(fileName);
     writer.setResolution(1200);
@@ -215,6 +217,20 @@ void writePdfPages(const PageList& pages, const QString& fileName, const QString
     }
     if (!painter.end())
         throw std::runtime_error("cannot finish the PDF file " + fileName.toStdString());
+}
+
+void writePdfPages(const PageList& pages, const QString& fileName, const QString& title)
+{
+    try {
+        PdfWriter writer(fileName, pages.paperSize, title);
+        for (int i = 1; i <= pages.count; ++i)
+            pages.visit(i, [&](const Page& page, const Document& resources, int count) {
+                writer.addPage(page, resources, count);
+            });
+        writer.finish();
+    } catch (const PdfFallback&) {
+        writePdfWithQt(pages, fileName, title);
+    }
 }
 
 bool printPages(const PageList& pages, QPrinter& printer, const PrintOptions& options)

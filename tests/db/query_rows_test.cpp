@@ -259,6 +259,38 @@ TEST_F(Filtered, MalformedFilterIsRefusedClearly)
     EXPECT_EQ(q->recordCount(), 2);
 }
 
+// Rows are copied as they arrive: many rows over several blocks of memory, a row wider than
+// the short offsets reach, nulls beside empty texts, and a failure after rows were sent.
+TEST_F(Rows, LargeAndWideResultsReadBackExactly)
+{
+    auto q = openQuery(
+        "select g as n, repeat(chr(65 + g % 26), 300) as t, case when g % 3 = 0 then null"
+        " when g % 3 = 1 then '' else 'x' end as maybe from generate_series(1, 30000) g");
+    ASSERT_EQ(q->recordCount(), 30000);
+    EXPECT_EQ(q->textBytes(), qint64(30000) * 300 + 138894 + 10000);  // digits of 1..30000, the x's
+    for (int n : {1, 2, 3, 14000, 29999, 30000}) {
+        SCOPED_TRACE(n);
+        q->setRecNo(n);
+        EXPECT_EQ(q->fieldByName("N").asInteger(), n);
+        EXPECT_EQ(q->fieldByName("T").asString(), QString(300, QChar(u'A' + n % 26)));
+        EXPECT_EQ(q->fieldByName("MAYBE").isNull(), n % 3 == 0);
+        EXPECT_EQ(q->fieldByName("MAYBE").asString(), n % 3 == 2 ? "x" : "");
+    }
+
+    q = openQuery("select null::text as a, repeat('w', 40000) as wide, 'end' as z, null::int as n");
+    EXPECT_TRUE(q->fieldByName("A").isNull());
+    EXPECT_EQ(q->fieldByName("WIDE").asString(), QString(40000, QLatin1Char('w')));
+    EXPECT_EQ(q->fieldByName("Z").asString(), "end");
+    EXPECT_TRUE(q->fieldByName("N").isNull());
+
+    db::Query failing;
+    failing.setSql("select 1 / (5000 - g) as x from generate_series(1, 100000) g");
+    EXPECT_THROW(failing.open(), db::DatabaseError);
+    EXPECT_FALSE(failing.active());
+    q = openQuery("select 2 as two");  // the connection is idle again
+    EXPECT_EQ(q->fieldByName("TWO").asInteger(), 2);
+}
+
 TEST_F(Rows, InMemoryEditsAreReadBackAndNeverSent)
 {
     dbtest::rawValue(host, "create temp table t_sel (codigo numeric, nome text)");

@@ -20,6 +20,9 @@
 #include <QVBoxLayout>
 #include <QWindow>
 #include <stdexcept>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include "core/guard.h"
 #include "forms/base/dialogs.h"
@@ -383,6 +386,8 @@ void TF_Preview::generate()
     report::Report* r = m_report;
     report::PageStore* store = m_store.get();
     m_worker = std::thread([this, r, store] {
+        // Below the window's own thread: paging and scrolling stay smooth while pages come.
+        setpriority(PRIO_PROCESS, id_t(syscall(SYS_gettid)), 5);
         std::exception_ptr failure;
         try {
             r->generate(*store);

@@ -35,7 +35,7 @@ linhas AS (
               ELSE (CASE WHEN v.vb = 0 THEN 0 ELSE v.vb END)
                    - f.frete
                    - (CASE WHEN v.vb = 0 OR v.s = 0 THEN 0 ELSE v.s END) END AS venda_liquida
-  FROM faturamento f
+  FROM faturamento_devolucao f
   CROSS JOIN LATERAL (
     SELECT f.venda_bruta_temp + f.frete + f.stipi + f.despesas_acessorias AS vb,
            f.comissao + f.icms + f.pis_cofins + f.despesas_acessorias AS s
@@ -73,38 +73,7 @@ janelas AS (
                  ORDER BY descricao_tipo, motivo_devolucao_bo, codigo_produto
                  RANGE BETWEEN UNBOUNDED PRECEDING AND CURRENT ROW)
 ),
--- Filter descriptions for the report header; one row, independent of the billing rows.
-cabecalho AS (
-  SELECT
-    trim(session_user) AS usuario,
-    CASE WHEN par.p_codigo_representante = 0 THEN '<Todos>'
-         ELSE CAST(trim_scale(par.p_codigo_representante) AS varchar) END AS p_codigo_representante,
-    CASE WHEN par.sequencial_pedido = 0 THEN '<Todos>'
-         ELSE CAST(trim_scale(par.sequencial_pedido) AS varchar) END AS p_sequencial_pedido,
-    CASE WHEN par.codigo_produto = 0 THEN '<Todos>'
-         ELSE (SELECT concat(p.codigo_produto, ' - ', p.descricao) FROM quira_ven.produto p
-               WHERE CAST(nullif(p.codigo_produto, '') AS numeric) = par.codigo_produto) END AS p_codigo_produto,
-    CASE WHEN par.codigo_almoxarifado = 0 THEN '<Todos>'
-         ELSE (SELECT concat(a.codigo_almoxarifado, ' - ', a.nome) FROM quira_mat.almoxarifado a
-               WHERE a.codigo_almoxarifado = par.codigo_almoxarifado) END AS p_codigo_almoxarifado,
-    CASE WHEN par.sequencial_regiao_venda = 0 THEN '<Todas>'
-         ELSE concat(trim_scale(par.sequencial_regiao_venda), ' - ',
-                     (SELECT r.nome FROM quira_fin.regiao_venda r
-                      WHERE r.sequencial_regiao_venda = par.sequencial_regiao_venda)) END AS p_regiao_venda,
-    CASE WHEN par.sequencial_tipo_cliente = 0 THEN '<Todos>'
-         ELSE (SELECT concat(t.codigo_tipo_cliente, ' - ', t.descricao) FROM quira_fin.tipo_cliente t
-               WHERE t.sequencial_tipo_cliente = par.sequencial_tipo_cliente) END AS p_tipo_cliente,
-    CASE WHEN par.categoria_saida = 0 THEN '<Todas>'
-         ELSE concat(trim_scale(par.categoria_saida), ' - ',
-                     (SELECT c.descricao FROM quira_ven.categoria_pedido c
-                      WHERE c.sequencial_categoria_pedido = par.categoria_saida)) END AS p_categoria_pedido,
-    CASE WHEN par.codigo_cliente = 0 THEN '<Todos>'
-         ELSE (SELECT c.razao_social FROM quira_fin.cliente c
-               WHERE c.codigo_cliente = par.codigo_cliente) END AS p_codigo_cliente,
-    par.p_data_inicial,
-    par.p_data_final
-  FROM parametros par
-)
+-- @include cabecalho.sql cliente_razao
 SELECT
   j.codigo_produto         AS "CODIGO_PRODUTO",
   j.descricao_produto      AS "DESCRICAO_PRODUTO",

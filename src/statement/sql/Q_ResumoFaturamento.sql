@@ -31,7 +31,7 @@ venda_linhas AS (
          CASE WHEN v.b = 0 THEN 0
               ELSE (CASE WHEN v.vb = 0 THEN 0 ELSE v.vb END)
                    - f.frete - (CASE WHEN v.vb = 0 OR v.s = 0 THEN 0 ELSE v.s END) END AS venda_liquida
-  FROM venda f
+  FROM faturamento f
   CROSS JOIN LATERAL (
     SELECT CASE WHEN f.unidade <> 'KG' THEN f.quantidade ELSE f.peso END AS b,
            f.venda_bruta_temp + f.frete + f.stipi + f.despesas_acessorias AS vb,
@@ -46,7 +46,7 @@ devolucao_linhas AS (
          CASE WHEN v.b = 0 THEN 0
               ELSE (CASE WHEN v.vb = 0 THEN 0 ELSE v.vb END)
                    - f.frete - (CASE WHEN v.vb = 0 OR v.s_dev = 0 THEN 0 ELSE v.s_dev END) END AS venda_liquida_dev
-  FROM devolucao f
+  FROM faturamento_devolucao f
   CROSS JOIN LATERAL (
     SELECT CASE WHEN f.unidade <> 'KG' THEN f.quantidade ELSE f.peso END AS b,
            f.venda_bruta_temp + f.frete + f.stipi + f.despesas_acessorias AS vb,

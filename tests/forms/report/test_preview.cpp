@@ -10,7 +10,11 @@
 #include <QTest>
 #include <QToolButton>
 #include <gtest/gtest.h>
+#include <atomic>
+#include <chrono>
+#include <climits>
 #include <functional>
+#include <thread>
 
 #include "core/guard.h"
 #include "forms/base/dialogs.h"
@@ -274,4 +278,90 @@ TEST(PreviewDevice, ScreenOutputShowsTheGeneratedPagesWithoutGeneratingAgain)
     });
     EXPECT_TRUE(report::output(*sample.report));
     EXPECT_EQ(shown, 1);
+}
+
+namespace {
+
+// The preview while pages generate: a detail handler holds the worker on page 3 of the first
+// pass until the test lets it go on.
+class PreviewWhileGenerating : public Preview {
+protected:
+    std::atomic<bool> release{false};
+    std::atomic<int> details{0};
+    void holdOnPage(int page)
+    {
+        report::Report* r = sample.report.get();
+        r->detailBand()->beforePrint = [this, r, page] {
+            ++details;
+            while (r->currentPass() == 1 && r->pageNumber() >= page && !release)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        };
+    }
+    // Lets a held worker go before the window waits for it, whatever the test did.
+    struct Release {
+        std::atomic<bool>& flag;
+        ~Release() { flag = true; }
+    };
+};
+
+}  // namespace
+
+TEST_F(PreviewWhileGenerating, FirstPageShowsAndALaterPageIsAwaited)
+{
+    sample = testreport::sampleReport(30);
+    holdOnPage(3);
+    Release guard{release};
+    bool ran = false;
+    quira::DialogHookScope hook([&](const quira::DialogRequest& r) -> quira::DialogAnswer {
+        if (r.kind != quira::DialogKind::ModalWindow || r.window != preview.get() || ran)
+            return {};
+        ran = true;
+        QApplication::setActiveWindow(preview.get());
+        // Pages 1 and 2 are there; the window hears of them through its event queue.
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] { return preview->L_Status->text() == QStringLiteral("Página 1 de 2 (gerando ...)"); }))
+            << preview->L_Status->text().toStdString();
+        EXPECT_FALSE(preview->Executed);
+        EXPECT_TRUE(preview->generating());
+        EXPECT_EQ(page(), 1);
+        key(Qt::Key_End, Qt::ControlModifier);  // the last page is not there yet
+        EXPECT_EQ(page(), 1);
+        EXPECT_EQ(preview->viewer->awaitedPage(), INT_MAX);
+        EXPECT_TRUE(preview->L_Status->text().startsWith(QStringLiteral("Gerando até a última página")))
+            << preview->L_Status->text().toStdString();
+        release = true;
+        EXPECT_TRUE(QTest::qWaitFor([&] { return preview->Executed; }, 20000));
+        EXPECT_EQ(page(), 30);
+        EXPECT_EQ(preview->pageField->Value(), 30);
+        EXPECT_EQ(preview->L_Status->text(), QStringLiteral("Página 30 de 30"));
+        preview->close();
+        return {};
+    });
+    preview->Execute(*sample.report);
+    EXPECT_TRUE(ran);
+    EXPECT_TRUE(failures.empty());
+}
+
+TEST_F(PreviewWhileGenerating, ClosingStopsTheGeneration)
+{
+    sample = testreport::sampleReport(200);
+    holdOnPage(3);
+    Release guard{release};
+    bool ran = false;
+    quira::DialogHookScope hook([&](const quira::DialogRequest& r) -> quira::DialogAnswer {
+        if (r.kind != quira::DialogKind::ModalWindow || r.window != preview.get() || ran)
+            return {};
+        ran = true;
+        QApplication::setActiveWindow(preview.get());
+        EXPECT_TRUE(QTest::qWaitFor([&] { return preview->viewer->pageCount() >= 2; }));
+        release = true;  // generation goes on until the window closes
+        key(Qt::Key_Escape);
+        return {};
+    });
+    preview->Execute(*sample.report);
+    EXPECT_TRUE(ran);
+    EXPECT_FALSE(preview->generating());
+    EXPECT_FALSE(preview->Executed);
+    EXPECT_LT(details.load(), 200 * 34);  // far from both passes of 200 pages
+    EXPECT_TRUE(failures.empty());
 }

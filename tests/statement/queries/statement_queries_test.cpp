@@ -5,6 +5,10 @@
 // one query through the statement binding routine (quira::openStatementRequest, the engine
 // of the statement-query tool) on the database "Data_Base" and compares the chosen columns
 // with the expected rows, or expects opening to fail with the given server message.
+//
+// Every file runs twice: on the demo catalogue, and on a catalogue that holds the server
+// contract only (contract_only.sql: the billing rows as a plain table, the demo's invoice
+// tables dropped), where every figure must come out the same.
 #include <QDir>
 #include <QTextStream>
 #include <gtest/gtest.h>
@@ -46,24 +50,29 @@ querytest::Assignments parametersOf(const CaseFile& file, const Case& c)
 
 QString describe(const QStringList& lines) { return lines.join(QLatin1Char('\n')); }
 
-class StatementQueries : public ::testing::TestWithParam<std::string> {};
+enum class Catalogue { Demo, ContractOnly };
+
+class StatementQueries : public ::testing::TestWithParam<std::tuple<std::string, Catalogue>> {};
 
 TEST_P(StatementQueries, CasesMatchTheirExpectedRows)
 {
-    const CaseFile file = querytest::readCaseFile(casesDir() + QLatin1Char('/') + QString::fromStdString(GetParam()));
+    const std::string fileName = std::get<0>(GetParam());
+    const CaseFile file = querytest::readCaseFile(casesDir() + QLatin1Char('/') + QString::fromStdString(fileName));
     ASSERT_FALSE(file.cases.isEmpty());
 
     const QString conninfo = testsupport::scratchDatabase();
     testsupport::runSqlFile(conninfo, casesDir() + QStringLiteral("/masters.sql"));
     if (!file.fixture.isEmpty())
         testsupport::execSql(conninfo, file.fixture);
+    if (std::get<1>(GetParam()) == Catalogue::ContractOnly)
+        testsupport::runSqlFile(conninfo, QStringLiteral(QUIRA_QUERY_CONTRACT_ONLY_SQL));
 
     db::Database database;
     database.setParams({QStringLiteral("SERVER NAME=") + conninfo});
     database.open();
 
     for (const Case& c : file.cases) {
-        SCOPED_TRACE(QStringLiteral("%1:%2 %3").arg(GetParam().c_str()).arg(c.line).arg(c.name).toStdString());
+        SCOPED_TRACE(QStringLiteral("%1:%2 %3").arg(fileName.c_str()).arg(c.line).arg(c.name).toStdString());
         for (const QString& statement : c.sql) {
             db::Query q;
             q.setSql(statement);
@@ -110,13 +119,16 @@ TEST_P(StatementQueries, CasesMatchTheirExpectedRows)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, StatementQueries, ::testing::ValuesIn(caseFileNames()),
-                         [](const ::testing::TestParamInfo<std::string>& info) {
-                             std::string name = info.param.substr(0, info.param.find('.'));
+INSTANTIATE_TEST_SUITE_P(Cases, StatementQueries,
+                         ::testing::Combine(::testing::ValuesIn(caseFileNames()),
+                                            ::testing::Values(Catalogue::Demo, Catalogue::ContractOnly)),
+                         [](const auto& info) {
+                             const std::string& file = std::get<0>(info.param);
+                             std::string name = file.substr(0, file.find('.'));
                              for (char& ch : name)
                                  if (!isalnum(static_cast<unsigned char>(ch)))
                                      ch = '_';
-                             return name;
+                             return name + (std::get<1>(info.param) == Catalogue::Demo ? "_demo" : "_contract_only");
                          });
 
 // Checks of the case-file comparison itself: a wrong figure must fail.

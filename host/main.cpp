@@ -10,6 +10,8 @@
 // --close-after closes the plug-in's windows after that many seconds (for a screen nobody
 // watches, such as Xvfb); --screenshot saves the window shown at that moment first.
 #include <QApplication>
+#include <QCommandLineOption>
+#include <QCommandLineParser>
 #include <QEventLoop>
 #include <QTimer>
 #include <QWidget>
@@ -29,7 +31,7 @@ namespace {
 
 struct Options {
     QString conninfo;
-    QString plugin = QStringLiteral(QUIRA_DEFAULT_PLUGIN);
+    QString plugin;
     int language = 1;
     int company = 1;
     bool modeless = false;
@@ -38,59 +40,77 @@ struct Options {
     QString screenshot;
 };
 
-[[noreturn]] void usage(const char* message)
+// The host has no QCoreApplication while it parses (the plug-in may make the application),
+// so it reports like QCommandLineParser::process(): the error on stderr and status 1, the
+// help on stdout and status 0.
+[[noreturn]] void fail(const QString& message)
 {
-    if (message)
-        std::fprintf(stderr, "quira-host: %s\n", message);
-    std::fprintf(stderr,
-                 "usage: quira-host --conninfo '<libpq conninfo>' [--language N] [--company N]\n"
-                 "                  [--modeless] [--plugin PATH] [--qt-app]\n"
-                 "                  [--close-after SECONDS [--screenshot FILE.png]]\n");
-    std::exit(2);
+    std::fprintf(stderr, "quira-host: %s\n", message.toLocal8Bit().constData());
+    std::exit(1);
 }
 
-int toInt(const char* text, const char* option)
+int wholeNumber(const QCommandLineParser& parser, const QCommandLineOption& option)
 {
-    char* end = nullptr;
-    const long value = std::strtol(text, &end, 10);
-    if (!end || *end != '\0' || end == text)
-        usage((std::string(option) + " needs a whole number").c_str());
-    return int(value);
+    bool ok = false;
+    const int value = parser.value(option).toInt(&ok);
+    if (!ok)
+        fail(QStringLiteral("--%1 needs a whole number").arg(option.names().constFirst()));
+    return value;
 }
 
 Options parse(int argc, char** argv)
 {
-    Options options;
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        auto value = [&]() -> const char* {
-            if (i + 1 >= argc)
-                usage((arg + " needs a value").c_str());
-            return argv[++i];
-        };
-        if (arg == "--conninfo")
-            options.conninfo = QString::fromLocal8Bit(value());
-        else if (arg == "--language")
-            options.language = toInt(value(), "--language");
-        else if (arg == "--company")
-            options.company = toInt(value(), "--company");
-        else if (arg == "--plugin")
-            options.plugin = QString::fromLocal8Bit(value());
-        else if (arg == "--modeless")
-            options.modeless = true;
-        else if (arg == "--close-after")
-            options.closeAfterSecs = toInt(value(), "--close-after");
-        else if (arg == "--screenshot")
-            options.screenshot = QString::fromLocal8Bit(value());
-        else if (arg == "--qt-app")
-            options.hostApplication = true;
-        else if (arg == "--help" || arg == "-h")
-            usage(nullptr);
-        else
-            usage(("unknown option " + arg).c_str());
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Loads the plug-in and opens the statement window, as an ERP host does."));
+    const QCommandLineOption helpOption({QStringLiteral("h"), QStringLiteral("help")},
+                                        QStringLiteral("Displays help on commandline options."));
+    const QCommandLineOption conninfoOption(QStringLiteral("conninfo"), QStringLiteral("libpq conninfo (required)"),
+                                            QStringLiteral("conninfo"));
+    const QCommandLineOption languageOption(QStringLiteral("language"), QStringLiteral("hand-off language (1, 2, 3)"),
+                                            QStringLiteral("N"), QStringLiteral("1"));
+    const QCommandLineOption companyOption(QStringLiteral("company"), QStringLiteral("hand-off company"),
+                                           QStringLiteral("N"), QStringLiteral("1"));
+    const QCommandLineOption modelessOption(QStringLiteral("modeless"), QStringLiteral("open the window modeless"));
+    const QCommandLineOption pluginOption(QStringLiteral("plugin"), QStringLiteral("the plug-in to load"),
+                                          QStringLiteral("path"), QStringLiteral(QUIRA_DEFAULT_PLUGIN));
+    const QCommandLineOption qtAppOption(QStringLiteral("qt-app"),
+                                         QStringLiteral("make the host's own QApplication before loading"));
+    const QCommandLineOption closeAfterOption(QStringLiteral("close-after"),
+                                              QStringLiteral("close the plug-in's windows after this many seconds"),
+                                              QStringLiteral("seconds"));
+    const QCommandLineOption screenshotOption(QStringLiteral("screenshot"),
+                                              QStringLiteral("with --close-after: save the window shown then"),
+                                              QStringLiteral("file.png"));
+    parser.addOptions({helpOption, conninfoOption, languageOption, companyOption, modelessOption, pluginOption,
+                       qtAppOption, closeAfterOption, screenshotOption});
+    if (!parser.parse(arguments))
+        fail(parser.errorText());
+    if (parser.isSet(helpOption)) {
+        // Without an application object the parser does not know the program's name.
+        QString help = parser.helpText();
+        help.replace(QLatin1String("<executable_name>"), QLatin1String("quira-host"));
+        std::fputs(help.toLocal8Bit().constData(), stdout);
+        std::exit(0);
     }
+    if (!parser.positionalArguments().isEmpty())
+        fail(QStringLiteral("unexpected argument '%1'").arg(parser.positionalArguments().constFirst()));
+
+    Options options;
+    options.conninfo = parser.value(conninfoOption);
     if (options.conninfo.isEmpty())
-        usage("--conninfo is required");
+        fail(QStringLiteral("--conninfo is required"));
+    options.plugin = parser.value(pluginOption);
+    options.language = wholeNumber(parser, languageOption);
+    options.company = wholeNumber(parser, companyOption);
+    options.modeless = parser.isSet(modelessOption);
+    options.hostApplication = parser.isSet(qtAppOption);
+    if (parser.isSet(closeAfterOption))
+        options.closeAfterSecs = wholeNumber(parser, closeAfterOption);
+    options.screenshot = parser.value(screenshotOption);
     return options;
 }
 

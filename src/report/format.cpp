@@ -320,6 +320,21 @@ double roundHalfAway(double value, int decimals)
     return text.toDouble();
 }
 
+QString fixedDecimalText(double value, int decimals)
+{
+    if (!std::isfinite(value))
+        return {};
+    Digits d = digitsOf(value);
+    roundDigits(d, decimals);
+    d.fraction = d.fraction.leftJustified(decimals, '0');
+    QByteArray text = d.integer.isEmpty() ? QByteArray("0") : d.integer;
+    if (decimals > 0)
+        text += '.' + d.fraction;
+    if (d.negative && !d.isZero())
+        text.prepend('-');
+    return QString::fromLatin1(text);
+}
+
 QString formatDateTime(const QDateTime& value, const QString& format, const QLocale& locale)
 {
     if (!value.isValid())

@@ -54,4 +54,9 @@ QString plainText(const QVariant& value, const QLocale& locale = QLocale());
 // Half away from zero at `decimals` places, on the shortest decimal form of `value`.
 double roundHalfAway(double value, int decimals);
 
+// `value` in fixed notation with exactly `decimals` decimals, '.' as the point, no grouping,
+// rounded like roundHalfAway (2.675 and 2 decimals give "2.68"). A value that rounds to
+// zero has no sign. Infinities and NaN give an empty text.
+QString fixedDecimalText(double value, int decimals);
+
 }  // namespace report

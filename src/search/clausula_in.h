@@ -8,14 +8,22 @@
 // and inserting the new elements one by one; neither routine starts, commits or rolls back a
 // transaction.
 //
-// Keys in use: 2 company codes (NUMERO), 3 price-table numbers during a lookup (CARACTER),
-// 4 price-table keys (NUMERO), 5 product-line codes (CARACTER) or keys (NUMERO).
+// The keys in use are KeyedList's; the statement's SQL reads them by the same numbers.
 //
-//   LimpaClausulaIn(2);
+//   LimpaClausulaIn(KeyedList::Companies);
 //   for (qint64 empresa : empresas)
-//       InsereClausulaIn(2, empresa);                  // -> NUMERO
-//   InsereClausulaIn(3, QStringLiteral("12"));         // -> CARACTER
+//       InsereClausulaIn(KeyedList::Companies, empresa);                   // -> NUMERO
+//   InsereClausulaIn(KeyedList::PriceTableNumbers, QStringLiteral("12"));  // -> CARACTER
 #include <QVariant>
+
+namespace KeyedList {
+enum Key : int {
+    Companies = 2,          // company codes (NUMERO)
+    PriceTableNumbers = 3,  // price-table numbers while a lookup runs (CARACTER)
+    PriceTables = 4,        // price-table keys (NUMERO)
+    ProductLines = 5,       // product-line codes (CARACTER) or keys (NUMERO)
+};
+}  // namespace KeyedList
 
 // Deletes every row of the key.
 void LimpaClausulaIn(int Chave);

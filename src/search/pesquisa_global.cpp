@@ -20,49 +20,49 @@ TF_PesquisaGlobal::TF_PesquisaGlobal(QWidget* parent) : SearchDialog(QStringLite
     setObjectName(QStringLiteral("F_PesquisaGlobal"));
     resize(426, 336 + 37);
     B_Localiza->hide();
-    Pesquisar1->setText(QStringLiteral("&Pesquisar"));
-    Localizar1->setObjectName(QStringLiteral("Pesquisar2"));
-    Localizar1->setText(QStringLiteral("&Localizar"));
+    searchAction->setText(QStringLiteral("&Pesquisar"));
+    findAction->setObjectName(QStringLiteral("Pesquisar2"));
+    findAction->setText(QStringLiteral("&Localizar"));
 
-    Panel1 = new QWidget(this);
-    Panel1->setObjectName(QStringLiteral("Panel1"));
-    auto* bar = new QVBoxLayout(Panel1);
+    searchPanel = new QWidget(this);
+    searchPanel->setObjectName(QStringLiteral("Panel1"));
+    auto* bar = new QVBoxLayout(searchPanel);
     bar->setContentsMargins(4, 4, 4, 4);
     auto* top = new QHBoxLayout;
-    Word_Search = new QLineEdit(QStringLiteral("%"), Panel1);
+    Word_Search = new QLineEdit(QStringLiteral("%"), searchPanel);
     Word_Search->setObjectName(QStringLiteral("Word_Search"));
-    B_Pesquisa = new QToolButton(Panel1);
+    B_Pesquisa = new QToolButton(searchPanel);
     B_Pesquisa->setObjectName(QStringLiteral("B_Pesquisa"));
     B_Pesquisa->setText(QStringLiteral("&Pesquisar"));
     top->addWidget(Word_Search, 1);
     top->addWidget(B_Pesquisa);
     auto* modes = new QHBoxLayout;
-    Label1 = new QLabel(QStringLiteral("Modo de Pesquisa:"), Panel1);
-    Label1->setObjectName(QStringLiteral("Label1"));
+    modeLabel = new QLabel(QStringLiteral("Modo de Pesquisa:"), searchPanel);
+    modeLabel->setObjectName(QStringLiteral("Label1"));
     struct Mode {
         QRadioButton** button;
         const char* name;
         const char* caption;
         const char* hint;
     } const table[] = {
-        {&RadioButton1, "RadioButton1", "Conteúdo", "Considera o conteúdo do campo para executar a pesquisa"},
-        {&RadioButton2, "RadioButton2", "Iniciado por", "Considera o início do campo para executar a pesquisa"},
-        {&RadioButton3, "RadioButton3", "Finalizado por", "Considera o final do campo para executar a pesquisa"},
+        {&containsOption, "RadioButton1", "Conteúdo", "Considera o conteúdo do campo para executar a pesquisa"},
+        {&startsWithOption, "RadioButton2", "Iniciado por", "Considera o início do campo para executar a pesquisa"},
+        {&endsWithOption, "RadioButton3", "Finalizado por", "Considera o final do campo para executar a pesquisa"},
     };
     auto* group = new QButtonGroup(this);
-    modes->addWidget(Label1);
+    modes->addWidget(modeLabel);
     for (const Mode& m : table) {
-        *m.button = new QRadioButton(QString::fromUtf8(m.caption), Panel1);
+        *m.button = new QRadioButton(QString::fromUtf8(m.caption), searchPanel);
         (*m.button)->setObjectName(QString::fromLatin1(m.name));
         (*m.button)->setToolTip(QString::fromUtf8(m.hint));
         group->addButton(*m.button);
         modes->addWidget(*m.button);
     }
     modes->addStretch(1);
-    RadioButton1->setChecked(true);
+    containsOption->setChecked(true);
     bar->addLayout(top);
     bar->addLayout(modes);
-    body()->addWidget(Panel1);
+    body()->addWidget(searchPanel);
     body()->addWidget(grid(), 1);
 
     connect(B_Pesquisa, &QToolButton::clicked, this, [this] {
@@ -76,9 +76,9 @@ void TF_PesquisaGlobal::bindWordSearch()
 {
     const QString word = Word_Search->text().trimmed().toUpper();
     QString pattern = QLatin1Char('%') + word + QLatin1Char('%');
-    if (RadioButton2->isChecked())
+    if (startsWithOption->isChecked())
         pattern = word + QLatin1Char('%');
-    else if (RadioButton3->isChecked())
+    else if (endsWithOption->isChecked())
         pattern = QLatin1Char('%') + word;
     Query.paramByName(QStringLiteral("WordSearch")).asString(pattern);
 }
@@ -93,9 +93,9 @@ void TF_PesquisaGlobal::search()
 void TF_PesquisaGlobal::showEvent(QShowEvent* event)
 {
     SearchDialog::showEvent(event);
-    Pesquisar1->setEnabled(WordSearch);
+    searchAction->setEnabled(WordSearch);
     Word_Search->clear();
-    Panel1->setVisible(WordSearch);
+    searchPanel->setVisible(WordSearch);
     guardedHandler([&] {
         if (WordSearch) {
             Word_Search->setFocus(Qt::OtherFocusReason);

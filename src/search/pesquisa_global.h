@@ -34,13 +34,14 @@ public:
     // Every column of the row chosen by the last confirmation.
     QVariantList Results;
 
-    QWidget* Panel1;
-    QLabel* Label1;
+    // Object names: Panel1, Label1, Word_Search, B_Pesquisa, RadioButton1 to RadioButton3.
+    QWidget* searchPanel;
+    QLabel* modeLabel;
     QLineEdit* Word_Search;
     QToolButton* B_Pesquisa;
-    QRadioButton* RadioButton1;
-    QRadioButton* RadioButton2;
-    QRadioButton* RadioButton3;
+    QRadioButton* containsOption;
+    QRadioButton* startsWithOption;
+    QRadioButton* endsWithOption;
 
     QVariant Open();
     // Column `index` (1 = first) of the row chosen last; null when there is none.

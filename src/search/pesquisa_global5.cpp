@@ -35,27 +35,27 @@ SingleSearchDialog::SingleSearchDialog(const SingleSearchGeneration& generation,
     : SearchDialog(QStringLiteral("DBGrid1"), false, parent), m_generation(generation)
 {
     resize(generation.clientSize.width(), generation.clientSize.height() + 37);
-    Panel1 = new SearchBar(generation.operators, this);
-    body()->addWidget(Panel1);
+    searchBar = new SearchBar(generation.operators, this);
+    body()->addWidget(searchBar);
     body()->addWidget(grid(), 1);
-    Pesquisar1->setText(generation.pesquisarCaption);
+    searchAction->setText(generation.pesquisarCaption);
     if (generation.searchButtonInBar) {
-        B_Pesquisa = new QToolButton(Panel1);
+        B_Pesquisa = new QToolButton(searchBar);
         B_Pesquisa->setObjectName(QStringLiteral("B_Pesquisa"));
         B_Pesquisa->setText(QStringLiteral("&Pesquisar"));
-        Panel1->row()->addWidget(B_Pesquisa);
+        searchBar->row()->addWidget(B_Pesquisa);
         connect(B_Pesquisa, &QToolButton::clicked, this, [this] {
             guardedHandler([&] { search(); });
             if (isVisible() && result() != QDialog::Accepted)
                 grid()->setFocus(Qt::OtherFocusReason);
         });
         B_Localiza->hide();
-        Localizar1->setText(QStringLiteral("&Localizar"));
+        findAction->setText(QStringLiteral("&Localizar"));
     } else {
-        connect(Panel1->Word_Search, &QLineEdit::textChanged, this,
+        connect(searchBar->Word_Search, &QLineEdit::textChanged, this,
                 [this](const QString& text) { B_Localiza->setEnabled(!text.isEmpty()); });
     }
-    finishControls(KeyScope::Dialog, Panel1->Word_Search);
+    finishControls(KeyScope::Dialog, searchBar->Word_Search);
 }
 
 QVariant SingleSearchDialog::openDialog(const QString& SQL, int ResultField, int DefaultField,
@@ -70,16 +70,16 @@ QVariant SingleSearchDialog::openDialog(const QString& SQL, int ResultField, int
     }
     const bool wordSearch = Style == pgWordSearch;
     B_Localiza->setVisible(wordSearch && !m_generation.searchButtonInBar);
-    Panel1->setVisible(wordSearch);
-    Pesquisar1->setEnabled(wordSearch);
+    searchBar->setVisible(wordSearch);
+    searchAction->setEnabled(wordSearch);
     if (wordSearch) {
         QStringList names;
         for (int i = 0; i < Query.fieldCount(); ++i)
             names << Query.field(i).serverName();
-        Panel1->setColumns(names, DefaultField);
+        searchBar->setColumns(names, DefaultField);
         if (m_generation.hidesRowid)
-            Panel1->removeColumn(kRowid);
-        Panel1->selectOperator(DefaultOperator);
+            searchBar->removeColumn(kRowid);
+        searchBar->selectOperator(DefaultOperator);
         Tag = 1;
     } else {
         Tag = 0;
@@ -98,7 +98,7 @@ void SingleSearchDialog::search()
 {
     WaitCursor wait;
     QStringList lines = Query.sql();
-    replaceWhereLine(lines, Panel1->whereLine());
+    replaceWhereLine(lines, searchBar->whereLine());
     Query.setSql(lines);
     openQuery();
     const int rows = model()->rowCount();
@@ -128,7 +128,7 @@ void SingleSearchDialog::showEvent(QShowEvent* event)
 {
     SearchDialog::showEvent(event);
     if (Tag == 1)
-        Panel1->focusWord();
+        searchBar->focusWord();
     else
         grid()->setFocus(Qt::OtherFocusReason);
 }

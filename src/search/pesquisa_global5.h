@@ -45,7 +45,7 @@ struct SingleSearchGeneration {
 class SingleSearchDialog : public SearchDialog {
     Q_OBJECT
 public:
-    SearchBar* Panel1;
+    SearchBar* searchBar;
     QToolButton* B_Pesquisa = nullptr;  // only with the search button in the bar
 
     // The predicate after the column expression (see quira::Predicado).

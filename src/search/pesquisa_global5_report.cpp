@@ -67,8 +67,8 @@ TF_PesquisaGlobal5Report::TF_PesquisaGlobal5Report(QWidget* parent)
     setObjectName(QStringLiteral("F_PesquisaGlobal5Report"));
     resize(526, 380 + 37);
 
-    Panel1 = new quira::SearchBar(quira::operatorItems(), this);
-    pnlAtivo = new QWidget(Panel1);
+    searchBar = new quira::SearchBar(quira::operatorItems(), this);
+    pnlAtivo = new QWidget(searchBar);
     pnlAtivo->setObjectName(QStringLiteral("pnlAtivo"));
     auto* activeRow = new QHBoxLayout(pnlAtivo);
     activeRow->setContentsMargins(0, 0, 0, 0);
@@ -79,8 +79,8 @@ TF_PesquisaGlobal5Report::TF_PesquisaGlobal5Report(QWidget* parent)
     chkInativos->setObjectName(QStringLiteral("chkInativos"));
     activeRow->addWidget(chkAtivos);
     activeRow->addWidget(chkInativos);
-    Panel1->optionsRow()->addWidget(pnlAtivo);
-    body()->addWidget(Panel1);
+    searchBar->optionsRow()->addWidget(pnlAtivo);
+    body()->addWidget(searchBar);
     body()->addWidget(grid(), 1);
 
     pnlMultiplasSelecao = new QWidget(this);
@@ -98,14 +98,14 @@ TF_PesquisaGlobal5Report::TF_PesquisaGlobal5Report(QWidget* parent)
 
     grid()->setItemDelegate(new RowPainter(this, qobject_cast<const QAbstractProxyModel*>(grid()->model())));
 
-    connect(Panel1->Word_Search, &QLineEdit::textChanged, this,
+    connect(searchBar->Word_Search, &QLineEdit::textChanged, this,
             [this](const QString& text) { B_Localiza->setEnabled(!text.isEmpty()); });
     for (QCheckBox* box : {chkAtivos, chkInativos})
         connect(box, &QCheckBox::clicked, this, [this] { guardedHandler([&] { search(); }); });
     connect(b_SelecionarTodos, &QToolButton::clicked, this, [this] { guardedHandler([&] { tickRows(1); }); });
     connect(b_DesmarcarTodos, &QToolButton::clicked, this, [this] { guardedHandler([&] { tickRows(0); }); });
     connect(b_InverterSelecao, &QToolButton::clicked, this, [this] { guardedHandler([&] { tickRows(-1); }); });
-    finishControls(KeyScope::Dialog, Panel1->Word_Search);
+    finishControls(KeyScope::Dialog, searchBar->Word_Search);
 }
 
 bool TF_PesquisaGlobal5Report::activeFilterOn() const { return !pnlAtivo->isHidden(); }
@@ -139,16 +139,16 @@ void TF_PesquisaGlobal5Report::prepare()
     }
 
     B_Localiza->show();
-    Panel1->show();
-    Pesquisar1->setEnabled(true);
+    searchBar->show();
+    searchAction->setEnabled(true);
     QStringList names;
     for (int i = 0; i < Query.fieldCount(); ++i)
         names << Query.field(i).serverName();
-    Panel1->setColumns(names, 0);
+    searchBar->setColumns(names, 0);
 
     if (!p.nomeCampoAtivo.isEmpty())
-        Panel1->removeColumn(p.nomeCampoAtivo);
-    const int n = Panel1->ComboBox1->count();
+        searchBar->removeColumn(p.nomeCampoAtivo);
+    const int n = searchBar->columnList->count();
     // Field f sits in grid column f (multiple) or f + 1 (single, after the hidden check box
     // column); columns n.. (multiple) or n + 1.. (single) are hidden, and so are fields with
     // no grid column.
@@ -170,14 +170,14 @@ void TF_PesquisaGlobal5Report::prepare()
     }
     if (multiple) {
         header->setSectionResizeMode(0, QHeaderView::ResizeToContents);
-        Panel1->removeColumn(kSel);
+        searchBar->removeColumn(kSel);
     }
 
-    Panel1->ComboBox1->setCurrentIndex(
-        p.DefaultField.toInt() >= 1 && p.DefaultField.toInt() <= Panel1->ComboBox1->count()
+    searchBar->columnList->setCurrentIndex(
+        p.DefaultField.toInt() >= 1 && p.DefaultField.toInt() <= searchBar->columnList->count()
             ? p.DefaultField.toInt() - 1
             : -1);
-    Panel1->selectOperator(p.DefaultOperator.toInt());
+    searchBar->selectOperator(p.DefaultOperator.toInt());
     Tag = 1;
 }
 
@@ -233,7 +233,7 @@ void TF_PesquisaGlobal5Report::search()
     }
     quira::WaitCursor wait;
     QStringList lines = quira::wrappedReportStatement(parametrosPesquisa.Sql);
-    quira::replaceWhereLine(lines, Panel1->whereLine());
+    quira::replaceWhereLine(lines, searchBar->whereLine());
     if (activeFilterOn()) {
         const QString column = quira::quoteIdentifier(m_activeColumn);
         if (chkAtivos->isChecked() && !chkInativos->isChecked())
@@ -280,5 +280,5 @@ TF_PesquisaGlobal5Report::RowColors TF_PesquisaGlobal5Report::rowColors(int row,
 void TF_PesquisaGlobal5Report::showEvent(QShowEvent* event)
 {
     SearchDialog::showEvent(event);
-    Panel1->focusWord();
+    searchBar->focusWord();
 }

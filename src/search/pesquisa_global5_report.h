@@ -62,7 +62,7 @@ public:
 
     TParametrosPesquisa parametrosPesquisa;
 
-    quira::SearchBar* Panel1;
+    quira::SearchBar* searchBar;
     QWidget* pnlAtivo;
     QCheckBox* chkAtivos;
     QCheckBox* chkInativos;

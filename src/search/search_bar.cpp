@@ -33,12 +33,12 @@ SearchBar::SearchBar(const QStringList& operators, QWidget* parent) : QWidget(pa
     rows->addLayout(m_row);
     rows->addLayout(m_options);
 
-    ComboBox1 = new QComboBox(this);
-    ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
-    ComboBox1->setMinimumWidth(120);
-    ComboBox2 = new QComboBox(this);
-    ComboBox2->setObjectName(QStringLiteral("ComboBox2"));
-    ComboBox2->addItems(operators);
+    columnList = new QComboBox(this);
+    columnList->setObjectName(QStringLiteral("ComboBox1"));
+    columnList->setMinimumWidth(120);
+    operatorList = new QComboBox(this);
+    operatorList->setObjectName(QStringLiteral("ComboBox2"));
+    operatorList->addItems(operators);
     Word_Search = new QLineEdit(this);
     Word_Search->setObjectName(QStringLiteral("Word_Search"));
     Word_Search->setMinimumWidth(160);
@@ -55,8 +55,8 @@ SearchBar::SearchBar(const QStringList& operators, QWidget* parent) : QWidget(pa
     group->addButton(RadioIdentico);
     RadioMaiuscula->setChecked(true);
 
-    m_row->addWidget(ComboBox1);
-    m_row->addWidget(ComboBox2);
+    m_row->addWidget(columnList);
+    m_row->addWidget(operatorList);
     m_row->addWidget(Word_Search, 1);
     m_options->addWidget(RadioMaiuscula);
     m_options->addWidget(RadioMinuscula);
@@ -75,22 +75,22 @@ CaseOption SearchBar::caseOption() const
 
 QString SearchBar::whereLine() const
 {
-    return quira::whereLine(ComboBox1->currentText(), caseOption(), ComboBox2->currentText(),
+    return quira::whereLine(columnList->currentText(), caseOption(), operatorList->currentText(),
                             Word_Search->text());
 }
 
 void SearchBar::setColumns(const QStringList& names, int defaultField)
 {
-    ComboBox1->clear();
-    ComboBox1->addItems(names);
-    ComboBox1->setCurrentIndex(defaultField >= 1 && defaultField <= names.size() ? defaultField - 1 : -1);
+    columnList->clear();
+    columnList->addItems(names);
+    columnList->setCurrentIndex(defaultField >= 1 && defaultField <= names.size() ? defaultField - 1 : -1);
 }
 
 void SearchBar::removeColumn(const QString& name)
 {
-    for (int i = 0; i < ComboBox1->count(); ++i) {
-        if (ComboBox1->itemText(i).compare(name, Qt::CaseInsensitive) == 0) {
-            ComboBox1->removeItem(i);
+    for (int i = 0; i < columnList->count(); ++i) {
+        if (columnList->itemText(i).compare(name, Qt::CaseInsensitive) == 0) {
+            columnList->removeItem(i);
             return;
         }
     }
@@ -98,7 +98,7 @@ void SearchBar::removeColumn(const QString& name)
 
 void SearchBar::selectOperator(int defaultOperator)
 {
-    ComboBox2->setCurrentIndex(defaultOperator >= 1 && defaultOperator <= ComboBox2->count()
+    operatorList->setCurrentIndex(defaultOperator >= 1 && defaultOperator <= operatorList->count()
                                    ? defaultOperator - 1
                                    : -1);
 }

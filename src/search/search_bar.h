@@ -1,9 +1,9 @@
 #pragma once
-// The search bar (Panel1) of the dialogs that rewrite their statement: the column list, the
+// The search bar (object name Panel1) of the dialogs that rewrite their statement: the column list, the
 // operator list, the search box and the three case options.
 //
-//   ComboBox1        the column to search, filled with the query's column names
-//   ComboBox2        the operator ("Iniciado", "Finalizado", "Contendo", "=", ... "<>")
+//   columnList       ComboBox1: the column to search, filled with the query's column names
+//   operatorList     ComboBox2: the operator ("Iniciado", "Finalizado", "Contendo", "=", ... "<>")
 //   Word_Search      the search word
 //   RadioMaiuscula   "&Maiúsculas" (selected at first), RadioMinuscula, RadioIdentico
 //
@@ -31,8 +31,8 @@ class SearchBar : public QWidget {
 public:
     SearchBar(const QStringList& operators, QWidget* parent = nullptr);
 
-    QComboBox* ComboBox1;
-    QComboBox* ComboBox2;
+    QComboBox* columnList;
+    QComboBox* operatorList;
     QLineEdit* Word_Search;
     QRadioButton* RadioMaiuscula;
     QRadioButton* RadioMinuscula;

@@ -42,8 +42,8 @@ SearchDialog::SearchDialog(const QString& gridName, bool sortable, QWidget* pare
     layout->setSpacing(0);
     ToolbarStrip strip = buildToolbarStrip(this, layout);
     Panel_ToolBar = strip.Panel_ToolBar;
-    ToolBar2 = strip.ToolBar1;
-    ToolBar2->setObjectName(QStringLiteral("ToolBar2"));
+    toolBar = strip.toolBar;
+    toolBar->setObjectName(QStringLiteral("ToolBar2"));
     B_OK = strip.addButton(QStringLiteral("B_OK"), QStringLiteral("&OK"), {});
     B_Cancela = strip.addButton(QStringLiteral("B_Cancela"), QStringLiteral("&Cancela"), {});
     strip.addDivider(QStringLiteral("ToolButton1"));
@@ -87,38 +87,38 @@ SearchDialog::SearchDialog(const QString& gridName, bool sortable, QWidget* pare
         guardedHandler([&] { gridDoubleClicked(row); });
     });
 
-    PopupMenu1 = new QMenu(this);
-    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
-    Pesquisar1 = PopupMenu1->addAction(QStringLiteral("&Localizar"));
-    Pesquisar1->setObjectName(QStringLiteral("Pesquisar1"));
-    PopupMenu1->addSeparator();
-    OK1 = PopupMenu1->addAction(QStringLiteral("OK"));
-    OK1->setObjectName(QStringLiteral("OK1"));
-    Cancela1 = PopupMenu1->addAction(QStringLiteral("Cancela"));
-    Cancela1->setObjectName(QStringLiteral("Cancela1"));
+    dialogMenu = new QMenu(this);
+    dialogMenu->setObjectName(QStringLiteral("PopupMenu1"));
+    searchAction = dialogMenu->addAction(QStringLiteral("&Localizar"));
+    searchAction->setObjectName(QStringLiteral("Pesquisar1"));
+    dialogMenu->addSeparator();
+    confirmAction = dialogMenu->addAction(QStringLiteral("OK"));
+    confirmAction->setObjectName(QStringLiteral("OK1"));
+    cancelAction = dialogMenu->addAction(QStringLiteral("Cancela"));
+    cancelAction->setObjectName(QStringLiteral("Cancela1"));
     // The keys are handled by the dialog's key filter; the menu shows them.
-    Pesquisar1->setShortcut(Qt::Key_F3);
-    OK1->setShortcut(Qt::Key_Return);
-    Cancela1->setShortcut(Qt::Key_Escape);
-    for (QAction* action : {Pesquisar1, OK1, Cancela1})
+    searchAction->setShortcut(Qt::Key_F3);
+    confirmAction->setShortcut(Qt::Key_Return);
+    cancelAction->setShortcut(Qt::Key_Escape);
+    for (QAction* action : {searchAction, confirmAction, cancelAction})
         action->setShortcutContext(Qt::WidgetShortcut);
-    PopupMenu2 = new QMenu(this);
-    PopupMenu2->setObjectName(QStringLiteral("PopupMenu2"));
-    Localizar1 = PopupMenu2->addAction(QStringLiteral("Localizar"));
-    Localizar1->setObjectName(QStringLiteral("Localizar1"));
-    Localizar1->setShortcut(Qt::Key_Return);
-    Localizar1->setShortcutContext(Qt::WidgetShortcut);
+    searchBoxMenu = new QMenu(this);
+    searchBoxMenu->setObjectName(QStringLiteral("PopupMenu2"));
+    findAction = searchBoxMenu->addAction(QStringLiteral("Localizar"));
+    findAction->setObjectName(QStringLiteral("Localizar1"));
+    findAction->setShortcut(Qt::Key_Return);
+    findAction->setShortcutContext(Qt::WidgetShortcut);
 
     connect(B_OK, &QToolButton::clicked, this, [this] { guardedHandler([&] { confirm(); }); });
     connect(B_Cancela, &QToolButton::clicked, this, &QDialog::reject);
     connect(B_Localiza, &QToolButton::clicked, this, [this] { guardedHandler([&] { search(); }); });
-    connect(Pesquisar1, &QAction::triggered, this, [this] {
-        if (Pesquisar1->isEnabled())
+    connect(searchAction, &QAction::triggered, this, [this] {
+        if (searchAction->isEnabled())
             guardedHandler([&] { search(); });
     });
-    connect(OK1, &QAction::triggered, this, [this] { guardedHandler([&] { confirm(); }); });
-    connect(Cancela1, &QAction::triggered, this, &QDialog::reject);
-    connect(Localizar1, &QAction::triggered, this, &SearchDialog::searchFromBox);
+    connect(confirmAction, &QAction::triggered, this, [this] { guardedHandler([&] { confirm(); }); });
+    connect(cancelAction, &QAction::triggered, this, &QDialog::reject);
+    connect(findAction, &QAction::triggered, this, &SearchDialog::searchFromBox);
 }
 
 SearchDialog::~SearchDialog() = default;
@@ -129,16 +129,16 @@ void SearchDialog::finishControls(KeyScope scope, QWidget* searchBox)
     m_searchBox = searchBox;
     m_grid->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(m_grid, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& at) { PopupMenu1->popup(m_grid->viewport()->mapToGlobal(at)); });
+            [this](const QPoint& at) { dialogMenu->popup(m_grid->viewport()->mapToGlobal(at)); });
     if (scope == KeyScope::Dialog) {
         setContextMenuPolicy(Qt::CustomContextMenu);
         connect(this, &QWidget::customContextMenuRequested, this,
-                [this](const QPoint& at) { PopupMenu1->popup(mapToGlobal(at)); });
+                [this](const QPoint& at) { dialogMenu->popup(mapToGlobal(at)); });
     }
     if (searchBox) {
         searchBox->setContextMenuPolicy(Qt::CustomContextMenu);
         connect(searchBox, &QWidget::customContextMenuRequested, this,
-                [this, searchBox](const QPoint& at) { PopupMenu2->popup(searchBox->mapToGlobal(at)); });
+                [this, searchBox](const QPoint& at) { searchBoxMenu->popup(searchBox->mapToGlobal(at)); });
     }
     installEventFilter(this);
     for (QWidget* child : findChildren<QWidget*>())
@@ -237,7 +237,7 @@ bool SearchDialog::eventFilter(QObject* watched, QEvent* event)
     const bool reaches = m_scope == KeyScope::Dialog || inGrid(watched);
     switch (key->key()) {
     case Qt::Key_F3:
-        if (reaches && Pesquisar1->isEnabled())
+        if (reaches && searchAction->isEnabled())
             guardedHandler([&] { search(); });
         return reaches;
     case Qt::Key_Return:

@@ -2,11 +2,14 @@
 // What every search dialog shares: the tool bar, the grid over the dialog's query, the
 // pop-up menus, the keys, the hourglass and the safety check of the connection.
 //
-//   Panel_ToolBar / ToolBar2   B_OK "&OK", B_Cancela "&Cancela", a divider, B_Localiza
+//   Panel_ToolBar / toolBar    B_OK "&OK", B_Cancela "&Cancela", a divider, B_Localiza
 //                              "&Localizar" (disabled until a word is typed), B_Tabela (hidden)
 //   grid                       read-only QTableView over the rows of `Query`
-//   PopupMenu1                 Pesquisar1 (F3), OK1 (Enter), Cancela1 (Esc)
-//   PopupMenu2                 Localizar1 (Enter in the search box)
+//   dialogMenu                 searchAction (F3), confirmAction (Enter), cancelAction (Esc)
+//   searchBoxMenu              findAction (Enter in the search box)
+//
+// Object names are the component names: toolBar is ToolBar2, dialogMenu PopupMenu1 with
+// Pesquisar1, OK1 and Cancela1, searchBoxMenu PopupMenu2 with Localizar1.
 //
 // Keys: F3 searches (when the search bar is on), Enter in the search box searches and moves
 // the focus to the grid, Enter elsewhere confirms, Esc cancels. A dialog whose pop-up menu
@@ -54,17 +57,17 @@ public:
     db::Query Query;
 
     QFrame* Panel_ToolBar;
-    QWidget* ToolBar2;
+    QWidget* toolBar;
     QToolButton* B_OK;
     QToolButton* B_Cancela;
     QToolButton* B_Localiza;
     QToolButton* B_Tabela;
-    QMenu* PopupMenu1;
-    QAction* Pesquisar1;
-    QAction* OK1;
-    QAction* Cancela1;
-    QMenu* PopupMenu2;
-    QAction* Localizar1;
+    QMenu* dialogMenu;
+    QAction* searchAction;
+    QAction* confirmAction;
+    QAction* cancelAction;
+    QMenu* searchBoxMenu;
+    QAction* findAction;
 
     // Whether the search bar is on for the current use (1) or off (0).
     int Tag = 0;

@@ -10,8 +10,11 @@
 
 #include "data/data_module.h"
 #include "db/query.h"
-#include "host_connection.h"
+#include "scratch_database.h"
 #include "core/guard.h"
+#include "matchers.h"
+
+using namespace testsupport;  // Throws, ThrowsMessage, HasSubstr, SqlState ...
 
 namespace {
 
@@ -36,7 +39,7 @@ protected:
         unsetenv("QUIRA_ROLE_PASSWORD");
         unsetenv("QUIRA_ROLE_PASSWORD_FILE");
     }
-    HostConnection host;
+    testsupport::ScratchDatabase host;
 };
 
 TEST_F(AfterConnectTest, OpenRunsTheRoleTheNationalSettingsAndTheDefaultCompany)
@@ -77,13 +80,9 @@ TEST_F(AfterConnectTest, AWrongRolePasswordFailsTheConnectionWithoutShowingIt)
     setenv("QUIRA_ROLE_PASSWORD", "palavra-errada-987", 1);
     TDataModule_Library module;
     module.Database1.setParams({"SERVER NAME=" + host.conninfo});
-    try {
-        module.Database1.open();
-        FAIL() << "open() succeeded";
-    } catch (const db::DatabaseError& e) {
-        EXPECT_NE(std::string(e.what()).find("inválida"), std::string::npos) << e.what();
-        EXPECT_EQ(std::string(e.fullMessage()).find("palavra-errada-987"), std::string::npos);
-    }
+    EXPECT_THAT([&] { module.Database1.open(); },
+                Throws<db::DatabaseError>(AllOf(testing::Property(&std::exception::what, HasSubstr("inválida")),
+                                                FullMessageLacks("palavra-errada-987"))));
     EXPECT_FALSE(module.Database1.connected());
 }
 
@@ -104,12 +103,7 @@ TEST_F(AfterConnectTest, ThePasswordComesFromAFileWhenTheVariableIsUnset)
     module.Database1.close();
 
     setenv("QUIRA_ROLE_PASSWORD_FILE", "/nonexistent/role-password", 1);
-    try {
-        module.Database1.open();
-        FAIL() << "open() succeeded without a password setting";
-    } catch (const std::runtime_error& e) {
-        EXPECT_NE(std::string(e.what()).find("QUIRA_ROLE_PASSWORD"), std::string::npos) << e.what();
-    }
+    EXPECT_THAT([&] { module.Database1.open(); }, ThrowsMessage<std::runtime_error>(HasSubstr("QUIRA_ROLE_PASSWORD")));
     QFile::remove(path);
 }
 

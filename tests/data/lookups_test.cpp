@@ -7,14 +7,14 @@
 #include "data/lookups.h"
 #include "db/database.h"
 #include "db/errors.h"
-#include "host_connection.h"
+#include "scratch_database.h"
 
 namespace {
 
 class LookupsTest : public ::testing::Test {
 protected:
     void SetUp() override { base.adoptHandle(host.conn); }
-    HostConnection host;
+    testsupport::ScratchDatabase host;
     db::Database base{QStringLiteral("Data_Base")};
 };
 

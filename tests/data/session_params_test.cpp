@@ -3,14 +3,14 @@
 
 #include "data/session_params.h"
 #include "db/database.h"
-#include "host_connection.h"
+#include "scratch_database.h"
 
 namespace {
 
 class HandOffTest : public ::testing::Test {
 protected:
     void SetUp() override { base.adoptHandle(host.conn); }
-    HostConnection host;
+    testsupport::ScratchDatabase host;
     db::Database base{QStringLiteral("Data_Base")};
 };
 

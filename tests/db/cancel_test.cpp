@@ -3,7 +3,7 @@
 
 #include <QElapsedTimer>
 
-#include "db_fixture.h"
+#include "data_base.h"
 
 namespace {
 
@@ -24,7 +24,7 @@ struct CancellingWaiter : db::StatementWaiter {
     QString error;
 };
 
-class Cancel : public dbtest::HostFixture {};
+class Cancel : public testsupport::DataBaseTest {};
 
 TEST_F(Cancel, WaiterRunsWhileTheServerWorksAndCancelStopsTheStatement)
 {

@@ -1,10 +1,13 @@
 // db::Database: registry, parameter list, adopting the host's handle, connecting by itself.
-#include "db_fixture.h"
+#include "data_base.h"
+#include "matchers.h"
+
+using namespace testsupport;  // Throws, ThrowsMessage, HasSubstr, SqlState ...
 
 namespace {
 
-using dbtest::connect;
-using dbtest::rawValue;
+using testsupport::connectToShared;
+using testsupport::rawValue;
 
 TEST(DatabaseRegistry, FoundByNameWithoutCase)
 {
@@ -48,7 +51,7 @@ TEST(DatabaseParams, ReadByNameAndReplacedWhole)
 
 TEST(DatabaseAdopt, ReleaseAndCloseLeaveTheHostConnectionUsable)
 {
-    PGconn* host = connect();
+    PGconn* host = connectToShared();
     int afterConnectRuns = 0;
     {
         db::Database base;
@@ -96,7 +99,7 @@ TEST(DatabaseAdopt, RefusesNoHandle)
 TEST(DatabaseOpen, ConnectsFromParamsAndRunsAfterConnect)
 {
     db::Database base;
-    base.setParams({"SERVER NAME=" + dbtest::conninfo(), "DEFAULT COMPANY=12"});
+    base.setParams({"SERVER NAME=" + testsupport::sharedScratchDatabase().conninfo, "DEFAULT COMPANY=12"});
     QString companySeen;
     base.setAfterConnect([&](db::Database& d) {
         companySeen = d.paramValue("DEFAULT COMPANY");
@@ -126,31 +129,21 @@ TEST(DatabaseOpen, ConnectsFromParamsAndRunsAfterConnect)
 TEST(DatabaseOpen, UserNameOverridesAndTheServerRefusalArrives)
 {
     db::Database base;
-    base.setParams({"SERVER NAME=" + dbtest::conninfo(), "USER NAME=nobody_here", "PASSWORD="});
-    try {
-        base.open();
-        FAIL() << "connected as a role that does not exist";
-    } catch (const db::DatabaseError& e) {
-        EXPECT_NE(std::string(e.what()).find("nobody_here"), std::string::npos) << e.what();
-    }
+    base.setParams({"SERVER NAME=" + testsupport::sharedScratchDatabase().conninfo, "USER NAME=nobody_here", "PASSWORD="});
+    EXPECT_THAT([&] { base.open(); }, ThrowsMessage<db::DatabaseError>(HasSubstr("nobody_here")));
     EXPECT_FALSE(base.connected());
 }
 
 TEST(DatabaseOpen, FailingAfterConnectFailsTheOpen)
 {
     db::Database base;
-    base.setParams({"SERVER NAME=" + dbtest::conninfo()});
+    base.setParams({"SERVER NAME=" + testsupport::sharedScratchDatabase().conninfo});
     base.setAfterConnect([](db::Database&) {
         db::Query q;
         q.setSql("select 1/0");
         q.open();
     });
-    try {
-        base.open();
-        FAIL() << "open succeeded";
-    } catch (const db::DatabaseError& e) {
-        EXPECT_STREQ(e.what(), "division by zero");
-    }
+    EXPECT_THAT([&] { base.open(); }, ThrowsMessage<db::DatabaseError>(testing::StrEq("division by zero")));
     EXPECT_FALSE(base.connected());
     EXPECT_EQ(base.handle(), nullptr);
 }
@@ -159,19 +152,9 @@ TEST(DatabaseQueries, ClearErrorsWithoutAConnection)
 {
     db::Query q("Data_Base");
     q.setSql("select 1");
-    try {
-        q.open();
-        FAIL();
-    } catch (const db::UsageError& e) {
-        EXPECT_NE(std::string(e.what()).find("Data_Base"), std::string::npos) << e.what();
-    }
+    EXPECT_THAT([&] { q.open(); }, ThrowsMessage<db::UsageError>(HasSubstr("Data_Base")));
     db::Database base;
-    try {
-        q.execSql();
-        FAIL();
-    } catch (const db::UsageError& e) {
-        EXPECT_NE(std::string(e.what()).find("not connected"), std::string::npos) << e.what();
-    }
+    EXPECT_THAT([&] { q.execSql(); }, ThrowsMessage<db::UsageError>(HasSubstr("not connected")));
 }
 
 }  // namespace

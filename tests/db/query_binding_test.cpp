@@ -4,11 +4,14 @@
 #include <cmath>
 #include <functional>
 
-#include "db_fixture.h"
+#include "data_base.h"
+#include "matchers.h"
+
+using namespace testsupport;  // Throws, ThrowsMessage, HasSubstr, SqlState ...
 
 namespace {
 
-using Binding = dbtest::HostFixture;
+using Binding = testsupport::DataBaseTest;
 
 // One statement that shows what the server received: its type and its text.
 const QString kProbe = "select pg_typeof(v)::text as type, v::text as value from (select :p as v) s";
@@ -71,13 +74,10 @@ TEST_F(Binding, TextComparesWithANumericColumn)
     EXPECT_EQ(q.fieldByName("N").asString(), "12.00");
 
     q.paramByName("p").asString("doze");
-    try {
-        q.open();
-        FAIL() << "the server took 'doze' as a number";
-    } catch (const db::DatabaseError& e) {
-        EXPECT_NE(std::string(e.what()).find("invalid input syntax for type numeric"), std::string::npos) << e.what();
-        EXPECT_EQ(e.sqlstate(), "22P02");
-    }
+    EXPECT_THAT([&] { q.open(); },
+                Throws<db::DatabaseError>(AllOf(
+                    testing::Property(&std::exception::what, HasSubstr("invalid input syntax for type numeric")),
+                    SqlState("22P02"))));
     EXPECT_FALSE(q.active());
 }
 
@@ -150,21 +150,10 @@ TEST_F(Binding, UnknownAndUnsetParametersAreNamed)
 {
     db::Query q;
     q.setSql("select :empresa, :data_inicial");
-    try {
-        q.paramByName("codigo");
-        FAIL();
-    } catch (const db::UsageError& e) {
-        const std::string m = e.what();
-        EXPECT_NE(m.find("codigo"), std::string::npos) << m;
-        EXPECT_NE(m.find("EMPRESA, DATA_INICIAL"), std::string::npos) << m;
-    }
+    EXPECT_THAT([&] { q.paramByName("codigo"); },
+                ThrowsMessage<db::UsageError>(AllOf(HasSubstr("codigo"), HasSubstr("EMPRESA, DATA_INICIAL"))));
     q.paramByName("EMPRESA").asFloat(1);
-    try {
-        q.open();
-        FAIL();
-    } catch (const db::UsageError& e) {
-        EXPECT_EQ(std::string(e.what()), "Parameter DATA_INICIAL has no value.");
-    }
+    EXPECT_THAT([&] { q.open(); }, ThrowsMessage<db::UsageError>(testing::StrEq("Parameter DATA_INICIAL has no value.")));
     EXPECT_THROW(q.paramByName("x").asFloat(std::nan("")), db::UsageError);
 }
 
@@ -189,7 +178,7 @@ TEST_F(Binding, ExecSqlReportsRowsAffected)
     q.setSql("delete from t_exec where n = :n");
     q.paramByName("n").asString("2");
     EXPECT_EQ(q.execSql(), 1);
-    EXPECT_EQ(dbtest::rawValue(host, "select count(*) from t_exec where d = '2024-03-01'"), "2");
+    EXPECT_EQ(testsupport::rawValue(host, "select count(*) from t_exec where d = '2024-03-01'"), "2");
 }
 
 TEST_F(Binding, ServerErrorCarriesItsText)
@@ -197,14 +186,9 @@ TEST_F(Binding, ServerErrorCarriesItsText)
     db::Query q;
     q.setSql("select 1 / :zero as x");
     q.paramByName("zero").asFloat(0);
-    try {
-        q.open();
-        FAIL() << "no error";
-    } catch (const db::DatabaseError& e) {
-        EXPECT_STREQ(e.what(), "division by zero");
-        EXPECT_EQ(e.sqlstate(), "22012");
-        EXPECT_NE(e.fullMessage().find("division by zero"), std::string::npos);
-    }
+    EXPECT_THAT([&] { q.open(); },
+                Throws<db::DatabaseError>(AllOf(testing::Property(&std::exception::what, testing::StrEq("division by zero")),
+                                                SqlState("22012"), FullMessageHas("division by zero"))));
     EXPECT_FALSE(q.active());
     // The host's session goes on.
     q.paramByName("zero").asFloat(4);

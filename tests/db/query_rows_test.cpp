@@ -2,11 +2,14 @@
 // filter and in-memory edits.
 #include <QLocale>
 
-#include "db_fixture.h"
+#include "data_base.h"
+#include "matchers.h"
+
+using namespace testsupport;  // Throws, ThrowsMessage, HasSubstr, SqlState ...
 
 namespace {
 
-using Rows = dbtest::HostFixture;
+using Rows = testsupport::DataBaseTest;
 
 // Pins the default locale for one test.
 struct LocaleScope {
@@ -91,12 +94,7 @@ TEST_F(Rows, NamesPositionsAndRepeatedColumns)
     EXPECT_EQ(q->field(7).asInteger(), 8);
     EXPECT_EQ(q->findField("nope"), nullptr);
     EXPECT_THROW(q->field(8), db::UsageError);
-    try {
-        q->fieldByName("DESCONTO_GERAL");
-        FAIL();
-    } catch (const db::UsageError& e) {
-        EXPECT_NE(std::string(e.what()).find("DESCONTO_GERAL"), std::string::npos) << e.what();
-    }
+    EXPECT_THAT([&] { q->fieldByName("DESCONTO_GERAL"); }, ThrowsMessage<db::UsageError>(HasSubstr("DESCONTO_GERAL")));
 }
 
 TEST_F(Rows, NavigationAndReadingOutsideTheRows)
@@ -109,12 +107,8 @@ TEST_F(Rows, NavigationAndReadingOutsideTheRows)
         seen << q->fieldByName("N").asInteger();
     EXPECT_EQ(seen, QList<qint64>({1, 2, 3, 4, 5}));
     EXPECT_EQ(q->recNo(), 0);
-    try {
-        q->fieldByName("N").asInteger();
-        FAIL() << "read past the end";
-    } catch (const db::UsageError& e) {
-        EXPECT_NE(std::string(e.what()).find("past the last row"), std::string::npos) << e.what();
-    }
+    EXPECT_THAT([&] { q->fieldByName("N").asInteger(); },
+                ThrowsMessage<db::UsageError>(HasSubstr("past the last row")));
     q->next();  // stays past the end
     q->prior();
     EXPECT_EQ(q->fieldByName("N").asInteger(), 5);
@@ -146,20 +140,15 @@ TEST_F(Rows, EmptyResult)
     EXPECT_EQ(q->recNo(), 0);
     q->last();
     q->first();
-    try {
-        q->fieldByName("N").asFloat();
-        FAIL() << "read from an empty result";
-    } catch (const db::UsageError& e) {
-        EXPECT_NE(std::string(e.what()).find("no rows"), std::string::npos) << e.what();
-    }
+    EXPECT_THAT([&] { q->fieldByName("N").asFloat(); }, ThrowsMessage<db::UsageError>(HasSubstr("no rows")));
     EXPECT_THROW(q->setFieldValue("N", 1), db::UsageError);
 }
 
-class Filtered : public dbtest::HostFixture {
+class Filtered : public testsupport::DataBaseTest {
 protected:
     void SetUp() override
     {
-        HostFixture::SetUp();
+        DataBaseTest::SetUp();
         q = openQuery(
             "select * from (values"
             " (1, 'a', 12.50::numeric, timestamp '2024-01-05 00:00:00', date '2024-01-05'),"
@@ -246,12 +235,7 @@ TEST_F(Filtered, MalformedFilterIsRefusedClearly)
         EXPECT_EQ(q->recordCount(), 4);
     }
     q->setFilter("NOPE = 'a'");
-    try {
-        q->setFiltered(true);
-        FAIL();
-    } catch (const db::UsageError& e) {
-        EXPECT_NE(std::string(e.what()).find("NOPE"), std::string::npos) << e.what();
-    }
+    EXPECT_THAT([&] { q->setFiltered(true); }, ThrowsMessage<db::UsageError>(HasSubstr("NOPE")));
     q->setFilter("LETRA = 'a'");
     q->setFiltered(true);
     EXPECT_THROW(q->setFilter("LETRA ="), db::UsageError);
@@ -293,8 +277,8 @@ TEST_F(Rows, LargeAndWideResultsReadBackExactly)
 
 TEST_F(Rows, InMemoryEditsAreReadBackAndNeverSent)
 {
-    dbtest::rawValue(host, "create temp table t_sel (codigo numeric, nome text)");
-    dbtest::rawValue(host, "insert into t_sel values (10, 'um'), (20, 'dois'), (30, 'três')");
+    testsupport::rawValue(host, "create temp table t_sel (codigo numeric, nome text)");
+    testsupport::rawValue(host, "insert into t_sel values (10, 'um'), (20, 'dois'), (30, 'três')");
     auto q = openQuery("select 0 as sel, codigo, nome, date '2024-01-01' as d from t_sel order by codigo");
     q->setRecNo(2);
     q->setFieldValue("SEL", 1);
@@ -324,7 +308,7 @@ TEST_F(Rows, InMemoryEditsAreReadBackAndNeverSent)
     EXPECT_THROW(q->fieldByName("SEL").setValue(QString("sim")), db::UsageError);
     q->setFiltered(false);
 
-    EXPECT_EQ(dbtest::rawValue(host, "select string_agg(codigo || nome, ',' order by codigo) from t_sel"),
+    EXPECT_EQ(testsupport::rawValue(host, "select string_agg(codigo || nome, ',' order by codigo) from t_sel"),
               "10um,20dois,30três");
     q->open();  // reopened: edits gone
     q->setRecNo(2);

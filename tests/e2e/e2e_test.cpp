@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "hand_off.h"
-#include "host_connection.h"
+#include "scratch_database.h"
 #include "plugin_loader.h"
 
 namespace {
@@ -96,7 +96,7 @@ protected:
         return answerer.shown;
     }
 
-    HostConnection host;
+    testsupport::ScratchDatabase host;
 };
 
 TEST_F(EndToEndTest, LoadUseExitUnloadTwiceInOneProcess)

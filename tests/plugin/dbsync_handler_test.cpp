@@ -5,7 +5,7 @@
 
 #include "forms/base/dialogs.h"
 #include "forms/error/error_window.h"
-#include "host_connection.h"
+#include "scratch_database.h"
 #include "core/guard.h"
 #include "plugin/globals.h"
 #include "plugin/plugin_core.h"
@@ -14,7 +14,7 @@ namespace {
 
 TEST(DBSyncHandler, FailuresInAnyWindowReachTheErrorWindowWithTheServersTranslation)
 {
-    HostConnection host;
+    testsupport::ScratchDatabase host;
     quira::plugin::dbSync(host.conn);
     ASSERT_NE(F_Erro, nullptr);
 
@@ -23,7 +23,7 @@ TEST(DBSyncHandler, FailuresInAnyWindowReachTheErrorWindowWithTheServersTranslat
     quira::DialogHookScope hook([&](const quira::DialogRequest& r) {
         shown.push_back(r);
         if (F_Erro && r.window == F_Erro)
-            memo = F_Erro->Memo1->toPlainText();
+            memo = F_Erro->messageMemo->toPlainText();
         return quira::DialogAnswer{};
     });
     quira::guarded([] { throw std::runtime_error("ERROR: division by zero"); });

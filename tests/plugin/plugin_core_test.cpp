@@ -8,7 +8,7 @@
 #include "data/data_module.h"
 #include "db/query.h"
 #include "forms/base/dialogs.h"
-#include "host_connection.h"
+#include "scratch_database.h"
 #include "core/clock.h"
 #include "plugin/application.h"
 #include "plugin/globals.h"
@@ -58,7 +58,7 @@ protected:
         return quira::LibraryApplication::instance()->windows();
     }
 
-    HostConnection host;
+    testsupport::ScratchDatabase host;
 };
 
 TEST_F(PluginCoreTest, TheStartUpBlockMadeTheDataModuleAtLoad)

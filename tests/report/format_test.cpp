@@ -5,6 +5,7 @@
 
 #include <QDateTime>
 #include <QLocale>
+#include <limits>
 
 namespace {
 
@@ -85,6 +86,34 @@ TEST_F(PtBrLocale, RoundHalfAwayFromZero)
     EXPECT_DOUBLE_EQ(report::roundHalfAway(-2.5, 0), -3);
     EXPECT_DOUBLE_EQ(report::roundHalfAway(1.005, 2), 1.01);
     EXPECT_DOUBLE_EQ(report::roundHalfAway(0.4999, 0), 0);
+}
+
+struct FixedCase {
+    const char* name;
+    double value;
+    int decimals;
+    const char* expected;
+};
+
+const FixedCase fixedCases[] = {
+    {"half up on the shortest text", 2.675, 2, "2.68"},
+    {"half away from zero below zero", -2.5, 0, "-3"},
+    {"carry into the integer", 9.995, 2, "10.00"},
+    {"padded with zeros", 1.5, 3, "1.500"},
+    {"no decimals, no point", 1234.4, 0, "1234"},
+    {"below one keeps its zero", 0.125, 2, "0.13"},
+    {"rounds to zero without a sign", -0.004, 2, "0.00"},
+    {"large value in fixed notation", 1e20, 1, "100000000000000000000.0"},
+    {"small value in fixed notation", 1.5e-7, 8, "0.00000015"},
+};
+
+TEST(FixedDecimalText, RoundsTheShortestTextHalfAwayFromZero)
+{
+    for (const FixedCase& c : fixedCases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(report::fixedDecimalText(c.value, c.decimals), QString::fromLatin1(c.expected));
+    }
+    EXPECT_TRUE(report::fixedDecimalText(std::numeric_limits<double>::infinity(), 2).isEmpty());
 }
 
 struct DateCase {

@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include "search_fixture.h"
+#include "matchers.h"
+
+using namespace testsupport;  // Throws, ThrowsMessage, HasSubstr, SqlState ...
 
 using searchtest::column;
 
@@ -61,25 +64,21 @@ TEST_F(ClausulaIn, OtherTypesAreRefusedAndInsertNothing)
                                 QVariant(QTime(10, 0)), QVariant(QMetaType(QMetaType::QString))};
     for (const QVariant& value : refused) {
         SCOPED_TRACE(value.typeName() ? value.typeName() : "invalid");
-        try {
-            InsereClausulaIn(9, value);
-            ADD_FAILURE() << "no error";
-        } catch (const std::invalid_argument& e) {
-            EXPECT_STREQ(e.what(), "Tipo de dado inválido!");
-        }
+        EXPECT_THAT([&] { InsereClausulaIn(9, value); },
+                    ThrowsMessage<std::invalid_argument>(testing::StrEq("Tipo de dado inválido!")));
     }
     EXPECT_TRUE(rows(9).isEmpty());
 }
 
 TEST_F(ClausulaIn, ClearingRemovesOnlyItsKey)
 {
-    InsereClausulaIn(2, 1.0);
-    InsereClausulaIn(2, 2.0);
-    InsereClausulaIn(5, QStringLiteral("L1"));
-    InsereClausulaIn(5, 40.0);
-    LimpaClausulaIn(2);
-    EXPECT_TRUE(rows(2).isEmpty());
-    EXPECT_EQ(rows(5), (QStringList{"-|-|L1", "40|-|-"}));
+    InsereClausulaIn(KeyedList::Companies, 1.0);
+    InsereClausulaIn(KeyedList::Companies, 2.0);
+    InsereClausulaIn(KeyedList::ProductLines, QStringLiteral("L1"));
+    InsereClausulaIn(KeyedList::ProductLines, 40.0);
+    LimpaClausulaIn(KeyedList::Companies);
+    EXPECT_TRUE(rows(KeyedList::Companies).isEmpty());
+    EXPECT_EQ(rows(KeyedList::ProductLines), (QStringList{"-|-|L1", "40|-|-"}));
 }
 
 }  // namespace

@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-using sqltest::PgConnection;
+using testsupport::PgConnection;
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <QProcess>
 #include <gtest/gtest.h>
 
-using sqltest::PgConnection;
+using testsupport::PgConnection;
 
 namespace {
 

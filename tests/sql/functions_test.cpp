@@ -5,8 +5,8 @@
 
 #include <gtest/gtest.h>
 
-using sqltest::PgConnection;
-using sqltest::Value;
+using testsupport::PgConnection;
+using testsupport::Value;
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <gtest/gtest.h>
 #include <memory>
 
-using sqltest::PgConnection;
-using sqltest::Value;
+using testsupport::PgConnection;
+using testsupport::Value;
 
 namespace {
 

@@ -230,54 +230,42 @@ quira::StatementOptions resolveOptions(const Arguments& a, QStringList& warnings
     o.quebraMotivoDevolucao = a.reasonBreak;
     o.exibirTabelaPreco = a.showPriceTable;
 
-    // Fields whose unknown code the window reports and keeps.
-    struct Kept {
+    // The code fields and their exit rules: an unknown agent, customer, order or product is
+    // reported and kept (the statement then finds nothing); an unknown region, order category
+    // or customer type, which the window resets to 0, stops the command.
+    struct Rule {
         qint64 value;
         double quira::StatementOptions::*field;
         const char* table;
         const char* column;
         const char* key;
         const char* message;
-    } kept[] = {
+        bool stops;
+    } rules[] = {
         {a.agent, &quira::StatementOptions::agente, "quira_fin.representante", "razao_social",
-         "codigo_representante", "O agente informado não foi encontrado!"},
+         "codigo_representante", "O agente informado não foi encontrado!", false},
         {a.customer, &quira::StatementOptions::cliente, "quira_fin.cliente", "nome_fantazia", "codigo_cliente",
-         "O cliente informado não foi encontrado!"},
+         "O cliente informado não foi encontrado!", false},
         {a.order, &quira::StatementOptions::pedido, "quira_ven.pedido", "sequencial_pedido", "sequencial_pedido",
-         "O pedido informado não foi encontrado!"},
+         "O pedido informado não foi encontrado!", false},
         {a.product, &quira::StatementOptions::produto, "quira_ven.produto", "descricao", "codigo_produto",
-         "O produto informado não foi encontrado!"},
-    };
-    for (const Kept& k : kept) {
-        o.*k.field = double(k.value);
-        if (k.value != 0 && BuscaValorPorChave(QString::fromLatin1(k.table), QString::fromLatin1(k.column),
-                                               QString::fromLatin1(k.key), QString(), double(k.value))
-                                .isNull())
-            warnings << QString::fromUtf8(k.message);
-    }
-
-    // Fields whose unknown code the window resets: an error here.
-    struct Checked {
-        qint64 value;
-        double quira::StatementOptions::*field;
-        const char* table;
-        const char* column;
-        const char* key;
-        const char* message;
-    } checked[] = {
+         "O produto informado não foi encontrado!", false},
         {a.region, &quira::StatementOptions::regiaoVendas, "quira_fin.regiao_venda", "NOME",
-         "SEQUENCIAL_REGIAO_VENDA", "Região de Venda não Encontrada!"},
+         "SEQUENCIAL_REGIAO_VENDA", "Região de Venda não Encontrada!", true},
         {a.orderCategory, &quira::StatementOptions::categoriaPedido, "quira_ven.categoria_pedido", "DESCRICAO",
-         "SEQUENCIAL_CATEGORIA_PEDIDO", "Categoria Pedido não Encontrada!"},
+         "SEQUENCIAL_CATEGORIA_PEDIDO", "Categoria Pedido não Encontrada!", true},
         {a.customerType, &quira::StatementOptions::tipoCliente, "quira_fin.tipo_cliente", "DESCRICAO",
-         "CODIGO_TIPO_CLIENTE", "Tipo de Cliente não Encontrado!"},
+         "CODIGO_TIPO_CLIENTE", "Tipo de Cliente não Encontrado!", true},
     };
-    for (const Checked& c : checked) {
-        o.*c.field = double(c.value);
-        if (c.value != 0 && BuscaValorPorChave(QString::fromLatin1(c.table), QString::fromLatin1(c.column),
-                                               QString::fromLatin1(c.key), QString(), double(c.value))
-                                .isNull())
-            throw BadArguments{QString::fromUtf8(c.message)};
+    for (const Rule& r : rules) {
+        o.*r.field = double(r.value);
+        if (r.value == 0 || !BuscaValorPorChave(QString::fromLatin1(r.table), QString::fromLatin1(r.column),
+                                                QString::fromLatin1(r.key), QString(), double(r.value))
+                                 .isNull())
+            continue;
+        if (r.stops)
+            throw BadArguments{QString::fromUtf8(r.message)};
+        warnings << QString::fromUtf8(r.message);
     }
     if (a.customerType != 0)
         o.vSequencialTipoCliente = BuscaValorPorChave(QStringLiteral("quira_fin.tipo_cliente"),

@@ -47,12 +47,6 @@ void declareOptions(QCommandLineParser& parser);
 // Reads the parsed options; throws BadArguments.
 Arguments readArguments(const QCommandLineParser& parser);
 
-// A message of a field's rule, as the window would show it.
-struct FieldMessage {
-    QString text;
-    bool stops;  // true: the run does not start (exit status 2); false: a warning, it goes on
-};
-
 // Resolves codes into the window's state through the fields' exit rules, on "Data_Base":
 // head office to its tax number, customer type to its key, region and order category
 // checked, the currency descriptions and the day's quotation. Messages that stop the run

@@ -29,7 +29,7 @@ TF_Global_Form5::TF_Global_Form5(QWidget* parent) : QDialog(parent)
     m_strip = quira::buildToolbarStrip(this, layout);
     Panel_ToolBar = m_strip.Panel_ToolBar;
     Panel_TopToolBar = m_strip.Panel_TopToolBar;
-    ToolBar1 = m_strip.ToolBar1;
+    toolBar = m_strip.toolBar;
     Bevel_Panel = m_strip.Bevel_Panel;
 }
 
@@ -64,18 +64,18 @@ TF_Single_Form5::TF_Single_Form5(QWidget* parent) : TF_Global_Form5(parent)
     B_Sair = addToolButton(QStringLiteral("B_Sair"), QStringLiteral("&Sair"), QStringLiteral("Fechar a tela"));
     connect(B_Sair, &QToolButton::clicked, this, [this] { quira::guarded([this] { B_SairClick(); }); });
 
-    PopupMenu3 = new QMenu(this);
-    PopupMenu3->setObjectName(QStringLiteral("PopupMenu3"));
-    Sair1 = new QAction(QStringLiteral("&Sair"), this);
-    Sair1->setObjectName(QStringLiteral("Sair1"));
-    Sair1->setShortcut(QKeySequence(Qt::Key_Escape));
-    Sair1->setShortcutContext(Qt::WindowShortcut);
-    PopupMenu3->addAction(Sair1);
-    addAction(Sair1);  // the shortcut works without the menu open
-    connect(Sair1, &QAction::triggered, this, [this] { quira::guarded([this] { Sair1Click(); }); });
+    windowMenu = new QMenu(this);
+    windowMenu->setObjectName(QStringLiteral("PopupMenu3"));
+    exitAction = new QAction(QStringLiteral("&Sair"), this);
+    exitAction->setObjectName(QStringLiteral("Sair1"));
+    exitAction->setShortcut(QKeySequence(Qt::Key_Escape));
+    exitAction->setShortcutContext(Qt::WindowShortcut);
+    windowMenu->addAction(exitAction);
+    addAction(exitAction);  // the shortcut works without the menu open
+    connect(exitAction, &QAction::triggered, this, [this] { quira::guarded([this] { Sair1Click(); }); });
     setContextMenuPolicy(Qt::CustomContextMenu);
     connect(this, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& at) { PopupMenu3->popup(mapToGlobal(at)); });
+            [this](const QPoint& at) { windowMenu->popup(mapToGlobal(at)); });
 
     m_keyPreview = new quira::KeyPreview(this, [this](QChar& key) { FormKeyPress(key); });
 }
@@ -132,7 +132,7 @@ TF_Consult_Form5::TF_Consult_Form5(QWidget* parent) : TF_Single_Form5(parent)
 {
     setWindowFlag(Qt::WindowMaximizeButtonHint, true);
     B_Sair->setToolTip(QStringLiteral("Fechar a janela"));
-    ToolButton1 = addToolDivider(QStringLiteral("ToolButton1"));
+    toolBarSeparator = addToolDivider(QStringLiteral("ToolButton1"));
     B_Localiza = addToolButton(QStringLiteral("B_Localiza"), QStringLiteral("&Localizar"),
                                QStringLiteral("Localiza um registro"));
     connect(B_Localiza, &QToolButton::clicked, this, [this] { quira::guarded([this] { B_LocalizaClick(); }); });

@@ -23,9 +23,10 @@
 // Handlers run through quira::guarded: a failure goes to the exception handler, Abort() ends
 // the handler silently. FormCreate runs once, from createForm or else before the first show;
 // FormShow on every show; FormDestroy when the window is released (release(), deleteLater,
-// FormPtr) — a plain `delete` skips a descendant's FormDestroy. Escape clicks B_Sair (Sair1,
-// the one item of PopupMenu3), so a descendant's B_SairClick runs. Enter follows
-// quira::applyEnterRule. Object names are the component names.
+// FormPtr) — a plain `delete` skips a descendant's FormDestroy. Escape clicks B_Sair (exitAction,
+// the one item of windowMenu), so a descendant's B_SairClick runs. Enter follows
+// quira::applyEnterRule. Object names are the component names: toolBar is ToolBar1,
+// windowMenu PopupMenu3, exitAction Sair1, toolBarSeparator ToolButton1.
 #include <QDialog>
 #include <QStringList>
 #include <functional>
@@ -53,13 +54,13 @@ public:
 
     QFrame* Panel_ToolBar;
     QWidget* Panel_TopToolBar;
-    QWidget* ToolBar1;
+    QWidget* toolBar;
     QFrame* Bevel_Panel;
 
     // The area below the strip that holds the window's own controls.
     QWidget* clientArea() const { return m_client; }
 
-    // Adds a button, or a divider, at the right end of ToolBar1.
+    // Adds a button, or a divider, at the right end of toolBar.
     QToolButton* addToolButton(const QString& name, const QString& caption, const QString& hint);
     QFrame* addToolDivider(const QString& name);
 
@@ -80,8 +81,8 @@ public:
     ~TF_Single_Form5() override;
 
     QToolButton* B_Sair;
-    QMenu* PopupMenu3;
-    QAction* Sair1;
+    QMenu* windowMenu;
+    QAction* exitAction;
 
     // Runs FormCreate once (guarded); later calls do nothing.
     void runFormCreate();
@@ -118,7 +119,7 @@ public:
     explicit TF_Consult_Form5(QWidget* parent = nullptr);
     ~TF_Consult_Form5() override;
 
-    QFrame* ToolButton1;
+    QFrame* toolBarSeparator;
     QToolButton* B_Localiza;
     QToolButton* b_detalhe;
     QToolButton* b_imprime;

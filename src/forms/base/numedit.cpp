@@ -3,6 +3,7 @@
 #include "core/guard.h"
 #include "forms/base/beep.h"
 #include "forms/base/keyboard.h"
+#include "report/format.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -36,19 +37,6 @@ QChar decimalSeparator()
 bool isAsciiDigit(QChar c) { return c >= u'0' && c <= u'9'; }
 
 // Adds one unit in the last place of a string of digits.
-QString incremented(QString digits)
-{
-    for (qsizetype i = digits.size() - 1; i >= 0; --i) {
-        if (digits[i] == u'9') {
-            digits[i] = u'0';
-        } else {
-            digits[i] = QChar(digits[i].unicode() + 1);
-            return digits;
-        }
-    }
-    return QLatin1Char('1') + digits;
-}
-
 }  // namespace
 
 TNumEdit::TNumEdit(QWidget* parent) : QLineEdit(parent)
@@ -83,20 +71,13 @@ QString TNumEdit::formatNumber(double value, int decimals, bool thousands)
 {
     if (!std::isfinite(value))
         return {};
-    const QString shortest = QString::number(std::fabs(value), 'f', QLocale::FloatingPointShortest);
-    const qsizetype dot = shortest.indexOf(QLatin1Char('.'));
-    QString integral = dot < 0 ? shortest : shortest.left(dot);
-    QString fraction = dot < 0 ? QString() : shortest.mid(dot + 1);
-    if (fraction.size() > decimals) {
-        const bool up = fraction.at(decimals) >= u'5';
-        fraction.truncate(decimals);
-        if (up) {
-            const QString all = incremented(integral + fraction);
-            integral = all.left(all.size() - decimals);
-            fraction = all.right(decimals);
-        }
-    }
-    fraction = fraction.leftJustified(decimals, QLatin1Char('0'));
+    QString digits = report::fixedDecimalText(value, decimals);
+    const bool negative = digits.startsWith(QLatin1Char('-'));
+    if (negative)
+        digits.remove(0, 1);
+    const qsizetype dot = digits.indexOf(QLatin1Char('.'));
+    QString integral = dot < 0 ? digits : digits.left(dot);
+    const QString fraction = dot < 0 ? QString() : digits.mid(dot + 1);
 
     const QLocale locale;
     if (thousands) {
@@ -107,8 +88,7 @@ QString TNumEdit::formatNumber(double value, int decimals, bool thousands)
     QString text = integral;
     if (decimals > 0)
         text += locale.decimalPoint() + fraction;
-    const bool zero = std::all_of(text.begin(), text.end(), [](QChar c) { return !c.isDigit() || c == u'0'; });
-    if (value < 0 && !zero)
+    if (negative)
         text.prepend(QLatin1Char('-'));
     return text;
 }

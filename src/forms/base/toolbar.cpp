@@ -38,24 +38,24 @@ void styleToolButton(QToolButton* button)
 
 QToolButton* ToolbarStrip::addButton(const QString& name, const QString& caption, const QString& hint)
 {
-    auto* button = new QToolButton(ToolBar1);
+    auto* button = new QToolButton(toolBar);
     button->setObjectName(name);
     button->setText(caption);
     button->setToolTip(hint);
     styleToolButton(button);
-    auto* layout = static_cast<QHBoxLayout*>(ToolBar1->layout());
+    auto* layout = static_cast<QHBoxLayout*>(toolBar->layout());
     layout->insertWidget(layout->count() - 1, button);  // before the closing stretch
     return button;
 }
 
 QFrame* ToolbarStrip::addDivider(const QString& name)
 {
-    auto* divider = new QFrame(ToolBar1);
+    auto* divider = new QFrame(toolBar);
     divider->setObjectName(name);
     divider->setFrameShape(QFrame::VLine);
     divider->setFrameShadow(QFrame::Sunken);
     divider->setFixedSize(8, 26);
-    auto* layout = static_cast<QHBoxLayout*>(ToolBar1->layout());
+    auto* layout = static_cast<QHBoxLayout*>(toolBar->layout());
     layout->insertWidget(layout->count() - 1, divider);
     return divider;
 }
@@ -71,12 +71,12 @@ ToolbarStrip buildToolbarStrip(QWidget* window, QVBoxLayout* layout)
     strip.Panel_TopToolBar = whitePanel(strip.Panel_ToolBar, "Panel_TopToolBar", 5);
     column->addWidget(strip.Panel_TopToolBar);
 
-    strip.ToolBar1 = whitePanel(strip.Panel_ToolBar, "ToolBar1", 30);
-    auto* row = new QHBoxLayout(strip.ToolBar1);
+    strip.toolBar = whitePanel(strip.Panel_ToolBar, "ToolBar1", 30);
+    auto* row = new QHBoxLayout(strip.toolBar);
     row->setContentsMargins(2, 0, 2, 0);
     row->setSpacing(0);
     row->addStretch(1);
-    column->addWidget(strip.ToolBar1);
+    column->addWidget(strip.toolBar);
 
     strip.Bevel_Panel = new QFrame(strip.Panel_ToolBar);
     strip.Bevel_Panel->setObjectName(QStringLiteral("Bevel_Panel"));

@@ -3,7 +3,7 @@
 //
 //   Panel_ToolBar      white strip, 37 pixels high
 //     Panel_TopToolBar 5-pixel white spacer
-//     ToolBar1         30-pixel row of buttons, left to right
+//     ToolBar1         30-pixel row of buttons, left to right (member toolBar)
 //     Bevel_Panel      3-pixel line at the bottom
 //
 // Buttons are flat, 65 by 26 pixels, caption under an optional glyph, bold navy text.
@@ -19,12 +19,12 @@ namespace quira {
 struct ToolbarStrip {
     QFrame* Panel_ToolBar = nullptr;
     QWidget* Panel_TopToolBar = nullptr;
-    QWidget* ToolBar1 = nullptr;
+    QWidget* toolBar = nullptr;
     QFrame* Bevel_Panel = nullptr;
 
-    // Adds a button at the right end of ToolBar1, named `name` (its object name).
+    // Adds a button at the right end of toolBar, named `name` (its object name).
     QToolButton* addButton(const QString& name, const QString& caption, const QString& hint);
-    // Adds a divider (a ToolButton1-style separator) at the right end.
+    // Adds a divider (a thin vertical line) at the right end.
     QFrame* addDivider(const QString& name);
 };
 

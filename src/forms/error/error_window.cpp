@@ -54,71 +54,71 @@ TF_Erro::TF_Erro(QWidget* parent) : QDialog(parent)
     setPalette(windowPalette);
     setAutoFillBackground(true);
 
-    Image1 = new QLabel(this);
-    Image1->setObjectName(QStringLiteral("Image1"));
-    Image1->setGeometry(0, 0, 479, 208);
-    Image1->setPixmap(quira::errorBackgroundPicture(QSize(479, 208)));
-    Image1->setAttribute(Qt::WA_TransparentForMouseEvents);
+    backgroundPicture = new QLabel(this);
+    backgroundPicture->setObjectName(QStringLiteral("Image1"));
+    backgroundPicture->setGeometry(0, 0, 479, 208);
+    backgroundPicture->setPixmap(quira::errorBackgroundPicture(QSize(479, 208)));
+    backgroundPicture->setAttribute(Qt::WA_TransparentForMouseEvents);
 
-    Image2 = new QLabel(this);
-    Image2->setObjectName(QStringLiteral("Image2"));
-    Image2->setGeometry(164, 14, 53, 57);
-    Image2->setPixmap(quira::errorIconPicture(QSize(53, 57)));
-    Image2->setAttribute(Qt::WA_TranslucentBackground);
-    Image2->setAttribute(Qt::WA_TransparentForMouseEvents);
+    iconPicture = new QLabel(this);
+    iconPicture->setObjectName(QStringLiteral("Image2"));
+    iconPicture->setGeometry(164, 14, 53, 57);
+    iconPicture->setPixmap(quira::errorIconPicture(QSize(53, 57)));
+    iconPicture->setAttribute(Qt::WA_TranslucentBackground);
+    iconPicture->setAttribute(Qt::WA_TransparentForMouseEvents);
 
-    Memo1 = new QPlainTextEdit(this);
-    Memo1->setObjectName(QStringLiteral("Memo1"));
-    Memo1->setGeometry(159, 71, 305, 90);
-    Memo1->setReadOnly(true);
-    Memo1->setFrameShape(QFrame::NoFrame);
-    Memo1->setTabChangesFocus(true);
-    Memo1->setStyleSheet(QStringLiteral(
+    messageMemo = new QPlainTextEdit(this);
+    messageMemo->setObjectName(QStringLiteral("Memo1"));
+    messageMemo->setGeometry(159, 71, 305, 90);
+    messageMemo->setReadOnly(true);
+    messageMemo->setFrameShape(QFrame::NoFrame);
+    messageMemo->setTabChangesFocus(true);
+    messageMemo->setStyleSheet(QStringLiteral(
         "QPlainTextEdit { background: transparent; color: #000080; }"
         "QScrollBar:vertical { width: 8px; background: transparent; margin: 0; }"
         "QScrollBar::handle:vertical { background: #b9c5da; border-radius: 4px; min-height: 18px; }"
         "QScrollBar::handle:vertical:hover { background: #8ea0bf; }"
         "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
         "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: transparent; }"));
-    Memo1->viewport()->setAutoFillBackground(false);
-    QFont memoFont = Memo1->font();
+    messageMemo->viewport()->setAutoFillBackground(false);
+    QFont memoFont = messageMemo->font();
     memoFont.setPointSizeF(9.5);
-    Memo1->setFont(memoFont);
-    Memo1->setContextMenuPolicy(Qt::CustomContextMenu);
+    messageMemo->setFont(memoFont);
+    messageMemo->setContextMenuPolicy(Qt::CustomContextMenu);
 
-    SpeedButton1 = new QToolButton(this);
-    SpeedButton1->setObjectName(QStringLiteral("SpeedButton1"));
-    SpeedButton1->setText(QStringLiteral("&OK"));
-    SpeedButton1->setGeometry(270, 169, 100, 25);
-    SpeedButton1->setAutoRaise(true);
-    SpeedButton1->setCursor(Qt::PointingHandCursor);
-    SpeedButton1->setStyleSheet(QStringLiteral(
+    okButton = new QToolButton(this);
+    okButton->setObjectName(QStringLiteral("SpeedButton1"));
+    okButton->setText(QStringLiteral("&OK"));
+    okButton->setGeometry(270, 169, 100, 25);
+    okButton->setAutoRaise(true);
+    okButton->setCursor(Qt::PointingHandCursor);
+    okButton->setStyleSheet(QStringLiteral(
         "QToolButton { color: #000080; font-weight: bold; border: 1px solid #8ea0bf; border-radius: 4px;"
         " background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #ffffff, stop:1 #e3e9f4); }"
         "QToolButton:hover { border-color: #2f5b99;"
         " background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #ffffff, stop:1 #d3def0); }"
         "QToolButton:pressed { background: #c6d4ec; }"
         "QToolButton:focus { border: 1px solid #1c3766; }"));
-    connect(SpeedButton1, &QToolButton::clicked, this, [this] { quira::guarded([this] { SpeedButton1Click(); }); });
+    connect(okButton, &QToolButton::clicked, this, [this] { quira::guarded([this] { SpeedButton1Click(); }); });
 
-    PopupMenu1 = new QMenu(this);
-    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
-    Copiarinformaestcnicas1 = new QAction(QStringLiteral("Copiar informações técnicas"), this);
-    Copiarinformaestcnicas1->setObjectName(QStringLiteral("Copiarinformaestcnicas1"));
-    Fechar1 = new QAction(QStringLiteral("Fechar"), this);
-    Fechar1->setObjectName(QStringLiteral("Fechar1"));
-    Fechar1->setShortcuts({QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)});
-    Fechar1->setShortcutContext(Qt::WindowShortcut);
-    PopupMenu1->addAction(Copiarinformaestcnicas1);
-    PopupMenu1->addAction(Fechar1);
-    addAction(Fechar1);  // Enter closes without the menu open
-    connect(Copiarinformaestcnicas1, &QAction::triggered, this,
+    memoMenu = new QMenu(this);
+    memoMenu->setObjectName(QStringLiteral("PopupMenu1"));
+    copyTechnicalInfoAction = new QAction(QStringLiteral("Copiar informações técnicas"), this);
+    copyTechnicalInfoAction->setObjectName(QStringLiteral("Copiarinformaestcnicas1"));
+    closeAction = new QAction(QStringLiteral("Fechar"), this);
+    closeAction->setObjectName(QStringLiteral("Fechar1"));
+    closeAction->setShortcuts({QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)});
+    closeAction->setShortcutContext(Qt::WindowShortcut);
+    memoMenu->addAction(copyTechnicalInfoAction);
+    memoMenu->addAction(closeAction);
+    addAction(closeAction);  // Enter closes without the menu open
+    connect(copyTechnicalInfoAction, &QAction::triggered, this,
             [this] { quira::guarded([this] { Copiarinformaestcnicas1Click(); }); });
-    connect(Fechar1, &QAction::triggered, this, [this] { quira::guarded([this] { SpeedButton1Click(); }); });
-    connect(Memo1, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& at) { PopupMenu1->popup(Memo1->mapToGlobal(at)); });
+    connect(closeAction, &QAction::triggered, this, [this] { quira::guarded([this] { SpeedButton1Click(); }); });
+    connect(messageMemo, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& at) { memoMenu->popup(messageMemo->mapToGlobal(at)); });
 
-    SpeedButton1->setFocus();
+    okButton->setFocus();
 }
 
 TF_Erro::~TF_Erro() = default;
@@ -185,8 +185,8 @@ void TF_Erro::translateOrdinary(const QString& message)
 
 void TF_Erro::setMemoText(const QString& text)
 {
-    Memo1->setPlainText(splitLines(text).join(QLatin1Char('\n')));
-    Memo1->moveCursor(QTextCursor::Start);
+    messageMemo->setPlainText(splitLines(text).join(QLatin1Char('\n')));
+    messageMemo->moveCursor(QTextCursor::Start);
 }
 
 void TF_Erro::showCentred()
@@ -198,7 +198,7 @@ void TF_Erro::showCentred()
     }
     if (QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
-    SpeedButton1->setFocus();
+    okButton->setFocus();
     quira::execModal(this);
 }
 
@@ -206,7 +206,7 @@ void TF_Erro::SpeedButton1Click() { done(QDialog::Accepted); }
 
 QStringList TF_Erro::memoLines() const
 {
-    const QString text = Memo1->toPlainText();
+    const QString text = messageMemo->toPlainText();
     if (text.isEmpty())
         return {};
     return text.split(QLatin1Char('\n'));

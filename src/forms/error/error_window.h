@@ -15,13 +15,13 @@
 //
 //   - anything else: the ordinary branch. The message is kept in sMensagemTecnica, the
 //     server translates it ("select pkg_erro.mensagem_erro(:1) mensagem from dual", the
-//     message bound as text), Memo1 shows the translation line by line and the window is
-//     shown modally (through quira::execModal). When the translation itself fails (no
-//     connection, a broken function) Memo1 shows the technical text instead: the user
+//     message bound as text), the memo shows the translation line by line and the window
+//     is shown modally (through quira::execModal). When the translation itself fails (no
+//     connection, a broken function) the memo shows the technical text instead: the user
 //     always sees the failure.
 //
-// The pop-up menu of Memo1 copies both texts (Copiarinformaestcnicas1) or closes the window
-// (Fechar1, Enter). The window is borderless, 479 by 208 pixels, centred on the screen.
+// The memo's pop-up menu copies both texts (copyTechnicalInfoAction) or closes the window
+// (closeAction, Enter). The window is borderless, 479 by 208 pixels, centred on the screen.
 #include <QDialog>
 #include <QString>
 #include <QStringList>
@@ -39,13 +39,15 @@ public:
     explicit TF_Erro(QWidget* parent = nullptr);
     ~TF_Erro() override;
 
-    QLabel* Image1;       // background picture, fills the window
-    QLabel* Image2;       // icon
-    QPlainTextEdit* Memo1;
-    QToolButton* SpeedButton1;
-    QMenu* PopupMenu1;
-    QAction* Copiarinformaestcnicas1;
-    QAction* Fechar1;
+    // Each control's object name is its component name (on the right): tests and the
+    // window's translations find it by that name.
+    QLabel* backgroundPicture;         // Image1, fills the window
+    QLabel* iconPicture;               // Image2
+    QPlainTextEdit* messageMemo;       // Memo1
+    QToolButton* okButton;             // SpeedButton1
+    QMenu* memoMenu;                   // PopupMenu1
+    QAction* copyTechnicalInfoAction;  // Copiarinformaestcnicas1
+    QAction* closeAction;              // Fechar1
 
     // The untranslated message of the last failure shown by the ordinary branch.
     QString sMensagemTecnica;

@@ -176,7 +176,7 @@ TF_ProcessarContabilizacaoInconsistencia::TF_ProcessarContabilizacaoInconsistenc
     setWindowFlag(Qt::WindowMaximizeButtonHint, true);
     resize(885, 560);
 
-    ToolButton1 = addToolDivider(QStringLiteral("ToolButton1"));
+    toolBarSeparator = addToolDivider(QStringLiteral("ToolButton1"));
     B_Imprime = addToolButton(QStringLiteral("B_Imprime"), QStringLiteral("&Imprime"),
                               QStringLiteral("Imprimir o relatório"));
     connect(B_Imprime, &QToolButton::clicked, this, [this] { quira::guarded([this] { B_ImprimeClick(); }); });
@@ -201,34 +201,34 @@ void TF_ProcessarContabilizacaoInconsistencia::buildGrid()
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
 
-    cxGrid1 = new QTableView(clientArea());
-    cxGrid1->setObjectName(QStringLiteral("cxGrid1"));
-    m_model = new GridModel(Q_Inconsistencia, cxGrid1);
-    cxGrid1->setModel(m_model);
-    cxGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
-    cxGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
-    cxGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    cxGrid1->setAlternatingRowColors(true);
-    cxGrid1->setWordWrap(false);
-    cxGrid1->verticalHeader()->hide();
-    cxGrid1->verticalHeader()->setDefaultSectionSize(cxGrid1->fontMetrics().height() + 6);
-    QHeaderView* header = cxGrid1->horizontalHeader();
+    grid = new QTableView(clientArea());
+    grid->setObjectName(QStringLiteral("cxGrid1"));
+    m_model = new GridModel(Q_Inconsistencia, grid);
+    grid->setModel(m_model);
+    grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    grid->setSelectionMode(QAbstractItemView::SingleSelection);
+    grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grid->setAlternatingRowColors(true);
+    grid->setWordWrap(false);
+    grid->verticalHeader()->hide();
+    grid->verticalHeader()->setDefaultSectionSize(grid->fontMetrics().height() + 6);
+    QHeaderView* header = grid->horizontalHeader();
     header->setDefaultAlignment(Qt::AlignCenter);
     header->setStretchLastSection(true);
     const auto& columns = gridColumns();
     for (int i = 0; i < int(columns.size()); ++i)
         if (columns[i].width > 0)
             header->resizeSection(i, columns[i].width);
-    layout->addWidget(cxGrid1, 1);
+    layout->addWidget(grid, 1);
 
     // Footer row with the row count under the first column.
     auto* footer = new QFrame(clientArea());
     footer->setObjectName(QStringLiteral("cxGrid1FooterPanel"));
     footer->setFrameShape(QFrame::StyledPanel);
-    footer->setFixedHeight(cxGrid1->fontMetrics().height() + 8);
-    cxGrid1Footer = new QLabel(footer);
-    cxGrid1Footer->setObjectName(QStringLiteral("cxGrid1Footer"));
-    cxGrid1Footer->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    footer->setFixedHeight(grid->fontMetrics().height() + 8);
+    gridFooter = new QLabel(footer);
+    gridFooter->setObjectName(QStringLiteral("cxGrid1Footer"));
+    gridFooter->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     layout->addWidget(footer);
     connect(header, &QHeaderView::sectionResized, this, [this] { placeFooter(); });
     connect(header, &QHeaderView::geometriesChanged, this, [this] { placeFooter(); });
@@ -236,17 +236,17 @@ void TF_ProcessarContabilizacaoInconsistencia::buildGrid()
 
 void TF_ProcessarContabilizacaoInconsistencia::placeFooter()
 {
-    QHeaderView* header = cxGrid1->horizontalHeader();
-    const int left = cxGrid1->frameWidth() + header->sectionViewportPosition(0);
-    const int width = std::max(header->sectionSize(0), cxGrid1Footer->sizeHint().width() + 6);
-    cxGrid1Footer->setGeometry(left, 1, width - 4, cxGrid1Footer->parentWidget()->height() - 2);
+    QHeaderView* header = grid->horizontalHeader();
+    const int left = grid->frameWidth() + header->sectionViewportPosition(0);
+    const int width = std::max(header->sectionSize(0), gridFooter->sizeHint().width() + 6);
+    gridFooter->setGeometry(left, 1, width - 4, gridFooter->parentWidget()->height() - 2);
 }
 
 void TF_ProcessarContabilizacaoInconsistencia::refreshGrid()
 {
     m_model->reload();
     const int rows = Q_Inconsistencia.active() ? Q_Inconsistencia.recordCount() : 0;
-    cxGrid1Footer->setText(report::formatNumber(rows, QStringLiteral("Total:,0")));
+    gridFooter->setText(report::formatNumber(rows, QStringLiteral("Total:,0")));
     placeFooter();
 }
 

@@ -39,10 +39,11 @@ public:
     explicit TF_ProcessarContabilizacaoInconsistencia(QWidget* parent = nullptr);
     ~TF_ProcessarContabilizacaoInconsistencia() override;
 
-    QFrame* ToolButton1;
+    // Object names: ToolButton1, B_Imprime, cxGrid1, cxGrid1Footer.
+    QFrame* toolBarSeparator;
     QToolButton* B_Imprime;
-    QTableView* cxGrid1;
-    QLabel* cxGrid1Footer;  // the row count under the Empresa column
+    QTableView* grid;
+    QLabel* gridFooter;  // the row count under the Empresa column
 
     db::Query Q_Inconsistencia;
     report::Report Relatorio;

@@ -52,7 +52,7 @@ TF_Print_Form5::TF_Print_Form5(QWidget* parent)
     B_Envia = addToolButton(QStringLiteral("B_Envia"), QStringLiteral("&Envia"), QStringLiteral("Enviar E-mail"));
     B_Envia->hide();
     B_Sair = addToolButton(QStringLiteral("B_Sair"), QStringLiteral("&Sair"), QStringLiteral("Fechar a janela"));
-    ToolButton1 = addToolDivider(QStringLiteral("ToolButton1"));
+    toolBarSeparator = addToolDivider(QStringLiteral("ToolButton1"));
     quira::glyphs::setStripGlyph(B_Visualiza, quira::glyphs::view());
     quira::glyphs::setStripGlyph(B_Imprime, quira::glyphs::print());
     quira::glyphs::setStripGlyph(B_Exportar, quira::glyphs::exportTo());

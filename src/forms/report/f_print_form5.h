@@ -61,7 +61,7 @@ public:
     QToolButton* B_Exportar;  // hidden
     QToolButton* B_Envia;     // hidden
     QToolButton* B_Sair;
-    QFrame* ToolButton1;
+    QFrame* toolBarSeparator;
     quira::WindowTranslator* siLang_F_Print_Form5;
 
     // A report started by one of the two buttons is running.

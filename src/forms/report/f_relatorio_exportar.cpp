@@ -48,14 +48,14 @@ TF_RelatorioExportar::TF_RelatorioExportar(QWidget* parent)
     place(b_arquivo, 412, 103, 20, 22);
     connect(b_arquivo, &QToolButton::clicked, this, [this] { quira::guarded([this] { b_arquivoClick(); }); });
 
-    Label1 = new QLabel(QStringLiteral("Formato"), area);
-    Label1->setObjectName(QStringLiteral("Label1"));
-    Label1->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    place(Label1, 5, 74, 65, 21);
-    Label11 = new QLabel(QStringLiteral("Caminho"), area);
-    Label11->setObjectName(QStringLiteral("Label11"));
-    Label11->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    place(Label11, 5, 104, 65, 21);
+    formatLabel = new QLabel(QStringLiteral("Formato"), area);
+    formatLabel->setObjectName(QStringLiteral("Label1"));
+    formatLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    place(formatLabel, 5, 74, 65, 21);
+    pathLabel = new QLabel(QStringLiteral("Caminho"), area);
+    pathLabel->setObjectName(QStringLiteral("Label11"));
+    pathLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    place(pathLabel, 5, 104, 65, 21);
 
     setTabOrder(cxComboFormaExportar, caminho);
 }

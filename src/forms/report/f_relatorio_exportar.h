@@ -33,9 +33,9 @@ public:
     report::Report* ppRelatorio = nullptr;
     int NumeroTotalColunas = 0;  // kept for the caller; the Excel export writes every field
 
-    QLabel* Label1;
+    QLabel* formatLabel;  // Label1
     QComboBox* cxComboFormaExportar;
-    QLabel* Label11;
+    QLabel* pathLabel;  // Label11
     QLineEdit* caminho;
     QToolButton* b_arquivo;
 

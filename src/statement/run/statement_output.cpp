@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "db/query.h"
-#include "forms/report/query_workbook.h"
+#include "forms/report/xlsx_workbook.h"
 #include "report/devices.h"
 #include "report/layout.h"
 #include "statement/queries/statement_request.h"
@@ -171,7 +171,34 @@ void writeCsvFile(db::Query& query, const QString& path)
 
 void writeXlsxFile(db::Query& query, const QString& path)
 {
-    writeThrough(path, [&](const QString& temporary) { writeQueryWorkbook(query, temporary); });
+    writeThrough(path, [&](const QString& temporary) {
+        XlsxWorkbook book(temporary);
+        const int sheet = book.addSheet(QStringLiteral("Relatório"));
+        const QStringList names = query.fieldNames();
+        for (int c = 0; c < names.size(); ++c)
+            book.writeText(sheet, 0, c, names[c]);
+        int row = 1;
+        for (query.first(); !query.eof(); query.next(), ++row) {
+            for (int c = 0; c < names.size(); ++c) {
+                const db::Field& field = query.field(c);
+                if (field.isNull())
+                    continue;  // an empty cell, as the CSV's empty field
+                switch (field.type()) {
+                case db::FieldType::Float:
+                case db::FieldType::Integer:
+                    book.writeNumber(sheet, row, c, field.asFloat());
+                    break;
+                case db::FieldType::DateTime:
+                    book.writeDateTime(sheet, row, c, field.asDateTime());
+                    break;
+                default:
+                    book.writeText(sheet, row, c, field.asString());
+                    break;
+                }
+            }
+        }
+        book.save();
+    });
 }
 
 }  // namespace quira

@@ -44,6 +44,9 @@ void generatePages(report::Report& report, report::PageStore& pages, StatementPa
 
 // Writes through a temporary file beside `path` and renames it over `path` at the end, so
 // the file appears whole or not at all. Throw std::runtime_error naming the file.
+// CSV: the query's rows as statement-query writes them (exact decimal text). XLSX: one sheet,
+// the field names, then numbers as numbers, dates as dates, texts as texts, null as an
+// empty cell.
 void writePdfFile(const report::Document& pages, const QString& path, const QString& title);
 void writePdfFile(const report::PageStore& pages, const QString& path, const QString& title);
 void writeCsvFile(db::Query& query, const QString& path);

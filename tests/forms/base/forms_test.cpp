@@ -104,7 +104,7 @@ TEST_F(FormsTest, ComponentsCarryTheirNames)
     EXPECT_EQ(form->B_Sair->toolTip(), "Fechar a janela");
     EXPECT_EQ(form->B_Localiza->text(), "&Localizar");
     EXPECT_FALSE(form->b_grafico->isVisible());
-    EXPECT_EQ(form->Sair1->shortcut(), QKeySequence(Qt::Key_Escape));
+    EXPECT_EQ(form->exitAction->shortcut(), QKeySequence(Qt::Key_Escape));
     EXPECT_EQ(form->calls, (QStringList{"FormCreate", "FormShow"}));
 }
 

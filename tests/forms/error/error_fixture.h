@@ -10,7 +10,7 @@
 
 #include "db/database.h"
 #include "forms/base/dialogs.h"
-#include "host_connection.h"
+#include "scratch_database.h"
 
 class ErrorFixture : public ::testing::Test {
 protected:
@@ -63,7 +63,7 @@ protected:
                       .arg(especie, documento, QString(descricao).replace("'", "''")));
     }
 
-    HostConnection host;
+    testsupport::ScratchDatabase host;
     db::Database base{QStringLiteral("Data_Base")};
 };
 

@@ -59,18 +59,18 @@ TEST_F(ErroTest, WindowLooksAsDesigned)
         ASSERT_NE(w, nullptr);
         EXPECT_EQ(w->geometry(), c.geometry);
     }
-    EXPECT_FALSE(erro.Image1->pixmap().isNull());
-    EXPECT_FALSE(erro.Image2->pixmap().isNull());
-    EXPECT_TRUE(erro.Memo1->isReadOnly());
-    EXPECT_EQ(erro.SpeedButton1->text(), "&OK");
-    EXPECT_EQ(erro.SpeedButton1->cursor().shape(), Qt::PointingHandCursor);
-    ASSERT_EQ(erro.PopupMenu1->actions().size(), 2);
-    EXPECT_EQ(erro.PopupMenu1->actions()[0]->text(), "Copiar informações técnicas");
-    EXPECT_EQ(erro.PopupMenu1->actions()[1]->text(), "Fechar");
-    EXPECT_EQ(erro.Fechar1->shortcut(), QKeySequence(Qt::Key_Return));
+    EXPECT_FALSE(erro.backgroundPicture->pixmap().isNull());
+    EXPECT_FALSE(erro.iconPicture->pixmap().isNull());
+    EXPECT_TRUE(erro.messageMemo->isReadOnly());
+    EXPECT_EQ(erro.okButton->text(), "&OK");
+    EXPECT_EQ(erro.okButton->cursor().shape(), Qt::PointingHandCursor);
+    ASSERT_EQ(erro.memoMenu->actions().size(), 2);
+    EXPECT_EQ(erro.memoMenu->actions()[0]->text(), "Copiar informações técnicas");
+    EXPECT_EQ(erro.memoMenu->actions()[1]->text(), "Fechar");
+    EXPECT_EQ(erro.closeAction->shortcut(), QKeySequence(Qt::Key_Return));
     // The icon is drawn on transparency, the background fills every pixel.
-    EXPECT_EQ(erro.Image2->pixmap().toImage().pixelColor(0, 0).alpha(), 0);
-    EXPECT_EQ(erro.Image1->pixmap().toImage().pixelColor(240, 100).alpha(), 255);
+    EXPECT_EQ(erro.iconPicture->pixmap().toImage().pixelColor(0, 0).alpha(), 0);
+    EXPECT_EQ(erro.backgroundPicture->pixmap().toImage().pixelColor(240, 100).alpha(), 255);
 }
 
 TEST_F(ErroTest, OrdinaryFailureShowsTheServersTranslationAndKeepsTheTechnicalText)
@@ -79,7 +79,7 @@ TEST_F(ErroTest, OrdinaryFailureShowsTheServersTranslationAndKeepsTheTechnicalTe
     QString shown;
     DialogRecorder recorder([&](const quira::DialogRequest& r) {
         if (r.window == &erro)
-            shown = erro.Memo1->toPlainText();
+            shown = erro.messageMemo->toPlainText();
         return quira::DialogAnswer{};
     });
     quira::guarded([] {
@@ -93,7 +93,7 @@ TEST_F(ErroTest, OrdinaryFailureShowsTheServersTranslationAndKeepsTheTechnicalTe
     EXPECT_EQ(shown, kDivisao);
     EXPECT_EQ(erro.sMensagemTecnica, "division by zero");
     EXPECT_FALSE(erro.isVisible()) << "hidden between errors";
-    EXPECT_EQ(erro.Memo1->toPlainText(), kDivisao) << "keeps its last text";
+    EXPECT_EQ(erro.messageMemo->toPlainText(), kDivisao) << "keeps its last text";
     EXPECT_EQ(calls(), "") << "no accounting call in the ordinary branch";
 }
 
@@ -129,7 +129,7 @@ TEST_F(ErroTest, ClipboardHoldsBothTextsUnderTheirHeadingsWithCrLfAfterEveryItem
                 ++shown;
                 EXPECT_EQ(erro.memoLines(), c.memo);
                 // Through the memo's pop-up menu, as a person copies.
-                erro.Copiarinformaestcnicas1->trigger();
+                erro.copyTechnicalInfoAction->trigger();
             }
             return quira::DialogAnswer{};
         });
@@ -170,8 +170,8 @@ TEST_F(ErroTest, RecordedInconsistenciesShowTheViewerModallyAndAreClearedAfterwa
         auto* viewer = qobject_cast<TF_ProcessarContabilizacaoInconsistencia*>(r.window);
         if (viewer) {
             EXPECT_TRUE(viewer->isVisible());
-            rowsShown = viewer->cxGrid1->model()->rowCount();
-            footer = viewer->cxGrid1Footer->text();
+            rowsShown = viewer->grid->model()->rowCount();
+            footer = viewer->gridFooter->text();
             EXPECT_EQ(inconsistencias(), 2) << "nothing is cleared while the viewer is up";
         }
         return quira::DialogAnswer{};
@@ -250,7 +250,7 @@ TEST_F(ErroTest, FailedTranslationStillShowsTheTechnicalText)
         QString shown;
         DialogRecorder recorder([&](const quira::DialogRequest& r) {
             if (r.window == &erro)
-                shown = erro.Memo1->toPlainText();
+                shown = erro.messageMemo->toPlainText();
             return quira::DialogAnswer{};
         });
         quira::handleException(std::make_exception_ptr(std::runtime_error("relation \"x\" does not exist")));
@@ -266,10 +266,10 @@ TEST_F(ErroTest, OkButtonAndEnterCloseWithTheOkResult)
         const char* name;
         std::function<void(TF_Erro&)> close;
     } cases[] = {
-        {"OK clicked", [](TF_Erro& e) { QTest::mouseClick(e.SpeedButton1, Qt::LeftButton); }},
+        {"OK clicked", [](TF_Erro& e) { QTest::mouseClick(e.okButton, Qt::LeftButton); }},
         {"Enter", [](TF_Erro& e) { QTest::keyClick(&e, Qt::Key_Return); }},
-        {"Enter in the memo", [](TF_Erro& e) { QTest::keyClick(e.Memo1, Qt::Key_Return); }},
-        {"Fechar from the menu", [](TF_Erro& e) { e.Fechar1->trigger(); }},
+        {"Enter in the memo", [](TF_Erro& e) { QTest::keyClick(e.messageMemo, Qt::Key_Return); }},
+        {"Fechar from the menu", [](TF_Erro& e) { e.closeAction->trigger(); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

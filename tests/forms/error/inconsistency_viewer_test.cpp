@@ -26,7 +26,7 @@ class ViewerTest : public ErrorFixture {
 protected:
     static QString cell(const Viewer& viewer, int row, int column)
     {
-        const QAbstractItemModel* model = viewer.cxGrid1->model();
+        const QAbstractItemModel* model = viewer.grid->model();
         return model->data(model->index(row, column)).toString();
     }
 
@@ -83,14 +83,14 @@ TEST_F(ViewerTest, GridShowsTheColumnsInDateAndKindOrderWithTheDescriptionCut)
     EXPECT_EQ(viewer->B_Imprime->toolTip(), "Imprimir o relatório");
     const QStringList captions = {"Empresa", "Data", "Chave", "Espécie", "Documento", "Descrição"};
     const int widths[] = {76, 74, 69, 126, 146};
-    const QAbstractItemModel* model = viewer->cxGrid1->model();
+    const QAbstractItemModel* model = viewer->grid->model();
     ASSERT_EQ(model->columnCount(), 6);
     for (int c = 0; c < 6; ++c) {
         SCOPED_TRACE(c);
         EXPECT_EQ(model->headerData(c, Qt::Horizontal).toString(), captions[c]);
         EXPECT_EQ(model->headerData(c, Qt::Horizontal, Qt::TextAlignmentRole).toInt(), int(Qt::AlignCenter));
         if (c < 5) {
-            EXPECT_EQ(viewer->cxGrid1->horizontalHeader()->sectionSize(c), widths[c]);
+            EXPECT_EQ(viewer->grid->horizontalHeader()->sectionSize(c), widths[c]);
         }
     }
     ASSERT_EQ(model->rowCount(), 3);
@@ -128,19 +128,19 @@ TEST_F(ViewerTest, FooterCountsEveryRowWithThousandsSeparators)
                                      "g, 'NF', 'D' || g, 'erro ' || g) from generate_series(1, %1) g")
                           .arg(c.rows));
         auto viewer = quira::makeForm<Viewer>();
-        EXPECT_EQ(viewer->cxGrid1->model()->rowCount(), inconsistencias());
-        EXPECT_EQ(viewer->cxGrid1Footer->text(), c.footer);
+        EXPECT_EQ(viewer->grid->model()->rowCount(), inconsistencias());
+        EXPECT_EQ(viewer->gridFooter->text(), c.footer);
     }
 }
 
 TEST_F(ViewerTest, ReopeningFollowsTheTable)
 {
     auto viewer = quira::makeForm<Viewer>();
-    EXPECT_EQ(viewer->cxGrid1Footer->text(), "Total:0");
+    EXPECT_EQ(viewer->gridFooter->text(), "Total:0");
     record(1, "2026-03-01", 10, "NF", "123", "x");
     viewer->reopenInconsistencias();
-    EXPECT_EQ(viewer->cxGrid1->model()->rowCount(), 1);
-    EXPECT_EQ(viewer->cxGrid1Footer->text(), "Total:1");
+    EXPECT_EQ(viewer->grid->model()->rowCount(), 1);
+    EXPECT_EQ(viewer->gridFooter->text(), "Total:1");
 }
 
 TEST_F(ViewerTest, CompanyAndPeriodComeFromTheServer)

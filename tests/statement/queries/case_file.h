@@ -7,7 +7,8 @@
 //   end
 //   defaults NAME=VALUE ...     parameters given to every case whose query declares them
 //   case <name>
-//   sql <statement>             run before the query, in the same session (optional, repeated)
+//   sql <statement>             run before the query, in the same session (optional, repeated);
+//                               undone after the case, like its keyed lists
 //   query <QueryName>
 //   param NAME=VALUE            one per line; a value in single quotes keeps its blanks
 //   list KEY=v1,v2              a keyed list filled before the query runs
@@ -16,6 +17,9 @@
 //   ...
 //   end
 //   error <text>                instead of columns/expect: opening must fail with this text
+//
+// Every case starts from masters.sql and the file's fixture: it runs in a transaction that is
+// rolled back when it ends.
 //
 // Expected numbers compare by value (82.1 equals 82.10); a value ending in '~' compares the
 // actual value rounded to the decimals written. An empty field is null.

@@ -11,6 +11,7 @@
 // tables dropped), where every figure must come out the same.
 #include <QDir>
 #include <QTextStream>
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "case_file.h"
@@ -50,6 +51,23 @@ querytest::Assignments parametersOf(const CaseFile& file, const Case& c)
 
 QString describe(const QStringList& lines) { return lines.join(QLatin1Char('\n')); }
 
+void run(const QString& statement)
+{
+    db::Query q;
+    q.setSql(statement);
+    q.execSql();
+}
+
+// A case runs inside a transaction that is rolled back afterwards, so what its sql lines and
+// keyed lists change never reaches the next case: every case starts from the same data.
+class CaseTransaction {
+public:
+    CaseTransaction() { run(QStringLiteral("BEGIN")); }
+    ~CaseTransaction() { run(QStringLiteral("ROLLBACK")); }
+    CaseTransaction(const CaseTransaction&) = delete;
+    CaseTransaction& operator=(const CaseTransaction&) = delete;
+};
+
 enum class Catalogue { Demo, ContractOnly };
 
 class StatementQueries : public ::testing::TestWithParam<std::tuple<std::string, Catalogue>> {};
@@ -73,23 +91,17 @@ TEST_P(StatementQueries, CasesMatchTheirExpectedRows)
 
     for (const Case& c : file.cases) {
         SCOPED_TRACE(QStringLiteral("%1:%2 %3").arg(fileName.c_str()).arg(c.line).arg(c.name).toStdString());
-        for (const QString& statement : c.sql) {
-            db::Query q;
-            q.setSql(statement);
-            q.execSql();
-        }
+        const CaseTransaction transaction;
+        for (const QString& statement : c.sql)
+            run(statement);
         quira::StatementRequest request;
         request.query = c.query;
         request.params = parametersOf(file, c);
         request.lists = c.lists;
         db::Query query;
         if (!c.error.isEmpty()) {
-            try {
-                quira::openStatementRequest(query, request);
-                ADD_FAILURE() << "expected the error \"" << c.error.toStdString() << "\"";
-            } catch (const db::DatabaseError& e) {
-                EXPECT_TRUE(e.message().contains(c.error)) << e.what();
-            }
+            EXPECT_THAT([&] { quira::openStatementRequest(query, request); },
+                        testing::ThrowsMessage<db::DatabaseError>(testing::HasSubstr(c.error.toStdString())));
             continue;
         }
         try {

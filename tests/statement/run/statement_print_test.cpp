@@ -104,8 +104,21 @@ TEST_F(StatementPrint, XlsxIsAWorkbook)
     QFile f(file);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.read(2), QByteArray("PK"));  // a zip package
-    EXPECT_GT(f.size(), 1000);
     EXPECT_EQ(leftovers(), QStringList{"out.xlsx"});
+    QProcess unzip;
+    unzip.start(QStringLiteral("unzip"), {QStringLiteral("-p"), file, QStringLiteral("xl/worksheets/sheet1.xml")});
+    ASSERT_TRUE(unzip.waitForFinished(30000));
+    const QString sheet = QString::fromUtf8(unzip.readAllStandardOutput());
+    // The header holds the field names; quantities are numbers; the null price-table number of
+    // the synthetic rows is an empty cell, not a zero.
+    EXPECT_TRUE(sheet.contains(QStringLiteral("<t>CODIGO_PRODUTO</t>"))) << sheet.left(400).toStdString();
+    EXPECT_TRUE(sheet.contains(QRegularExpression(QStringLiteral("<c r=\"[A-Z]+2\"><v>10</v></c>"))))
+        << sheet.left(2000).toStdString();
+    const QStringList header = QRegularExpression(QStringLiteral("<c r=\"([A-Z]+)1\"[^>]*><is><t>NUMERO_TABELA</t>"))
+                                   .match(sheet)
+                                   .capturedTexts();
+    ASSERT_EQ(header.size(), 2);
+    EXPECT_FALSE(sheet.contains(QStringLiteral("<c r=\"%12\"").arg(header[1])));
 }
 
 TEST_F(StatementPrint, PdfIsTheChosenLayout)
@@ -133,6 +146,7 @@ TEST_F(StatementPrint, ExitStatusesAndTheirLines)
         {"company not registered", {"--companies", "1,2"}, 2, "Empresa (2) não cadastrada!"},
         {"cancelled price table", {"--price-tables", "30"}, 2, "Tabela de Preço ( 30 ) não cadastrada!"},
         {"unknown region", {"--region", "99"}, 2, "Região de Venda não Encontrada!"},
+        {"unknown agent: reported, kept, nothing found", {"--agent", "999"}, 3, "O agente informado não foi encontrado!"},
         {"unknown order category", {"--order-category", "99"}, 2, "Categoria Pedido não Encontrada!"},
         {"unknown customer type", {"--customer-type", "99"}, 2, "Tipo de Cliente não Encontrado!"},
         {"currency 0", {"--currency", "0"}, 2, "ATENÇÃO! Moeda não informado corretamente!"},

@@ -16,7 +16,7 @@
 #include "forms/report/f_relatorio_exportar.h"
 #include "report/layout.h"
 #include "sample_report.h"
-#include "scratch_db.h"
+#include "data_base.h"
 #include "xlsx_reader.h"
 
 namespace {
@@ -118,7 +118,7 @@ TEST_F(Export, PdfWritesTheFileAndTheReportKeepsItsSettings)
 
 class ExportRows : public Export {
 protected:
-    testreport::ScratchDb db;
+    testsupport::DataBase db;
     std::unique_ptr<db::Query> rows()
     {
         return db.query(QStringLiteral("SELECT 12.5::numeric AS valor, 3.25::numeric AS custo, 'Produto A'::varchar AS nome "

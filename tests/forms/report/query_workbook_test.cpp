@@ -5,7 +5,7 @@
 
 #include "forms/report/query_workbook.h"
 #include "forms/report/xlsx_workbook.h"
-#include "scratch_db.h"
+#include "data_base.h"
 #include "xlsx_reader.h"
 
 using testxlsx::Cell;
@@ -24,7 +24,7 @@ ORDER BY 1 DESC)";
 
 class QueryWorkbook : public ::testing::Test {
 protected:
-    testreport::ScratchDb db;
+    testsupport::DataBase db;
     QTemporaryDir dir;
     QString path(const char* name) const { return dir.filePath(QString::fromUtf8(name)); }
 };

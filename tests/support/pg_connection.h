@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-namespace sqltest {
+namespace testsupport {
 
 using Value = std::optional<std::string>;
 
@@ -88,4 +88,4 @@ private:
     PGconn* conn_;
 };
 
-}  // namespace sqltest
+}  // namespace testsupport

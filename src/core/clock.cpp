@@ -6,7 +6,7 @@
 namespace quira {
 namespace {
 
-const QDate kEpoch(1899, 12, 30);
+constexpr QDate kEpoch = QDate::fromJulianDay(2415019);  // 30/12/1899, day 0
 constexpr qint64 kMsecsPerDay = 86'400'000;
 
 // Wall-clock milliseconds since the epoch, ignoring the reading's time zone.

@@ -17,7 +17,7 @@
 namespace quira {
 
 namespace {
-const QString kRowid = QStringLiteral("ROWID");
+constexpr QLatin1StringView kRowid("ROWID");
 
 // Closes the query whichever way Open ends.
 struct CloseAtEnd {

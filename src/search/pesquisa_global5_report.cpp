@@ -18,8 +18,8 @@
 
 namespace {
 
-const QString kSel = QStringLiteral("SEL");
-const QString kAtivo = QStringLiteral("ATIVO");
+constexpr QLatin1StringView kSel("SEL");
+constexpr QLatin1StringView kAtivo("ATIVO");
 // Data columns of the grid besides the check box column.
 constexpr int kDataColumns = 9;
 

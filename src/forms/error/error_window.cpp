@@ -19,7 +19,7 @@
 
 namespace {
 
-const QString kCrLf = QStringLiteral("\r\n");
+constexpr QLatin1StringView kCrLf("\r\n");
 
 // Lines as a memo takes a text: CR LF, CR or LF end a line, and a break at the very end
 // opens no further line.

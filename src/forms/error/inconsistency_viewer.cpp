@@ -17,10 +17,10 @@
 
 namespace {
 
-const QString kDateFormat = QStringLiteral("dd/MM/yyyy");
+constexpr QStringView kDateFormat = u"dd/MM/yyyy";
 
-const QString kProductLabelVariable = QStringLiteral("QUIRA_PRODUCT_LABEL");
-const QString kDefaultProductLabel = QStringLiteral("Quira - Sistema Integrado de Gestão Empresarial");
+constexpr char kProductLabelVariable[] = "QUIRA_PRODUCT_LABEL";
+constexpr QStringView kDefaultProductLabel = u"Quira - Sistema Integrado de Gestão Empresarial";
 
 // Columns that hold numbers, aligned right in the grid.
 bool isNumberColumn(const char* field)
@@ -164,8 +164,8 @@ TF_ProcessarContabilizacaoInconsistencia::gridColumns()
 
 QString TF_ProcessarContabilizacaoInconsistencia::productLabel()
 {
-    const QString configured = qEnvironmentVariable(kProductLabelVariable.toLatin1().constData());
-    return configured.isEmpty() ? kDefaultProductLabel : configured;
+    const QString configured = qEnvironmentVariable(kProductLabelVariable);
+    return configured.isEmpty() ? kDefaultProductLabel.toString() : configured;
 }
 
 TF_ProcessarContabilizacaoInconsistencia::TF_ProcessarContabilizacaoInconsistencia(QWidget* parent)

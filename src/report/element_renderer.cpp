@@ -194,7 +194,7 @@ QString ElementRenderer::dataText(Pipeline* pipeline, const QString& field, cons
 double ElementRenderer::renderText(TextElement& e, const QString& text, double left, double top,
                              std::vector<Command>& out, bool pending)
 {
-    const int font = m_doc.fontIndex(e.font);
+    int font = m_doc.fontIndex(e.font);
     const Qt::Alignment horizontal = e.alignment & Qt::AlignHorizontal_Mask;
     Qt::Alignment vertical = e.alignment & Qt::AlignVertical_Mask;
     if (!vertical)
@@ -235,6 +235,16 @@ double ElementRenderer::renderText(TextElement& e, const QString& text, double l
                 box = QRectF(box.center().x() - w / 2, box.y(), w, box.height());
             else
                 box.setWidth(w);
+        }
+        // Measure only texts that may be too wide: no character is wider than 1.1 em.
+        const double em = e.font.size * pointInMm;
+        if (e.shrinkToFit && !pending && text.size() * 1.1 * em > box.width()) {
+            const double w = m_metrics.width(e.font, text);
+            if (w > box.width() && w > 0) {
+                Font smaller = e.font;
+                smaller.size = std::max(e.font.size * 0.6, std::floor(e.font.size * box.width() / w * 10) / 10);
+                font = m_doc.fontIndex(smaller);
+            }
         }
         if (!text.isEmpty())
             textCommand(text, box, vertical);

@@ -91,6 +91,9 @@ public:
     Qt::Alignment alignment = Qt::AlignLeft;
     bool wordWrap = false;  // break into lines within the width; lines below the box are cut
     bool autoSize = false;  // the box takes the text's width, anchored by the alignment
+    // One line wider than the box prints in a smaller size (down to 60 %) so that it keeps to
+    // the box instead of running over its neighbours; for columns of figures.
+    bool shrinkToFit = false;
     bool stretch = false;   // with wordWrap: the box grows to hold every line
     QRgb background = qRgba(0, 0, 0, 0);  // transparent unless set
 };

@@ -3,6 +3,7 @@
 
 #include <QBuffer>
 #include <QImage>
+#include "report/text_metrics.h"
 
 using namespace report;
 using reporttest::findText;
@@ -469,6 +470,32 @@ TEST_F(Generation, AutoSizeKeepsTheAnchoredEdge)
     EXPECT_LT(commands[0].w, 20);
     EXPECT_NEAR(commands[1].x + commands[1].w, 180, tol);
     EXPECT_NEAR(commands[1].w, commands[0].w, tol);
+}
+
+TEST_F(Generation, ShrinkToFitKeepsAWideFigureInsideItsBox)
+{
+    Report r;
+    r.page.margins = QMarginsF(0, 0, 0, 0);
+    Band& title = r.title(10);
+    const Font five{"Arial", 5, true};
+    Label& wide = title.addLabel("lblLargo", {10, 0, 11.4, 3}, "206.722.844,00", five, Qt::AlignRight);
+    Label& narrow = title.addLabel("lblEstreito", {30, 0, 11.4, 3}, "2.067,44", five, Qt::AlignRight);
+    title.addLabel("lblSemAjuste", {50, 0, 11.4, 3}, "206.722.844,00", five, Qt::AlignRight);
+    wide.shrinkToFit = narrow.shrinkToFit = true;
+    const Document doc = r.generate();
+    const auto& commands = doc.pages[0].commands;
+    ASSERT_EQ(commands.size(), 3u);
+    TextMetrics metrics;
+    // The wide figure prints smaller, narrow enough for its box, and keeps its box and edge.
+    const Font& shrunk = doc.fonts[size_t(commands[0].style)];
+    EXPECT_LT(shrunk.size, 5);
+    EXPECT_GE(shrunk.size, 3);
+    EXPECT_LE(metrics.width(shrunk, commands[0].text), 11.4);
+    EXPECT_NEAR(commands[0].x + commands[0].w, 21.4, tol);
+    // A figure that fits, and one without the option, keep the layout's size.
+    EXPECT_EQ(doc.fonts[size_t(commands[1].style)], five);
+    EXPECT_EQ(doc.fonts[size_t(commands[2].style)], five);
+    EXPECT_GT(metrics.width(five, commands[2].text), 11.4);
 }
 
 TEST_F(Generation, PaperSizesFollowTheOrientation)

@@ -4,7 +4,11 @@
 //
 //   statement-layouts-demo --conninfo C --from 2026-01-01 --to 2026-01-31 --out DIR
 //                          [--layout PPR_ResultadoVenda] [--company 1] [--price-tables]
-//                          [--no-reasons] [--convert 2 --quotation 5.1]
+//                          [--no-reasons] [--convert 2 --quotation 5.1] [--check]
+//
+// --check counts, per layout, the texts whose printed extents run into each other on a line.
+// --store generates into a page store on disk and writes the PDF from it, as the preview and
+// long prints do, instead of holding every page in memory.
 #include <QDir>
 #include <QElapsedTimer>
 #include <QGuiApplication>
@@ -17,6 +21,8 @@
 #include "db/database.h"
 #include "db/query.h"
 #include "report/devices.h"
+#include "report/page_store.h"
+#include "report/text_metrics.h"
 #include "statement/layouts/statement_layouts.h"
 #include "statement/options/statement_run_state.h"
 #include "statement/queries/statement_parameters.h"
@@ -49,10 +55,55 @@ long peakMegabytes()
     return usage.ru_maxrss / 1024;
 }
 
+// Texts of one page whose printed extents run into each other on the same line: what a
+// reader would see as overlapping. Returns their count and describes the first few.
+int overlaps(const report::Document& doc, int page, report::TextMetrics& metrics, QStringList& examples)
+{
+    struct Extent {
+        double left, right, top, bottom;
+        const QString* text;
+    };
+    std::vector<Extent> extents;
+    for (const report::Command& c : doc.pages[size_t(page)].commands) {
+        if (c.kind != report::Command::Kind::Text || c.text.trimmed().isEmpty())
+            continue;
+        const double w = metrics.width(doc.fonts[size_t(c.style)], c.text);
+        double left = c.x;
+        if (c.align & Qt::AlignRight)
+            left = c.x + c.w - w;
+        else if (c.align & Qt::AlignHCenter)
+            left = c.x + (c.w - w) / 2;
+        const double size = doc.fonts[size_t(c.style)].size * 25.4 / 72;
+        double top = c.y;
+        if (c.align & Qt::AlignBottom)
+            top = c.y + c.h - size;
+        else if (c.align & Qt::AlignVCenter)
+            top = c.y + (c.h - size) / 2;
+        extents.push_back({left, left + w, top, top + size, &c.text});
+    }
+    int count = 0;
+    for (size_t i = 0; i < extents.size(); ++i)
+        for (size_t j = i + 1; j < extents.size(); ++j) {
+            const Extent& a = extents[i];
+            const Extent& b = extents[j];
+            const double vertical = std::min(a.bottom, b.bottom) - std::max(a.top, b.top);
+            const double horizontal = std::min(a.right, b.right) - std::max(a.left, b.left);
+            if (vertical > 0.5 * std::min(a.bottom - a.top, b.bottom - b.top) && horizontal > 0.05) {
+                ++count;
+                if (examples.size() < 5)
+                    examples << QStringLiteral("page %1: \"%2\" and \"%3\" by %4 mm")
+                                    .arg(page + 1).arg(*a.text, *b.text).arg(horizontal, 0, 'f', 2);
+            }
+        }
+    return count;
+}
+
 int usage()
 {
     std::fputs("usage: statement-layouts-demo --conninfo C --from YYYY-MM-DD --to YYYY-MM-DD --out DIR\n"
-               "       [--layout NAME] [--company N] [--price-tables] [--no-reasons] [--convert N --quotation V]\n",
+               "       [--layout NAME] [--company N] [--price-tables] [--no-reasons] [--convert N --quotation V]\n"
+               "       [--check]   (counts texts that run into each other)\n"
+               "       [--store]   (pages go through a page store on disk, one at a time)\n",
                stderr);
     return 2;
 }
@@ -66,7 +117,7 @@ int main(int argc, char** argv)
     const QStringList args = app.arguments();
     QString conninfo, from, to, out, only;
     double company = 1, convert = 0, quotation = 0;
-    bool priceTables = false, reasons = true;
+    bool priceTables = false, reasons = true, check = false, store = false;
     for (int i = 1; i < args.size(); ++i) {
         const QString& a = args[i];
         auto next = [&]() -> QString { return i + 1 < args.size() ? args[++i] : QString(); };
@@ -90,6 +141,10 @@ int main(int argc, char** argv)
             priceTables = true;
         else if (a == QLatin1String("--no-reasons"))
             reasons = false;
+        else if (a == QLatin1String("--check"))
+            check = true;
+        else if (a == QLatin1String("--store"))
+            store = true;
         else
             return usage();
     }
@@ -176,21 +231,45 @@ int main(int argc, char** argv)
             clock.restart();
             const double cpu = cpuSeconds();
             report::Report& r = layouts.layout(v.layout);
-            report::Document doc = r.generate();
+            const QString file = out + QLatin1Char('/') + name + QStringLiteral(".pdf");
+            // In memory, or one page at a time through a page store on disk (as the preview does).
+            report::Document doc;
+            report::PageStore pages;
+            int pageCount = 0;
+            if (store) {
+                r.generate(pages);
+                pageCount = pages.pageCount();
+            } else {
+                doc = r.generate();
+                pageCount = doc.pageCount();
+            }
             const double generated = clock.nsecsElapsed() / 1e9;
             clock.restart();
-            const QString file = out + QLatin1Char('/') + name + QStringLiteral(".pdf");
-            report::writePdf(doc, file, r.documentTitle);
+            if (store)
+                report::writePdf(pages, file, r.documentTitle);
+            else
+                report::writePdf(doc, file, r.documentTitle);
             const double written = clock.nsecsElapsed() / 1e9;
             const double cpuUsed = cpuSeconds() - cpu;
-            cout << name << ": " << doc.pageCount() << " pages; queries " << QString::number(opened, 'f', 2)
+            cout << name << ": " << pageCount << " pages; queries " << QString::number(opened, 'f', 2)
                  << " s, generation " << QString::number(generated, 'f', 2) << " s, PDF "
                  << QString::number(written, 'f', 2) << " s, "
-                 << QString::number(doc.pageCount() / std::max(1e-9, generated + written), 'f', 1)
+                 << QString::number(pageCount / std::max(1e-9, generated + written), 'f', 1)
                  << " pages/s (generation + PDF, wall); CPU " << QString::number(cpuUsed, 'f', 2) << " s, "
-                 << QString::number(doc.pageCount() / std::max(1e-9, cpuUsed), 'f', 1) << " pages/s (CPU); peak "
+                 << QString::number(pageCount / std::max(1e-9, cpuUsed), 'f', 1) << " pages/s (CPU); peak "
                  << peakMegabytes() << " MB -> " << file << '\n';
             cout.flush();
+            if (check && !store) {
+                report::TextMetrics metrics;
+                QStringList examples;
+                int found = 0;
+                for (int page = 0; page < doc.pageCount(); ++page)
+                    found += overlaps(doc, page, metrics, examples);
+                cout << "  overlapping texts: " << found << '\n';
+                for (const QString& e : examples)
+                    cout << "    " << e << '\n';
+                cout.flush();
+            }
         }
     } catch (const std::exception& e) {
         std::fprintf(stderr, "statement-layouts-demo: %s\n", e.what());

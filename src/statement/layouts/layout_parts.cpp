@@ -193,6 +193,8 @@ void addDetailFields(report::Band& band, const std::vector<Column>& columns, con
         if (key == QLatin1String("descricao")) {
             t.wordWrap = true;
             t.stretch = true;
+        } else {
+            t.shrinkToFit = true;
         }
     }
 }
@@ -209,7 +211,8 @@ void addTotalsRow(report::Container& c, const std::vector<Column>& columns, doub
         const QString format = QLatin1String(t.format ? t.format : col.format);
         // Totals sit on the caption's baseline row, a little lower than its top.
         c.addText(name(prefix, QLatin1String(t.field)), {col.left, top + 0.6, col.width, 2.6}, pipeline,
-                  QLatin1String(t.field), format, font, Qt::AlignRight);
+                  QLatin1String(t.field), format, font, Qt::AlignRight)
+            .shrinkToFit = true;
     }
 }
 
@@ -223,7 +226,8 @@ void addAggregates(report::Container& c, const std::vector<Column>& columns, dou
         if (f.isEmpty())
             f = QLatin1String(col.format);
         c.addCalc(name(prefix, QStringLiteral("Soma%1").arg(QLatin1String(a.key))), {col.left, top, col.width, 2.8},
-                  a.calc, pipeline, QLatin1String(a.field), reset, f, font, Qt::AlignRight);
+                  a.calc, pipeline, QLatin1String(a.field), reset, f, font, Qt::AlignRight)
+            .shrinkToFit = true;
     }
 }
 
@@ -289,7 +293,8 @@ void addGridDetail(report::Band& band, const QString& prefix)
         const bool isCurrency = key == QLatin1String("moeda");
         const Qt::Alignment align = isLine ? Qt::AlignLeft : isCurrency ? Qt::AlignHCenter : Qt::AlignRight;
         band.addText(name(prefix, QStringLiteral("GradeTxt%1").arg(key)), inside(box), nullptr, QLatin1String(g.field),
-                     QLatin1String(g.format), arial(isCurrency ? 5 : 7), align | Qt::AlignVCenter);
+                     QLatin1String(g.format), arial(isCurrency ? 5 : 7), align | Qt::AlignVCenter)
+            .shrinkToFit = !isLine;
     }
 }
 
@@ -303,10 +308,12 @@ void addGridSummary(report::Band& band, const QString& prefix)
         const Qt::Alignment align = Qt::AlignRight | Qt::AlignVCenter;
         if (g.sum)
             band.addCalc(n, inside(box), report::CalcKind::Sum, nullptr, QLatin1String(g.field), nullptr,
-                         QLatin1String(g.format), arial(7, true), align);
+                         QLatin1String(g.format), arial(7, true), align)
+                .shrinkToFit = true;
         else if (key == QLatin1String("medio"))
             band.addText(n, inside(box), nullptr, QStringLiteral("TOTAL_MEDIO_BRUTO_GERAL"), QLatin1String(g.format),
-                         arial(7, true), align);
+                         arial(7, true), align)
+                .shrinkToFit = true;
     }
 }
 

@@ -376,6 +376,7 @@ struct StatementLayouts::Impl {
             Variable& var = region.addVariable(QLatin1String(name), {col.left, 1.8, col.width, 2.6}, type,
                                                format.isEmpty() ? QLatin1String(col.format) : format, font);
             var.visible = visible;
+            var.shrinkToFit = true;
         };
         add(v.quantidade, "qtde", VariableType::Integer, kInteger, true);
         add(v.peso, "peso", VariableType::Float, kThree, true);
@@ -742,7 +743,8 @@ struct StatementLayouts::Impl {
         addTotalsRow(s, cols, 0.6, p + QStringLiteral("Total"), {}, QString(), kReturnsPeriod, nullptr, arial(5));
         if (!byClient)
             s.addText(p + QStringLiteral("Total_BONIFICACAO"), {205.6, 1.2, 10.1, 2.6}, nullptr,
-                      QStringLiteral("BONIFICACAO"), kTwo, arial(5), Qt::AlignRight);
+                      QStringLiteral("BONIFICACAO"), kTwo, arial(5), Qt::AlignRight)
+                .shrinkToFit = true;
         r.beforePrint = [this, id] { startOfPrint(id); };
     }
 

@@ -10,18 +10,12 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include "program_output.h"
+
 using namespace report;
+using testsupport::programOutput;
 
 namespace {
-
-QString run(const QString& program, const QStringList& args)
-{
-    QProcess p;
-    p.start(program, args);
-    if (!p.waitForFinished(30000))
-        return QString();
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
 
 struct SmallReport {
     MemoryRows rows{{"CLIENTE", "VALOR"}, {{"Açougue São João", 1234.5}, {"Padaria Pão Quente", -20.0}}};
@@ -57,7 +51,7 @@ TEST_F(Devices, PdfReadsBackWithEmbeddedFonts)
     SmallReport s;
     const Document doc = s.r.generate();
     writePdf(doc, path("small.pdf"), "Relatório de teste");
-    const QString text = run("pdftotext", {"-layout", path("small.pdf"), "-"});
+    const QString text = programOutput("pdftotext", {"-layout", path("small.pdf"), "-"});
     QStringList lines;
     for (const QString& line : text.split('\n'))
         if (!line.trimmed().isEmpty())
@@ -69,7 +63,7 @@ TEST_F(Devices, PdfReadsBackWithEmbeddedFonts)
     EXPECT_EQ(lines[3], "1.214,50");
     EXPECT_EQ(lines[4], "MARVESSA Software Página 1 de 1");
 
-    const QString fonts = run("pdffonts", {path("small.pdf")});
+    const QString fonts = programOutput("pdffonts", {path("small.pdf")});
     for (const char* family : {"LiberationSans", "DejaVuSans"}) {
         SCOPED_TRACE(family);
         bool embedded = false;
@@ -101,9 +95,9 @@ TEST_F(Devices, PrinterHonoursTheDialogAndItsPageRange)
     options.outputFile = path("printed.pdf");
     EXPECT_TRUE(printDocument(doc, printer, options));
     EXPECT_EQ(dialogs, 1);
-    const QString info = run("pdfinfo", {path("printed.pdf")});
+    const QString info = programOutput("pdfinfo", {path("printed.pdf")});
     EXPECT_TRUE(info.contains(QRegularExpression("Pages:\\s+1\\n"))) << info.toStdString();
-    const QString text = run("pdftotext", {"-layout", path("printed.pdf"), "-"});
+    const QString text = programOutput("pdftotext", {"-layout", path("printed.pdf"), "-"});
     EXPECT_TRUE(text.contains(QStringLiteral("Página 2 de %1").arg(doc.pageCount()))) << text.toStdString();
 
     // Cancelled: nothing printed.
@@ -121,13 +115,13 @@ TEST_F(Devices, OutputFollowsTheReportDevice)
     s.r.device = Device::PdfFile;
     s.r.fileName = path("direct.pdf");
     EXPECT_TRUE(output(s.r));
-    EXPECT_TRUE(run("pdftotext", {path("direct.pdf"), "-"}).contains("Padaria Pão Quente"));
+    EXPECT_TRUE(programOutput("pdftotext", {path("direct.pdf"), "-"}).contains("Padaria Pão Quente"));
 
     s.r.device = Device::Printer;
     s.r.showPrintDialog = false;
     s.r.fileName = path("printer.pdf");
     EXPECT_TRUE(output(s.r));
-    EXPECT_TRUE(run("pdftotext", {path("printer.pdf"), "-"}).contains("1.214,50"));
+    EXPECT_TRUE(programOutput("pdftotext", {path("printer.pdf"), "-"}).contains("1.214,50"));
 
     s.r.device = Device::Screen;
     EXPECT_THROW(output(s.r), std::runtime_error);

@@ -9,18 +9,12 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include "program_output.h"
+
 using namespace report;
+using testsupport::programOutput;
 
 namespace {
-
-QString run(const QString& program, const QStringList& args)
-{
-    QProcess p;
-    p.start(program, args);
-    if (!p.waitForFinished(30000))
-        return QString();
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
 
 class PdfWriting : public reporttest::ReportTest {
 protected:
@@ -32,7 +26,7 @@ protected:
     // Page `page` of `pdf` in grey at 150 dpi.
     QImage rendered(const QString& pdf, int page)
     {
-        run("pdftoppm", {"-r", QString::number(dpi), "-gray", "-f", QString::number(page), "-l", QString::number(page), pdf,
+        programOutput("pdftoppm", {"-r", QString::number(dpi), "-gray", "-f", QString::number(page), "-l", QString::number(page), pdf,
                          path("page")});
         const QString file = path(QStringLiteral("page-%1.pgm").arg(page));
         QImage image(file);
@@ -74,13 +68,13 @@ TEST_F(PdfWriting, EveryKindOfCommandReadsBack)
     const Document doc = r.generate();
     writePdf(doc, path("kinds.pdf"), r.documentTitle);
 
-    const QString info = run("pdfinfo", {path("kinds.pdf")});
+    const QString info = programOutput("pdfinfo", {path("kinds.pdf")});
     EXPECT_TRUE(info.contains(QRegularExpression("Pages:\\s+1\\n"))) << info.toStdString();
     EXPECT_TRUE(info.contains(QStringLiteral("Teste de gravação"))) << info.toStdString();
-    const QString text = run("pdftotext", {"-layout", path("kinds.pdf"), "-"});
+    const QString text = programOutput("pdftotext", {"-layout", path("kinds.pdf"), "-"});
     EXPECT_TRUE(text.contains(QStringLiteral("RELATORIO DE VENDAS"))) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("Avaliação à direita"))) << text.toStdString();
-    const QString images = run("pdfimages", {"-list", path("kinds.pdf")});
+    const QString images = programOutput("pdfimages", {"-list", path("kinds.pdf")});
     EXPECT_TRUE(images.contains(QRegularExpression("\\bimage\\s+40\\s+20\\b"))) << images.toStdString();
     EXPECT_TRUE(images.contains(QRegularExpression("\\bsmask\\s+40\\s+20\\b"))) << images.toStdString();
 
@@ -129,11 +123,11 @@ TEST_F(PdfWriting, ThousandsOfRowsThroughTheStoreKeepTheirPageCount)
     r.fileName = path("long.pdf");
     EXPECT_TRUE(output(r));
     const QRegularExpressionMatch pages =
-        QRegularExpression("Pages:\\s+(\\d+)\\n").match(run("pdfinfo", {path("long.pdf")}));
+        QRegularExpression("Pages:\\s+(\\d+)\\n").match(programOutput("pdfinfo", {path("long.pdf")}));
     ASSERT_TRUE(pages.hasMatch());
     const int count = pages.captured(1).toInt();
     EXPECT_GE(count, 15);
-    const QString last = run("pdftotext", {"-f", QString::number(count), "-l", QString::number(count), path("long.pdf"), "-"});
+    const QString last = programOutput("pdftotext", {"-f", QString::number(count), "-l", QString::number(count), path("long.pdf"), "-"});
     EXPECT_TRUE(last.contains("0900")) << last.toStdString();
     EXPECT_TRUE(last.contains(QStringLiteral("Página %1 de %1").arg(count))) << last.toStdString();
 }
@@ -144,7 +138,7 @@ TEST_F(PdfWriting, CharacterTheFontLacksStillPrints)
     r.title(20).addLabel("lblSimbolo", {0, 0, 120, 6}, QStringLiteral("Sorria \u263A agora"), Font{"Arial", 12});
     const Document doc = r.generate();
     writePdf(doc, path("symbol.pdf"));
-    const QString text = run("pdftotext", {path("symbol.pdf"), "-"});
+    const QString text = programOutput("pdftotext", {path("symbol.pdf"), "-"});
     EXPECT_TRUE(text.contains(QStringLiteral("Sorria"))) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("\u263A"))) << text.toStdString();
 }

@@ -17,6 +17,7 @@
 
 #include "forms/error/inconsistency_viewer.h"
 #include "error_fixture.h"
+#include "program_output.h"
 
 namespace {
 
@@ -32,10 +33,7 @@ protected:
 
     static QString pdfText(const QString& path)
     {
-        QProcess p;
-        p.start(QStringLiteral("pdftotext"), {path, QStringLiteral("-")});
-        p.waitForFinished(30000);
-        return QString::fromUtf8(p.readAllStandardOutput());
+        return testsupport::programOutput(QStringLiteral("pdftotext"), {path, QStringLiteral("-")});
     }
 
     // Prints through B_Imprime; the print dialog (answered here) points the printer at `pdf`

@@ -1,7 +1,9 @@
 -- Filter descriptions for the report header; one row, independent of the billing rows, as
 -- the CTE `cabecalho` (the last of the WITH list). P_CODIGO_CLIENTE is the customer's code
 -- and legal name, or with the flag cliente_razao (the returns queries) the legal name alone;
--- Q_Relatorio builds its own from the row and reads codigo_cliente.
+-- Q_Relatorio builds its own from the row and reads codigo_cliente. With the flag colunas
+-- the last CTE is `filtros` instead: the descriptions under their column names, in the order
+-- the statements print them, for `cab.*` in a select list.
 cabecalho AS (
   SELECT
     trim(session_user) AS usuario,
@@ -40,4 +42,20 @@ cabecalho AS (
     par.p_data_inicial,
     par.p_data_final
   FROM parametros par
+-- @if colunas
+),
+filtros AS (
+  SELECT usuario                AS "USUARIO",
+         p_codigo_representante AS "P_CODIGO_REPRESENTANTE",
+         p_codigo_cliente       AS "P_CODIGO_CLIENTE",
+         p_sequencial_pedido    AS "P_SEQUENCIAL_PEDIDO",
+         p_codigo_produto       AS "P_CODIGO_PRODUTO",
+         p_codigo_almoxarifado  AS "P_CODIGO_ALMOXARIFADO",
+         p_regiao_venda         AS "P_REGIAO_VENDA",
+         p_tipo_cliente         AS "P_TIPO_CLIENTE",
+         p_categoria_pedido     AS "P_CATEGORIA_PEDIDO",
+         p_data_inicial         AS "P_DATA_INICIAL",
+         p_data_final           AS "P_DATA_FINAL"
+  FROM cabecalho
+-- @endif
 )

@@ -21,41 +21,24 @@ WITH
 -- @include parametros.sql
 -- @include moeda.sql
 -- @include devolucoes.sql total
--- Per row: total cost, the gross less the discount, and the sales row net rounded to DP.
--- The row net (u - f - s) * b, with u = VB/b, f = FRETE/b, s = S/b on the gross before the
--- discount, is multiplied out so no quotient is cut: VB - FRETE - S, with the same guards.
-linhas AS (
-  SELECT round(f.custo * v.b, 4) AS custo_total,
-         f.quantidade, f.peso, f.comissao, f.icms, f.stipi, f.pis_cofins, f.desconto,
-         f.despesas_acessorias, f.d2,
-         f.venda_bruta_temp + f.frete + f.stipi - coalesce(f.desconto, 0)
-           + coalesce(f.despesas_acessorias, 0) AS venda_bruta,
-         round(CASE WHEN v.b = 0 THEN 0
-                    ELSE (CASE WHEN v.vb = 0 THEN 0 ELSE v.vb END)
-                         - f.frete
-                         - (CASE WHEN v.vb = 0 OR v.s = 0 THEN 0 ELSE v.s END) END, f.dp) AS venda_liquida
-  FROM faturamento_devolucao f
-  CROSS JOIN LATERAL (
-    SELECT CASE WHEN f.unidade <> 'KG' THEN f.quantidade ELSE f.peso END AS b,
-           f.venda_bruta_temp + f.frete + f.stipi + f.despesas_acessorias AS vb,
-           f.comissao + f.icms + f.pis_cofins + f.stipi + f.desconto + f.despesas_acessorias AS s
-  ) v
-),
+-- The _D sums. The gross is taken less the discount here; the row net is the sales net
+-- (venda_liquida_vendas), on the gross before it, so the discount is deducted once.
 devolucao AS (
   SELECT sum(round(custo_total, d2))          AS custo_total_geral_d,
          sum(quantidade)                      AS quantidade_geral_d,
          sum(peso)                            AS peso_geral_d,
          CASE WHEN sum(peso) = 0 THEN 0 WHEN sum(quantidade) = 0 THEN 0
               ELSE round(sum(peso) / sum(quantidade), 2) END AS peso_medio_d,
-         sum(round(venda_bruta, d2))          AS venda_bruta_geral_d,
+         sum(round(venda_bruta_temp + frete + stipi - coalesce(desconto, 0)
+                   + coalesce(despesas_acessorias, 0), d2)) AS venda_bruta_geral_d,
          round(sum(comissao), 3)              AS comissao_geral_d,
          sum(round(icms, d2))                 AS icms_geral_d,
          sum(stipi)                           AS stipi_geral_d,
          sum(pis_cofins)                      AS pis_cofins_geral_d,
          sum(desconto)                        AS desconto_geral_d,
          sum(round(despesas_acessorias, d2))  AS despesas_acessorias_geral_d,
-         sum(venda_liquida)                   AS total_venda_liquida_geral_d
-  FROM linhas
+         sum(round(venda_liquida_vendas, dp)) AS total_venda_liquida_geral_d
+  FROM devolucao_linhas
 ),
 -- The sales totals of Q_Relatorio, as given by the caller.
 vendas AS NOT MATERIALIZED (

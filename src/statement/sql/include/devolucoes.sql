@@ -1,5 +1,6 @@
 -- The returns and bonus billing rows: the two branches, the filters they share and their
--- per-row measures, as the CTE `faturamento_devolucao` (after parametros and moeda). Order
+-- per-row measures, as the CTEs `faturamento_devolucao` (amounts in the chosen currency) and
+-- `devolucao_linhas` (with gross, total cost and row nets), after parametros and moeda. Order
 -- and customer filters are tolerant for returns and strict for bonus rows; neither branch
 -- is filtered by invoice situation. Flags of the including query:
 --   motivo  returns broken down by reason (the returns queries): the reason label, and a
@@ -143,4 +144,34 @@ faturamento_devolucao AS (
 -- @endif
     AND ((par.tabelapreco = 1 AND r.sequencial_tabela_preco IN (SELECT ci.numero FROM quira.clausula_in ci WHERE ci.chave = 4))
          OR par.tabelapreco = 0)
+),
+-- Per row: total cost, gross and two nets. The returns net (venda_liquida) deducts
+-- commission, ICMS, PIS/COFINS and accessory expenses (S'); the sales net
+-- (venda_liquida_vendas), which the returns are set against the sales side with, also ICMS
+-- substitution plus IPI and the discount (S). A row net (u - f - s) * b, with u = VB/b,
+-- f = FRETE/b, s = S/b, is multiplied out so no quotient is cut to the server's division
+-- scale: VB - FRETE - S, with the same guards. A null commission with a non-zero gross makes
+-- both nets null.
+devolucao_linhas AS (
+  SELECT f.*,
+-- @if resumo
+-- @else
+         round(f.custo * v.b, 4) AS custo_total,
+-- @endif
+         v.vb AS venda_bruta,
+         CASE WHEN v.b = 0 THEN 0
+              ELSE (CASE WHEN v.vb = 0 THEN 0 ELSE v.vb END)
+                   - f.frete
+                   - (CASE WHEN v.vb = 0 OR v.s_dev = 0 THEN 0 ELSE v.s_dev END) END AS venda_liquida,
+         CASE WHEN v.b = 0 THEN 0
+              ELSE (CASE WHEN v.vb = 0 THEN 0 ELSE v.vb END)
+                   - f.frete
+                   - (CASE WHEN v.vb = 0 OR v.s = 0 THEN 0 ELSE v.s END) END AS venda_liquida_vendas
+  FROM faturamento_devolucao f
+  CROSS JOIN LATERAL (
+    SELECT CASE WHEN f.unidade <> 'KG' THEN f.quantidade ELSE f.peso END AS b,
+           f.venda_bruta_temp + f.frete + f.stipi + f.despesas_acessorias AS vb,
+           f.comissao + f.icms + f.pis_cofins + f.despesas_acessorias AS s_dev,
+           f.comissao + f.icms + f.pis_cofins + f.stipi + f.desconto + f.despesas_acessorias AS s
+  ) v
 ),

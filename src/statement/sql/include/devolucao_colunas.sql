@@ -1,0 +1,11 @@
+-- The returns statements' first columns: product, type, currency and reason of the group.
+  j.codigo_produto         AS "CODIGO_PRODUTO",
+  j.descricao_produto      AS "DESCRICAO_PRODUTO",
+  j.unidade                AS "UNIDADE",
+  j.descricao_tipo         AS "DESCRICAO_TIPO",
+  j.cifra_conversao        AS "CIFRA_CONVERSAO",
+  j.codigo_pais_empresa    AS "CODIGO_PAIS_EMPRESA",
+  j.moeda_nacional         AS "MOEDA_NACIONAL",
+  j.codigo_indice          AS "CODIGO_INDICE",
+  j.motivo_devolucao_bo    AS "MOTIVO_DEVOLUCAO_BO",
+  j.numero_tabela          AS "NUMERO_TABELA",

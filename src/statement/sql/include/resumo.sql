@@ -1,0 +1,139 @@
+-- The product-line summaries, whole: Q_ResumoFaturamento and, with the flag somente_resumo,
+-- Q_RelatorioSomenteResumo (group nets instead of row nets, and the filter descriptions
+-- first). Each query's header says how its nets are rounded.
+WITH
+-- @include parametros.sql
+-- @include moeda.sql
+-- Sales billing rows of products with a line.
+-- @include vendas.sql resumo
+-- Returns and bonus rows of products with a line.
+-- @include devolucoes.sql resumo
+-- Per sales row: gross and the row net, which deducts commission, ICMS, PIS/COFINS, ICMS
+-- substitution plus IPI, discount and accessory expenses. The row net (u - f - s) * b, with
+-- u = VB/b, f = FRETE/b, s = S/b, is multiplied out so no quotient is cut: VB - FRETE - S,
+-- with the same guards.
+venda_linhas AS (
+  SELECT f.*, v.vb AS venda_bruta,
+         CASE WHEN v.b = 0 THEN 0
+              ELSE (CASE WHEN v.vb = 0 THEN 0 ELSE v.vb END)
+                   - f.frete - (CASE WHEN v.vb = 0 OR v.s = 0 THEN 0 ELSE v.s END) END AS venda_liquida
+  FROM faturamento f
+  CROSS JOIN LATERAL (
+    SELECT CASE WHEN f.unidade <> 'KG' THEN f.quantidade ELSE f.peso END AS b,
+           f.venda_bruta_temp + f.frete + f.stipi + f.despesas_acessorias AS vb,
+           f.comissao + f.icms + f.pis_cofins + f.stipi + f.desconto + f.despesas_acessorias AS s
+  ) v
+),
+-- Step 1: sales per product.
+venda_produto AS (
+  SELECT sequencial_linha, descricao_linha, cifra_conversao, numero_tabela,
+         sum(quantidade) AS quantidade, sum(peso) AS peso, sum(venda_bruta) AS bruta,
+-- @if somente_resumo
+         round(round(sum(venda_liquida), 3), d2) AS liquida
+-- @else
+         sum(round(round(venda_liquida, 3), d2)) AS liquida
+-- @endif
+  FROM venda_linhas
+  GROUP BY codigo_produto, descricao_produto, cifra_conversao, unidade, p_data_inicial,
+           p_data_final, sequencial_linha, descricao_linha, codigo_pais_empresa, moeda_nacional,
+           codigo_indice, numero_tabela, d2
+),
+-- Step 2: sales per line, unrounded.
+venda_linha AS (
+  SELECT sequencial_linha, descricao_linha, cifra_conversao, numero_tabela,
+         sum(quantidade) AS quantidade, sum(peso) AS peso, sum(bruta) AS bruta, sum(liquida) AS liquida
+  FROM venda_produto
+  GROUP BY sequencial_linha, descricao_linha, cifra_conversao, numero_tabela
+),
+-- Step 3: returns and bonus per product and type.
+devolucao_produto AS (
+  SELECT sequencial_linha, descricao_linha, cifra_conversao, numero_tabela,
+         sum(quantidade) AS quantidade, sum(peso) AS peso, sum(venda_bruta) AS bruta,
+-- @if somente_resumo
+         round(round(sum(venda_liquida), 3), d2) AS liquida
+-- @else
+         sum(round(round(venda_liquida_vendas, 3), d2)) AS liquida
+-- @endif
+  FROM devolucao_linhas
+  GROUP BY codigo_produto, descricao_produto, cifra_conversao, unidade, p_data_inicial,
+           p_data_final, sequencial_linha, descricao_linha, codigo_pais_empresa, moeda_nacional,
+           codigo_indice, numero_tabela, d2, tipo_devolucao, descricao_tipo
+),
+-- Step 4: returns and bonus per line.
+devolucao_linha AS (
+  SELECT sequencial_linha, descricao_linha, cifra_conversao, numero_tabela,
+         round(sum(quantidade), 3) AS quantidade, round(sum(peso), 3) AS peso,
+-- @if somente_resumo
+         round(sum(bruta), 3) AS bruta, round(sum(liquida), 3) AS liquida
+-- @else
+         round(sum(bruta), 3) AS bruta, round(sum(liquida), 2) AS liquida
+-- @endif
+  FROM devolucao_produto
+  GROUP BY sequencial_linha, descricao_linha, cifra_conversao, numero_tabela
+),
+-- Step 5: both sides, each line row once.
+combinado AS (
+  SELECT sequencial_linha, descricao_linha, cifra_conversao, numero_tabela,
+         quantidade AS quantidade_fat, peso AS peso_fat, bruta AS bruta_fat, liquida AS liquida_fat,
+         0 AS quantidade_dev, 0 AS peso_dev, 0 AS bruta_dev, 0 AS liquida_dev
+  FROM venda_linha
+  UNION ALL
+  SELECT sequencial_linha, descricao_linha, cifra_conversao, numero_tabela,
+         0, 0, 0, 0,
+         coalesce(quantidade, 0), coalesce(peso, 0), coalesce(bruta, 0), coalesce(liquida, 0)
+  FROM devolucao_linha
+),
+-- Step 6: per line, sales less returns.
+resumo AS (
+  SELECT sequencial_linha, descricao_linha, cifra_conversao, numero_tabela,
+         sum(quantidade_fat) AS quantidade_fat, sum(peso_fat) AS peso_fat,
+         sum(bruta_fat) AS total_venda_bruta_fat, sum(liquida_fat) AS total_venda_fat,
+         sum(quantidade_dev) AS quantidade_dev, sum(peso_dev) AS peso_dev,
+         sum(bruta_dev) AS total_venda_bruta_dev, sum(liquida_dev) AS total_venda_dev,
+         sum(coalesce(quantidade_fat, 0) - coalesce(quantidade_dev, 0)) AS quantidade_liquida,
+         sum(coalesce(peso_fat, 0) - coalesce(peso_dev, 0)) AS peso_liquido,
+         sum(coalesce(bruta_fat, 0) - coalesce(bruta_dev, 0)) AS total_venda_bruta,
+         sum(coalesce(liquida_fat, 0) - coalesce(liquida_dev, 0)) AS total_venda_liquida
+  FROM combinado
+  GROUP BY sequencial_linha, descricao_linha, cifra_conversao, numero_tabela
+),
+geral AS (
+  SELECT r.*,
+         sum(r.peso_liquido) OVER () AS peso_liquido_geral,
+         sum(r.total_venda_bruta) OVER () AS total_venda_bruta_geral
+  FROM resumo r
+-- @if somente_resumo
+),
+-- @include cabecalho.sql colunas
+-- @else
+)
+-- @endif
+SELECT
+-- @if somente_resumo
+  cab.*,
+-- @endif
+  g.sequencial_linha       AS "SEQUENCIAL_LINHA",
+  g.descricao_linha        AS "DESCRICAO_LINHA",
+  g.cifra_conversao        AS "CIFRA_CONVERSAO",
+  g.numero_tabela          AS "NUMERO_TABELA",
+  g.quantidade_fat         AS "QUANTIDADE_FAT",
+  g.peso_fat               AS "PESO_FAT",
+  g.total_venda_bruta_fat  AS "TOTAL_VENDA_BRUTA_FAT",
+  g.total_venda_fat        AS "TOTAL_VENDA_FAT",
+  g.quantidade_dev         AS "QUANTIDADE_DEV",
+  g.peso_dev               AS "PESO_DEV",
+  g.total_venda_bruta_dev  AS "TOTAL_VENDA_BRUTA_DEV",
+  g.total_venda_dev        AS "TOTAL_VENDA_DEV",
+  g.quantidade_liquida     AS "QUANTIDADE_LIQUIDA",
+  g.peso_liquido           AS "PESO_LIQUIDO",
+  g.total_venda_bruta      AS "TOTAL_VENDA_BRUTA",
+  g.total_venda_liquida    AS "TOTAL_VENDA_LIQUIDA",
+  CASE WHEN g.peso_liquido <= 0 THEN 0
+       ELSE g.total_venda_bruta / g.peso_liquido END AS "TOTAL_MEDIO_BRUTO",
+  CASE WHEN g.peso_liquido_geral <= 0 THEN 0
+       ELSE g.total_venda_bruta_geral / g.peso_liquido_geral END AS "TOTAL_MEDIO_BRUTO_GERAL"
+FROM geral g
+-- @if somente_resumo
+CROSS JOIN filtros cab
+-- @endif
+ORDER BY g.descricao_linha, g.sequencial_linha, g.cifra_conversao, g.numero_tabela

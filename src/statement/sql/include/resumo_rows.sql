@@ -1,8 +1,0 @@
--- The billing rows of the product-line summaries, shared by Q_ResumoFaturamento and
--- Q_RelatorioSomenteResumo: the currency rows, the sales rows with their filters, the
--- product-line keys, and the returns and bonus rows.
--- @include moeda.sql
--- Sales billing rows of products with a line.
--- @include vendas.sql resumo
--- Returns and bonus rows of products with a line.
--- @include devolucoes.sql resumo

@@ -38,16 +38,7 @@ janelas AS (
 ),
 -- @include cabecalho.sql cliente_razao colunas
 SELECT
--- @include devolucao_colunas.sql
-  j.data_faturamento       AS "DATA_FATURAMENTO",
-  coalesce(j.custo, 0)     AS "CUSTO",
-  j.ct                     AS "CUSTO_TOTAL",
-  j.q                      AS "QUANTIDADE",
-  j.w                      AS "PESO",
-  j.peso_medio             AS "PESO_MEDIO",
-  round(CASE WHEN j.b = 0 THEN 0 WHEN j.vb = 0 THEN 0
-             ELSE round(j.vb / j.b, j.dp) END, j.dp) AS "PRECO",
-  round(j.vb, j.d2)        AS "VENDA_BRUTA",
+-- @include devolucao_colunas.sql dia
   j.r_vb                   AS "VENDA_BRUTA_GERAL",
   j.dfx                    AS "DESPESA_FIXA",
   j.fr                     AS "FRETE",

@@ -1,8 +1,8 @@
 -- Filter descriptions for the report header; one row, independent of the billing rows, as
 -- the CTE `cabecalho` (the last of the WITH list). P_CODIGO_CLIENTE is the customer's code
 -- and legal name, or with the flag cliente_razao (the returns queries) the legal name alone;
--- Q_Relatorio builds its own from the row and reads codigo_cliente. With the flag colunas
--- the last CTE is `filtros` instead: the descriptions under their column names, in the order
+-- Q_Relatorio builds its own from the row and reads codigo_cliente. With the flag colunas a
+-- CTE `filtros` follows, the last: the descriptions under their column names, in the order
 -- the statements print them, for `cab.*` in a select list.
 cabecalho AS (
   SELECT

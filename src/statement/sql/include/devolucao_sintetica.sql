@@ -26,18 +26,11 @@ janelas AS (
 ),
 -- @include cabecalho.sql cliente_razao colunas
 SELECT
--- @include devolucao_colunas.sql
 -- @if cliente
-  j.descricao_cliente      AS "DESCRICAO_CLIENTE",
+-- @include devolucao_colunas.sql cliente
+-- @else
+-- @include devolucao_colunas.sql
 -- @endif
-  j.custo                  AS "CUSTO",
-  j.ct                     AS "CUSTO_TOTAL",
-  j.q                      AS "QUANTIDADE",
-  j.w                      AS "PESO",
-  j.peso_medio             AS "PESO_MEDIO",
-  round(CASE WHEN j.b = 0 THEN 0 WHEN j.vb = 0 THEN 0
-             ELSE round(j.vb / j.b, j.dp) END, j.dp) AS "PRECO",
-  round(j.vb, j.d2)        AS "VENDA_BRUTA",
   j.fr                     AS "FRETE",
   j.dfx                    AS "DESPESA_FIXA",
   round(j.ic, j.d2)        AS "ICMS",

@@ -1,4 +1,4 @@
--- The synthetic sales statement over the billing rows `linhas`: groups, windows and columns,
+-- The synthetic sales statement over the billing rows `faturamento`: groups, windows and columns,
 -- shared by Q_RelatorioSintetico and, with the flag cliente, Q_RelatorioSinteticoCliente (the
 -- customer as the first key, the customer windows C(x) and columns). Without it the grand net
 -- sums the rows' VENDA_LIQUIDA3; with it, the groups' NL. Each query's header says the rest.
@@ -19,7 +19,7 @@ grupos AS (
          sum(venda_liquida3) AS vl3,
 -- @endif
          round(round(sum(venda_liquida), 3), d2) AS nl
-  FROM linhas
+  FROM faturamento
   -- Keys in the order of the windows below, so that one sort serves the grouping and them.
   GROUP BY
 -- @if cliente

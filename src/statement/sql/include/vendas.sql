@@ -1,5 +1,7 @@
 -- The sales billing rows: source, filters and per-row measures, as the CTE `faturamento`
--- (after parametros and moeda). Flags of the including query:
+-- (after parametros and moeda). Outside the summaries each row also carries its total cost
+-- (custo_total), gross (venda_bruta), net (venda_liquida) and the net rounded to 3 and to D2
+-- (venda_liquida3). Flags of the including query:
 --   cliente_tolerante  a row without customer passes when the customer filter is 0
 --                      (Q_Relatorio); otherwise the customer filter is strict
 --   nota_fiscal        carries the invoice number and series (Q_Relatorio)
@@ -27,104 +29,150 @@ prazo_nota AS NOT MATERIALIZED (
   GROUP BY rtr.sequencial_nota_saida
 ),
 -- @endif
+-- Three nested subqueries, each kept apart from the one around it, so that a value is
+-- computed once however many expressions read it: the filtered rows with their unit cost,
+-- the per-row columns, the per-row measures. Each is fenced with OFFSET NULL, not OFFSET 0:
+-- the server runs a subquery in parallel workers only when its offset is a plain constant,
+-- and OFFSET 0 is not one yet when the outer query is planned. So the cost function and
+-- every per-row expression run in the workers; the invoice term is joined after them.
 faturamento AS (
-  SELECT
-    concat(to_char(rvf.codigo_empresa, '09'), ' - ', rvf.razao_social_empresa) AS empresa,
-    date_trunc('day', rvf.data_faturamento)                  AS data_faturamento,
-    rvf.codigo_representante,
-    rvf.razao_social_representante                           AS nome_representante,
-    CAST(nullif(rvf.codigo_produto, '') AS numeric)          AS codigo_produto,
-    rvf.descricao_produto,
-    moe.cifra_conversao,
-    bas.unidade,
-    CASE WHEN cat.nota_complemento = 1 AND coalesce(rvf.quantidade_unitaria, 0) = 0 THEN 1
-         ELSE coalesce(rvf.quantidade_unitaria, 0) END       AS quantidade,
-    CASE WHEN cat.nota_complemento = 1 AND coalesce(rvf.quantidade_peso, 0) = 0 THEN 1
-         ELSE coalesce(rvf.quantidade_peso, 0) END           AS peso,
-    moe.indice_conversao * rvf.valor_produto_item            AS venda_bruta_temp,
-    moe.indice_conversao * coalesce(rvf.comissao, 0)         AS comissao,
-    moe.indice_conversao * coalesce(rvf.valor_frete, 0)      AS frete,
-    moe.indice_conversao * coalesce(rvf.valor_icms, 0)       AS icms,
-    moe.indice_conversao * (coalesce(rvf.icms_st, 0) + coalesce(rvf.valor_ipi, 0))     AS stipi,
-    moe.indice_conversao * (coalesce(rvf.valor_pis, 0) + coalesce(rvf.valor_cofins, 0)) AS pis_cofins,
+  SELECT m.*
 -- @if resumo
-    moe.indice_conversao * coalesce(rvf.desconto_item, 0)                              AS desconto,
 -- @else
-    round(moe.indice_conversao * coalesce(rvf.desconto_item, 0), moe.d2)               AS desconto,
+         , pn.prazo
 -- @endif
-    moe.indice_conversao * coalesce(rvf.despesas_acessorias, 0)                        AS despesas_acessorias,
-    0                                                        AS despesa_fixa,
--- @if resumo
-    lin.sequencial_linha,
-    lin.descricao                                            AS descricao_linha,
--- @else
-    moe.indice_conversao * coalesce(rvf.custo_unitario, 0)          AS custo,
-    pn.prazo,
--- @endif
-    par.p_data_inicial,
-    par.p_data_final,
-    concat(trim_scale(rvf.codigo_cliente), ' - ', rvf.nome_fantasia_cliente) AS descricao_cliente,
--- @if nota_fiscal
-    rvf.numero_nota_fiscal,
-    rvf.serie_nota_fiscal,
--- @endif
-    moe.codigo_pais_empresa,
-    moe.moeda_nacional,
-    rvf.codigo_indice,
-    CASE WHEN par.lista_tabela_preco = 1 THEN rvf.numero_tabela END AS numero_tabela,
-    moe.d2, moe.d3, moe.dp
   FROM (
-    -- The billing rows that pass the filters, with their unit cost: a subquery of its own
-    -- (OFFSET 0) so that the server can scan it and call the cost function in parallel
-    -- workers, once per row.
-    SELECT rvf.*
+    SELECT f.*
 -- @if resumo
 -- @else
-           , quira_mat.custo_medio_composto(rvf.sequencial_produto, rvf.data_faturamento,
-               rvf.codigo_empresa, par.codigo_almoxarifado, rvf.quantidade_peso) AS custo_unitario
+           , round(f.custo * f.base, 4) AS custo_total,
+           v.vb AS venda_bruta,
+           v.liquida AS venda_liquida,
+           round(round(v.liquida, 3), f.d2) AS venda_liquida3
 -- @endif
-    FROM quira_ven.v_relacao_faturamento rvf
-    CROSS JOIN parametros par
-    WHERE (par.sequencial_pedido = 0 OR coalesce(rvf.sequencial_pedido, 0) = par.sequencial_pedido)
-      AND ((par.empresa = 1 AND rvf.codigo_empresa IN (SELECT ci.numero FROM quira.clausula_in ci WHERE ci.chave = 2))
-           OR par.empresa = 0)
-      AND (par.p_codigo_representante = 0 OR coalesce(rvf.codigo_representante, 0) = par.p_codigo_representante)
-      AND (CASE WHEN par.codigo_produto = 0 THEN nullif(rvf.codigo_produto, '') IS NOT NULL
-                ELSE CAST(nullif(rvf.codigo_produto, '') AS numeric) = par.codigo_produto END)
-      AND rvf.data_faturamento >= date_trunc('day', par.p_data_inicial)
-      AND rvf.data_faturamento < date_trunc('day', par.p_data_final) + interval '1 day'
+    FROM (
+      SELECT
+        concat(to_char(rvf.codigo_empresa, '09'), ' - ', rvf.razao_social_empresa) AS empresa,
+        date_trunc('day', rvf.data_faturamento)                  AS data_faturamento,
+        rvf.codigo_representante,
+        rvf.razao_social_representante                           AS nome_representante,
+        CAST(nullif(rvf.codigo_produto, '') AS numeric)          AS codigo_produto,
+        rvf.descricao_produto,
+        moe.cifra_conversao,
+        bas.unidade,
+        CASE WHEN cat.nota_complemento = 1 AND coalesce(rvf.quantidade_unitaria, 0) = 0 THEN 1
+             ELSE coalesce(rvf.quantidade_unitaria, 0) END       AS quantidade,
+        CASE WHEN cat.nota_complemento = 1 AND coalesce(rvf.quantidade_peso, 0) = 0 THEN 1
+             ELSE coalesce(rvf.quantidade_peso, 0) END           AS peso,
+        moe.indice_conversao * rvf.valor_produto_item            AS venda_bruta_temp,
+        moe.indice_conversao * coalesce(rvf.comissao, 0)         AS comissao,
+        moe.indice_conversao * coalesce(rvf.valor_frete, 0)      AS frete,
+        moe.indice_conversao * coalesce(rvf.valor_icms, 0)       AS icms,
+        moe.indice_conversao * (coalesce(rvf.icms_st, 0) + coalesce(rvf.valor_ipi, 0))     AS stipi,
+        moe.indice_conversao * (coalesce(rvf.valor_pis, 0) + coalesce(rvf.valor_cofins, 0)) AS pis_cofins,
+-- @if resumo
+        moe.indice_conversao * coalesce(rvf.desconto_item, 0)                              AS desconto,
+-- @else
+        round(moe.indice_conversao * coalesce(rvf.desconto_item, 0), moe.d2)               AS desconto,
+-- @endif
+        moe.indice_conversao * coalesce(rvf.despesas_acessorias, 0)                        AS despesas_acessorias,
+        0                                                        AS despesa_fixa,
+-- @if resumo
+        lin.sequencial_linha,
+        lin.descricao                                            AS descricao_linha,
+-- @else
+        moe.indice_conversao * coalesce(rvf.custo_unitario, 0)          AS custo,
+        rvf.sequencial_nota_saida,
+-- @endif
+        par.p_data_inicial,
+        par.p_data_final,
+        concat(trim_scale(rvf.codigo_cliente), ' - ', rvf.nome_fantasia_cliente) AS descricao_cliente,
+-- @if nota_fiscal
+        rvf.numero_nota_fiscal,
+        rvf.serie_nota_fiscal,
+-- @endif
+        moe.codigo_pais_empresa,
+        moe.moeda_nacional,
+        rvf.codigo_indice,
+        CASE WHEN par.lista_tabela_preco = 1 THEN rvf.numero_tabela END AS numero_tabela,
+-- @if resumo
+-- @else
+        -- The row's basis: the quantity, or for "KG" and no unit the weight.
+        CASE WHEN bas.unidade <> 'KG'
+             THEN CASE WHEN cat.nota_complemento = 1 AND coalesce(rvf.quantidade_unitaria, 0) = 0 THEN 1
+                       ELSE coalesce(rvf.quantidade_unitaria, 0) END
+             ELSE CASE WHEN cat.nota_complemento = 1 AND coalesce(rvf.quantidade_peso, 0) = 0 THEN 1
+                       ELSE coalesce(rvf.quantidade_peso, 0) END END AS base,
+-- @endif
+        moe.d2, moe.d3, moe.dp
+      FROM (
+        -- The billing rows that pass the filters, with their unit cost, the cost function called
+        -- once per row.
+        SELECT rvf.*
+-- @if resumo
+-- @else
+               , quira_mat.custo_medio_composto(rvf.sequencial_produto, rvf.data_faturamento,
+                   rvf.codigo_empresa, par.codigo_almoxarifado, rvf.quantidade_peso) AS custo_unitario
+-- @endif
+        FROM quira_ven.v_relacao_faturamento rvf
+        CROSS JOIN parametros par
+        WHERE (par.sequencial_pedido = 0 OR coalesce(rvf.sequencial_pedido, 0) = par.sequencial_pedido)
+          AND ((par.empresa = 1 AND rvf.codigo_empresa IN (SELECT ci.numero FROM quira.clausula_in ci WHERE ci.chave = 2))
+               OR par.empresa = 0)
+          AND (par.p_codigo_representante = 0 OR coalesce(rvf.codigo_representante, 0) = par.p_codigo_representante)
+          AND (CASE WHEN par.codigo_produto = 0 THEN nullif(rvf.codigo_produto, '') IS NOT NULL
+                    ELSE CAST(nullif(rvf.codigo_produto, '') AS numeric) = par.codigo_produto END)
+          AND rvf.data_faturamento >= date_trunc('day', par.p_data_inicial)
+          AND rvf.data_faturamento < date_trunc('day', par.p_data_final) + interval '1 day'
 -- @if cliente_tolerante
-      AND (par.codigo_cliente = 0 OR coalesce(rvf.codigo_cliente, 0) = par.codigo_cliente)
+          AND (par.codigo_cliente = 0 OR coalesce(rvf.codigo_cliente, 0) = par.codigo_cliente)
 -- @else
-      AND (CASE WHEN par.codigo_cliente = 0 THEN rvf.codigo_cliente IS NOT NULL
-                ELSE rvf.codigo_cliente = par.codigo_cliente END)
+          AND (CASE WHEN par.codigo_cliente = 0 THEN rvf.codigo_cliente IS NOT NULL
+                    ELSE rvf.codigo_cliente = par.codigo_cliente END)
 -- @endif
-      AND (par.cliente_matriz IS NULL OR coalesce(nullif(rvf.cgc_matriz_cliente, ''), 'x') = par.cliente_matriz)
-      AND ((par.sequencial_linha = 1 AND rvf.sequencial_linha IN (SELECT ci.numero FROM quira.clausula_in ci WHERE ci.chave = 5))
-           OR par.sequencial_linha = 0)
-      AND rvf.operacao_categoria IN (par.vendas, par.transferencia)
-      AND rvf.situacao_nota NOT IN ('C', 'R')
-      AND (par.sequencial_regiao_venda = 0 OR coalesce(rvf.sequencial_regiao_venda, 0) = par.sequencial_regiao_venda)
-      AND (par.sequencial_tipo_cliente = 0 OR coalesce(rvf.sequencial_tipo_cliente, 0) = par.sequencial_tipo_cliente)
-      AND (par.categoria_saida = 0 OR coalesce(rvf.categoria_saida, 0) = par.categoria_saida)
-      AND ((par.tabelapreco = 1 AND rvf.sequencial_tabela_preco IN (SELECT ci.numero FROM quira.clausula_in ci WHERE ci.chave = 4))
-           OR par.tabelapreco = 0)
-      -- The currency rows keep these only; said here too so that no other row is costed.
-      AND rvf.codigo_indice = CASE WHEN par.filtra_moeda = 1 THEN par.codigo_moeda ELSE rvf.codigo_indice END
-    OFFSET 0
-  ) rvf
-  CROSS JOIN parametros par
-  JOIN quira_mat.almoxarifado alm ON alm.codigo_almoxarifado = par.codigo_almoxarifado
-  JOIN moeda moe ON moe.codigo_indice = rvf.codigo_indice
-  LEFT JOIN quira_ven.categoria_pedido cat ON cat.sequencial_categoria_pedido = rvf.categoria_saida
+          AND (par.cliente_matriz IS NULL OR coalesce(nullif(rvf.cgc_matriz_cliente, ''), 'x') = par.cliente_matriz)
+          AND ((par.sequencial_linha = 1 AND rvf.sequencial_linha IN (SELECT ci.numero FROM quira.clausula_in ci WHERE ci.chave = 5))
+               OR par.sequencial_linha = 0)
+          AND rvf.operacao_categoria IN (par.vendas, par.transferencia)
+          AND rvf.situacao_nota NOT IN ('C', 'R')
+          AND (par.sequencial_regiao_venda = 0 OR coalesce(rvf.sequencial_regiao_venda, 0) = par.sequencial_regiao_venda)
+          AND (par.sequencial_tipo_cliente = 0 OR coalesce(rvf.sequencial_tipo_cliente, 0) = par.sequencial_tipo_cliente)
+          AND (par.categoria_saida = 0 OR coalesce(rvf.categoria_saida, 0) = par.categoria_saida)
+          AND ((par.tabelapreco = 1 AND rvf.sequencial_tabela_preco IN (SELECT ci.numero FROM quira.clausula_in ci WHERE ci.chave = 4))
+               OR par.tabelapreco = 0)
+          -- The currency rows keep these only; said here too so that no other row is costed.
+          AND rvf.codigo_indice = CASE WHEN par.filtra_moeda = 1 THEN par.codigo_moeda ELSE rvf.codigo_indice END
+        OFFSET NULL
+      ) rvf
+      CROSS JOIN parametros par
+      JOIN quira_mat.almoxarifado alm ON alm.codigo_almoxarifado = par.codigo_almoxarifado
+      JOIN moeda moe ON moe.codigo_indice = rvf.codigo_indice
+      LEFT JOIN quira_ven.categoria_pedido cat ON cat.sequencial_categoria_pedido = rvf.categoria_saida
 -- @if resumo
-  JOIN quira_ven.linha lin ON lin.sequencial_linha = rvf.sequencial_linha
--- @else
-  LEFT JOIN prazo_nota pn ON pn.sequencial_nota_saida = rvf.sequencial_nota_saida
+      JOIN quira_ven.linha lin ON lin.sequencial_linha = rvf.sequencial_linha
 -- @endif
-  -- Unit basis: "KG", and no unit at all, weigh; every other unit counts.
-  CROSS JOIN LATERAL (SELECT nullif(rvf.codigo_unidade_medida, '') AS unidade) bas
-  -- Not merged into the queries above: each per-row measure is computed here once,
-  -- not again in every expression that reads it.
-  OFFSET 0
+      CROSS JOIN LATERAL (SELECT nullif(rvf.codigo_unidade_medida, '') AS unidade) bas
+      OFFSET NULL
+    ) f
+-- @if resumo
+-- @else
+    -- The row net (u - f - s) * b, with u = VB/b, f = FRETE/b, s = S/b, multiplied out so no
+    -- quotient is cut to the server's division scale: VB - FRETE - S, with the same guards.
+    CROSS JOIN LATERAL (
+      SELECT x.vb,
+             CASE WHEN f.base = 0 THEN 0
+                  ELSE (CASE WHEN x.vb = 0 THEN 0 ELSE x.vb END)
+                       - f.frete
+                       - (CASE WHEN x.vb = 0 OR x.s = 0 THEN 0 ELSE x.s END) END AS liquida
+      FROM (SELECT f.venda_bruta_temp + f.frete + f.stipi + f.despesas_acessorias AS vb,
+                   f.comissao + f.icms + f.pis_cofins + f.stipi + f.desconto
+                   + f.despesas_acessorias AS s) x
+    ) v
+-- @endif
+    OFFSET NULL
+  ) m
+-- @if resumo
+-- @else
+  LEFT JOIN prazo_nota pn ON pn.sequencial_nota_saida = m.sequencial_nota_saida
+-- @endif
 ),

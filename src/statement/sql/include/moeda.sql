@@ -2,13 +2,12 @@
 -- index with its factor into the chosen one (the function runs once per index, here). Each
 -- row carries the settings a document in that index is printed with: the configuration's
 -- country and national currency, and the decimal places D2 (money), D3 (commission) and DP
--- (unit price), which depend on the document's own index only. Not materialized, and with
--- no LIMIT inside: the billing rows join it in the parallel workers, which may run neither
--- a stored CTE nor a limited subquery. In conversion mode each worker converts the few
--- indexes once.
+-- (unit price), which depend on the document's own index only. Not materialized: the billing
+-- rows join it in the server's parallel workers (in conversion mode each worker converts the
+-- few indexes once).
 moeda AS NOT MATERIALIZED (
   SELECT i.codigo_indice,
-         max(CASE WHEN i.codigo_indice = par.codigo_moeda THEN i.cifra END) OVER () AS cifra_conversao,
+         cif.cifra AS cifra_conversao,
          CASE WHEN par.filtra_moeda = 0
               THEN quira_fin.conversao_moedas2(i.codigo_indice, par.codigo_moeda,
                                                par.data_cotacao, par.valor_cotacao)
@@ -26,11 +25,12 @@ moeda AS NOT MATERIALIZED (
               ELSE 2 END AS dp
   FROM quira_fin.indice i
   CROSS JOIN parametros par
-  -- The settings row (at most one: its key is the constant true), as an aggregate so that the
-  -- planner knows it is one row even before the table has statistics; no row, no currency.
-  CROSS JOIN (SELECT max(c.codigo_pais_empresa) AS codigo_pais_empresa,
-                     max(c.moeda_nacional) AS moeda_nacional
-              FROM quira.config_quira c
-              HAVING count(*) > 0) cfg
+  -- The chosen currency's symbol, on every row (null when that index does not exist).
+  LEFT JOIN quira_fin.indice cif ON cif.codigo_indice = par.codigo_moeda
+  -- The settings row: at most one, its key is the constant true. Plain joins, no LIMIT or
+  -- aggregate: those would keep the server from running this in its parallel workers.
+  CROSS JOIN quira.config_quira cfg
   WHERE i.codigo_indice = CASE WHEN par.filtra_moeda = 1 THEN par.codigo_moeda ELSE i.codigo_indice END
+  -- Kept whole: joined by its index alone, never spread over the billing rows' joins.
+  OFFSET NULL
 ),

@@ -40,16 +40,20 @@ grupos AS MATERIALIZED (
          sum(despesa_fixa) AS dfx, sum(prazo) AS pz, CAST(count(prazo) AS numeric) AS n,
          round(round(sum(venda_liquida), 3), d2) AS nl,
          CASE WHEN unidade <> 'KG' THEN sum(quantidade) ELSE sum(peso) END AS b,
-         sum(sum(prazo)) OVER prazo AS p_pz, sum(CAST(count(prazo) AS numeric)) OVER prazo AS p_n
+         sum(sum(prazo)) OVER prazo AS p_pz, sum(CAST(count(prazo) AS numeric)) OVER prazo AS p_n,
+         -- The group's combination (below) as one number: the agent's rank in the day order,
+         -- the basis and the decimals D2 and DP (each under 4).
+         dense_rank() OVER agente * 64
+           + CASE WHEN unidade <> 'KG' THEN 16 ELSE 0 END + d2 * 4 + dp AS chave
   FROM faturamento
   GROUP BY data_faturamento, codigo_representante, empresa, nome_representante, codigo_produto,
            descricao_produto, unidade, descricao_cliente, numero_nota_fiscal, serie_nota_fiscal,
            codigo_indice, numero_tabela, d2, d3, dp
-  WINDOW prazo AS (PARTITION BY data_faturamento, codigo_representante, empresa, nome_representante,
+  WINDOW agente AS (ORDER BY data_faturamento, codigo_representante),
+         prazo AS (PARTITION BY data_faturamento, codigo_representante, empresa, nome_representante,
                                 codigo_produto, descricao_produto, unidade, descricao_cliente)
 ),
--- Sums per agent and day, split by what the printed values depend on: the basis (count or
--- weight) and the decimals of the group's currency.
+-- Sums per agent within a day, per day and over the whole result, each from the level below.
 agentes AS (
   SELECT data_faturamento AS a_data, codigo_representante AS a_rep,
          sum(q) AS a_q, sum(w) AS a_w, sum(vb) AS a_vb, sum(fr) AS a_fr, sum(ic) AS a_ic,
@@ -59,10 +63,10 @@ agentes AS (
   FROM grupos
   GROUP BY data_faturamento, codigo_representante
 ),
--- What the printed window values depend on besides the sums: the basis (count or weight)
--- and the decimals of the group's currency.
+-- What the printed totals depend on besides the sums: the agent, the basis (count or
+-- weight) and the decimals of the group's currency; one row per combination present.
 combinacoes AS (
-  SELECT DISTINCT data_faturamento AS c_data, codigo_representante AS c_rep, conta AS c_conta,
+  SELECT DISTINCT chave, data_faturamento AS c_data, codigo_representante AS c_rep, conta AS c_conta,
          d2 AS c_d2, dp AS c_dp
   FROM grupos
 ),
@@ -86,7 +90,7 @@ geral AS (
 ),
 -- Window totals with their bases and the printed gross totals, per combination.
 somas AS (
-  SELECT c.c_data, c.c_rep, c.c_conta, c.c_d2, c.c_dp, a.*, d.*, g.*,
+  SELECT c.chave, c.c_conta, c.c_d2, c.c_dp, a.*, d.*, g.*,
          CASE WHEN c.c_conta THEN a.a_q ELSE a.a_w END AS a_b,
          CASE WHEN c.c_conta THEN d.d_q ELSE d.d_w END AS d_b,
          CASE WHEN c.c_conta THEN g.g_q ELSE g.g_w END AS g_b,
@@ -101,8 +105,10 @@ somas AS (
 -- The window columns that depend on no single group, each computed once per combination.
 -- Where a group's own value guards a quotient, the quotient is null here when its divisor
 -- is zero and the group's row computes it, raising division by zero as it would.
-particoes AS MATERIALIZED (
-  SELECT s.*,
+-- DISTINCT ON tells the planner that each key has one row, so that it hashes this small
+-- table and probes it with the groups.
+particoes AS NOT MATERIALIZED (
+  SELECT DISTINCT ON (s.chave) s.*,
          CASE WHEN s.g_w = 0 OR s.g_q = 0 THEN 0 WHEN s.a_q = 0 THEN NULL
               ELSE round(s.a_w / s.a_q, 2) END AS peso_medio_agente,
          CASE WHEN s.d_q = 0 OR s.g_w = 0 OR s.g_q = 0 THEN 0
@@ -240,9 +246,7 @@ SELECT
   p.perc_agente            AS "PERC_GERAL_AGENTE",
   p.perc_data              AS "PERC_GERAL_DATA"
 FROM grupos t
-JOIN particoes p ON p.c_data = t.data_faturamento
-                AND coalesce(p.c_rep, 'NaN') = coalesce(t.codigo_representante, 'NaN')
-                AND p.c_conta = t.conta AND p.c_d2 = t.d2 AND p.c_dp = t.dp
+JOIN particoes p ON p.chave = t.chave
 CROSS JOIN cabecalho cab
 ORDER BY t.data_faturamento, t.nome_representante, t.numero_tabela, t.descricao_produto,
          t.codigo_representante, t.codigo_produto, t.descricao_cliente, t.numero_nota_fiscal,

@@ -1,4 +1,5 @@
 // queries_bench --conninfo '<libpq conninfo>' [--month YYYY-MM | --year YYYY] [--runs N]
+//               [--query NAME ...]
 //
 // Times every statement query at the default filters (filter mode in the national currency,
 // the first warehouse, every other filter "all") for a month and for a whole year, and in
@@ -11,8 +12,9 @@
 // billing rows' dates. Per query it prints the median, the ratio to that period's baseline,
 // the rows, the server text of the result and the client's peak memory while opening it
 // (resident memory above what the process held before) and CPU time while opening it; the
-// last line is worst_ratio=<x> over every period run. Server settings come from the conninfo: options='-c jit=off'
-// measures without JIT compilation.
+// last line is worst_ratio=<x> over every period run (over the queries given with --query, if
+// any). Server settings come from the conninfo: options='-c jit=off' measures without JIT
+// compilation.
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -137,8 +139,8 @@ Measure measure(int runs, db::Query& query, const std::function<void()>& open)
 QString megabytes(qint64 bytes) { return QString::number(bytes / 1048576.0, 'f', 1); }
 
 // Runs the baseline and every query for one period; returns the worst ratio.
-double benchPeriod(QTextStream& out, const Period& period, int runs, const QString& warehouse,
-                   const QString& currency)
+double benchPeriod(QTextStream& out, const Period& period, const QStringList& queries, int runs,
+                   const QString& warehouse, const QString& currency)
 {
     const QString from = period.first.toString(QStringLiteral("yyyy-MM-dd"));
     const QString to = period.last.toString(QStringLiteral("yyyy-MM-dd"));
@@ -158,7 +160,7 @@ double benchPeriod(QTextStream& out, const Period& period, int runs, const QStri
     out.flush();
 
     double worst = 0;
-    for (const QString& name : kQueries) {
+    for (const QString& name : queries) {
         quira::StatementRequest request;
         request.query = name;
         request.params = {{QStringLiteral("codigo_almoxarifado"), warehouse},
@@ -198,9 +200,11 @@ int main(int argc, char** argv)
     parser.addOption({QStringLiteral("month"), QStringLiteral("Measure this month only."), QStringLiteral("YYYY-MM")});
     parser.addOption({QStringLiteral("year"), QStringLiteral("Measure this year only."), QStringLiteral("YYYY")});
     parser.addOption({QStringLiteral("runs"), QStringLiteral("Timed runs per query (median)."), QStringLiteral("N"), QStringLiteral("3")});
+    parser.addOption({QStringLiteral("query"), QStringLiteral("Measure this query only (repeatable)."), QStringLiteral("NAME")});
 
     std::vector<Period> periods;
     QString conninfo;
+    QStringList queries = kQueries;
     int runs = 3;
     try {
         if (!parser.parse(app.arguments()))
@@ -218,6 +222,12 @@ int main(int argc, char** argv)
         runs = parser.value(QStringLiteral("runs")).toInt(&ok);
         if (!ok || runs < 1)
             throw UsageFailure{QStringLiteral("--runs needs a whole number of at least 1")};
+        if (parser.isSet(QStringLiteral("query"))) {
+            queries = parser.values(QStringLiteral("query"));
+            for (const QString& name : queries)
+                if (!kQueries.contains(name))
+                    throw UsageFailure{QStringLiteral("Unknown query \"%1\"").arg(name)};
+        }
         if (parser.isSet(QStringLiteral("month")) && parser.isSet(QStringLiteral("year")))
             throw UsageFailure{QStringLiteral("Give --month or --year, not both")};
         if (parser.isSet(QStringLiteral("month"))) {
@@ -264,7 +274,7 @@ int main(int argc, char** argv)
 
         double worst = 0;
         for (const Period& period : periods)
-            worst = std::max(worst, benchPeriod(out, period, runs, warehouse, currency));
+            worst = std::max(worst, benchPeriod(out, period, queries, runs, warehouse, currency));
         out << QStringLiteral("worst_ratio=%1\n").arg(worst, 0, 'f', 2);
         return 0;
     } catch (const db::DatabaseError& e) {

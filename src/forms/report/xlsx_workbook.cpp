@@ -1,11 +1,40 @@
 #include "forms/report/xlsx_workbook.h"
 
+#include <clocale>
+#include <locale.h>
 #include <stdexcept>
 #include <vector>
 
 #include <xlsxwriter.h>
 
 namespace quira {
+namespace {
+
+// libxlsxwriter prints numbers (cell values, column widths) with the C library's printf,
+// which follows the locale: under a decimal-comma locale such as the host's pt_BR it would
+// write "1,5" into the file, which no spreadsheet reads as a number. Every call into the
+// library runs with this thread's locale set to "C"; the process's own locale, which the host
+// owns, is never touched.
+class CLocaleScope {
+public:
+    CLocaleScope()
+        : m_previous(uselocale(cLocale()))
+    {
+    }
+    ~CLocaleScope() { uselocale(m_previous); }
+    CLocaleScope(const CLocaleScope&) = delete;
+    CLocaleScope& operator=(const CLocaleScope&) = delete;
+
+private:
+    static locale_t cLocale()
+    {
+        static const locale_t c = newlocale(LC_ALL_MASK, "C", locale_t(0));
+        return c;
+    }
+    locale_t m_previous;
+};
+
+}  // namespace
 
 struct XlsxWorkbook::Private {
     QByteArray path;
@@ -21,6 +50,7 @@ XlsxWorkbook::XlsxWorkbook(const QString& path)
     d->path = path.toLocal8Bit();
     // Rows go to disk as they are written, so a large export does not grow in memory;
     // texts are then stored in their cells instead of a shared table.
+    const CLocaleScope cLocale;
     lxw_workbook_options options = {};
     options.constant_memory = LXW_TRUE;
     d->book = workbook_new_opt(d->path.constData(), &options);
@@ -42,6 +72,7 @@ XlsxWorkbook::~XlsxWorkbook()
 int XlsxWorkbook::addSheet(const QString& name)
 {
     const QByteArray utf8 = name.toUtf8();
+    const CLocaleScope cLocale;
     lxw_worksheet* sheet = workbook_add_worksheet(d->book, name.isEmpty() ? nullptr : utf8.constData());
     if (!sheet)
         throw std::runtime_error("Invalid sheet name: " + name.toStdString());
@@ -57,6 +88,7 @@ static void check(lxw_error error)
 
 void XlsxWorkbook::writeNumber(int sheet, int row, int column, double value)
 {
+    const CLocaleScope cLocale;
     check(worksheet_write_number(d->sheets.at(sheet), row, lxw_col_t(column), value, nullptr));
 }
 
@@ -64,18 +96,22 @@ void XlsxWorkbook::writeText(int sheet, int row, int column, const QString& text
 {
     if (text.isEmpty())
         return;
+    // Writing a cell of a new row prints the row before it.
+    const CLocaleScope cLocale;
     check(worksheet_write_string(d->sheets.at(sheet), row, lxw_col_t(column), text.toUtf8().constData(), nullptr));
 }
 
 void XlsxWorkbook::writeDateTime(int sheet, int row, int column, const QDateTime& value)
 {
     const bool hasTime = value.time().isValid() && value.time() != QTime(0, 0);
+    const CLocaleScope cLocale;
     check(worksheet_write_number(d->sheets.at(sheet), row, lxw_col_t(column), serialOf(value),
                                  hasTime ? d->dateTimeFormat : d->dateFormat));
 }
 
 void XlsxWorkbook::setColumnWidth(int sheet, int column, double width)
 {
+    const CLocaleScope cLocale;
     check(worksheet_set_column(d->sheets.at(sheet), lxw_col_t(column), lxw_col_t(column), width, nullptr));
 }
 
@@ -85,7 +121,11 @@ void XlsxWorkbook::save()
         throw std::runtime_error("The workbook was saved already");
     lxw_workbook* book = d->book;
     d->book = nullptr;  // workbook_close frees it whatever happens
-    const lxw_error error = workbook_close(book);
+    lxw_error error;
+    {
+        const CLocaleScope cLocale;
+        error = workbook_close(book);
+    }
     if (error != LXW_NO_ERROR)
         throw std::runtime_error(std::string("Cannot save the workbook ") + d->path.constData() + ": "
                                  + lxw_strerror(error));

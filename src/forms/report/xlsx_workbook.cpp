@@ -1,6 +1,5 @@
 #include "forms/report/xlsx_workbook.h"
 
-#include <clocale>
 #include <locale.h>
 #include <stdexcept>
 #include <vector>

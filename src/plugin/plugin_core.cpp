@@ -98,7 +98,28 @@ void startUp()
     }
 }
 
-void shutDown() { application().reset(); }
+// Set by the loader when dlclose() unloads the library, before the static objects go.
+// dlclose runs this library's ELF destructors first and its static destructors after them;
+// at process exit the static destructors run first (with every other atexit handler) and
+// the ELF destructors only afterwards. So a static destructor that finds this still false
+// runs because the process is exiting.
+bool g_unloading = false;
+// What the process takes back at exit (kept reachable for leak checkers).
+LibraryApplication* g_leftToTheProcess = nullptr;
+__attribute__((destructor)) void markUnloading() { g_unloading = true; }
+
+void shutDown()
+{
+    if (!g_unloading) {
+        // The process is exiting, the host never unloaded us. Qt's global objects made
+        // after the library loaded (fonts, styles, the platform plug-in) are already gone:
+        // deleting a widget or the QApplication now would crash the host's exit and lose
+        // its unflushed output. The process takes everything back.
+        g_leftToTheProcess = application().release();
+        return;
+    }
+    application().reset();
+}
 
 // The start-up block: runs when the library is loaded and tears down at unload. Its place
 // among the other objects' static initialisers is the linker's choice, so what it reaches

@@ -3,6 +3,7 @@
 #include "report/layout.h"
 #include "report/pdf_writer.h"
 #include "report/text_metrics.h"
+#include "report/whole_file.h"
 
 #include <QPageLayout>
 #include <QPageSize>
@@ -313,7 +314,8 @@ bool output(Report& report)
             throw std::runtime_error("report " + report.name.toStdString() + " has no PDF file name");
         PageStore pages;
         report.generate(pages);
-        writePdf(pages, report.fileName, report.documentTitle);
+        writeWholeFile(report.fileName,
+                       [&](const QString& temporary) { writePdf(pages, temporary, report.documentTitle); });
         return true;
     }
     case Device::Printer: {

@@ -1,6 +1,7 @@
 #include "report/page_store.h"
 
 #include <QTemporaryFile>
+#include <unistd.h>
 #include <QDir>
 #include <cstring>
 #include <mutex>
@@ -127,6 +128,8 @@ PageStore::PageStore() : m(std::make_unique<State>())
     if (!m->file.open())
         throw std::runtime_error("cannot create a temporary file for the report's pages in "
                                  + QDir::tempPath().toStdString());
+    // Nameless from now on: a process that is killed leaves no file behind.
+    ::unlink(QFile::encodeName(m->file.fileName()).constData());
 }
 
 PageStore::~PageStore() = default;

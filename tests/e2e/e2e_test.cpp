@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "hand_off.h"
+#include "frozen_clocks.h"
 #include "scratch_database.h"
 #include "plugin_loader.h"
 #include "test_locale.h"
@@ -82,15 +83,8 @@ protected:
 
     void handOff(const std::vector<host::Parameter>& parameters) const { host::writeHandOff(host.conn, parameters); }
 
-    // Holds the server's clock still (a transaction) and puts the local clock offsetSecs
-    // away from it.
-    void freezeClocks(int offsetSecs) const
-    {
-        host.exec("begin");
-        const QDateTime server = QDateTime::fromString(
-            host.value("select to_char(localtimestamp(0), 'YYYY-MM-DD\"T\"HH24:MI:SS')"), Qt::ISODate);
-        setenv("QUIRA_LOCAL_CLOCK", server.addSecs(offsetSecs).toString(Qt::ISODate).toLatin1().constData(), 1);
-    }
+    // Fixes both clocks offsetSecs apart from one reading (until the test rolls back).
+    void freezeClocks(int offsetSecs) const { testsupport::freezeClocks(host, offsetSecs); }
 
     std::vector<Shown> openModal(host::Plugin& plugin) const
     {

@@ -8,6 +8,7 @@
 #include "data/data_module.h"
 #include "db/query.h"
 #include "forms/base/dialogs.h"
+#include "frozen_clocks.h"
 #include "scratch_database.h"
 #include "core/clock.h"
 #include "plugin/application.h"
@@ -30,15 +31,8 @@ protected:
         host.exec("insert into quira.quira_session (name, c_value, n_value) values " + values);
     }
 
-    // Fixes the local clock `offsetSecs` from the server's clock, which a transaction on the
-    // host's connection holds still.
-    void freezeClocks(int offsetSecs) const
-    {
-        host.exec("begin");
-        const QDateTime server = QDateTime::fromString(
-            host.value("select to_char(localtimestamp(0), 'YYYY-MM-DD\"T\"HH24:MI:SS')"), Qt::ISODate);
-        setenv("QUIRA_LOCAL_CLOCK", server.addSecs(offsetSecs).toString(Qt::ISODate).toLatin1().constData(), 1);
-    }
+    // Fixes both clocks offsetSecs apart from one reading (until the test rolls back).
+    void freezeClocks(int offsetSecs) const { testsupport::freezeClocks(host, offsetSecs); }
 
     std::vector<quira::DialogRequest> openWindow(bool modal) const
     {

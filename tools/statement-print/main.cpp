@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QTextStream>
+#include <csignal>
 #include <cstdlib>
 #include <libpq-fe.h>
 
@@ -119,6 +120,8 @@ int main(int argc, char** argv)
     // Fonts and PDF need a GUI application, never a display.
     if (!std::getenv("QT_QPA_PLATFORM"))
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    // A write past the file size limit fails with a message and exit 1, not a killed process.
+    std::signal(SIGXFSZ, SIG_IGN);
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("statement-print"));
 

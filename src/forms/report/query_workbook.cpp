@@ -6,6 +6,7 @@
 
 #include "db/query.h"
 #include "forms/report/xlsx_workbook.h"
+#include "report/whole_file.h"
 
 namespace quira {
 
@@ -61,9 +62,7 @@ bool readsAsDate(const QString& text)
     return false;
 }
 
-}  // namespace
-
-void writeQueryWorkbook(db::Query& query, const QString& path)
+void writeTypedWorkbook(db::Query& query, const QString& path)
 {
     XlsxWorkbook book(path);
     book.addSheet(QString::fromUtf8(kReportSheetName));
@@ -79,7 +78,7 @@ void writeQueryWorkbook(db::Query& query, const QString& path)
     book.save();
 }
 
-void writeQueryCellByCell(db::Query& query, const QString& path, int columns)
+void writeCellByCell(db::Query& query, const QString& path, int columns)
 {
     XlsxWorkbook book(path);
     const int sheet = book.addSheet();
@@ -117,6 +116,20 @@ void writeQueryCellByCell(db::Query& query, const QString& path, int columns)
         }
     }
     book.save();
+}
+
+}  // namespace
+
+// Both exports write through a temporary beside the target: the file appears whole or not
+// at all, and a failed export leaves the file that was there.
+void writeQueryWorkbook(db::Query& query, const QString& path)
+{
+    report::writeWholeFile(path, [&](const QString& temporary) { writeTypedWorkbook(query, temporary); });
+}
+
+void writeQueryCellByCell(db::Query& query, const QString& path, int columns)
+{
+    report::writeWholeFile(path, [&](const QString& temporary) { writeCellByCell(query, temporary, columns); });
 }
 
 }  // namespace quira

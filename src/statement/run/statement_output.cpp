@@ -3,12 +3,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
-#include <QTemporaryFile>
 #include <QTextStream>
 #include <algorithm>
-#include <cstdio>
-#include <sys/stat.h>
 #include <functional>
 #include <stdexcept>
 #include <vector>
@@ -17,6 +13,7 @@
 #include "forms/report/xlsx_workbook.h"
 #include "report/devices.h"
 #include "report/layout.h"
+#include "report/whole_file.h"
 #include "statement/queries/statement_request.h"
 #include "statement/run/statement_progress.h"
 
@@ -82,48 +79,6 @@ private:
     std::vector<std::pair<report::Band*, report::Handler>> m_saved;
 };
 
-// A temporary file name beside `path` (same file system, so the rename is atomic).
-QString temporaryBeside(const QString& path)
-{
-    const QFileInfo info(path);
-    QTemporaryFile probe(info.absolutePath() + QStringLiteral("/.") + info.fileName() + QStringLiteral(".XXXXXX"));
-    probe.setAutoRemove(false);
-    if (!probe.open())
-        throw std::runtime_error("cannot write in the folder of " + path.toStdString() + ": " +
-                                 probe.errorString().toStdString());
-    const QString name = probe.fileName();
-    probe.close();
-    return name;
-}
-
-void writeThrough(const QString& path, const std::function<void(const QString&)>& write)
-{
-    const QString temporary = temporaryBeside(path);
-    try {
-        write(temporary);
-    } catch (...) {
-        QFile::remove(temporary);
-        throw;
-    }
-    // The temporary file is private; the result gets the permissions a new file (or the
-    // file it replaces) has.
-    struct stat existing {};
-    const QByteArray target = QFile::encodeName(path);
-    mode_t mode = 0;
-    if (::stat(target.constData(), &existing) == 0) {
-        mode = existing.st_mode & 07777;
-    } else {
-        const mode_t mask = ::umask(0);
-        ::umask(mask);
-        mode = 0666 & ~mask;
-    }
-    ::chmod(QFile::encodeName(temporary).constData(), mode);
-    if (std::rename(QFile::encodeName(temporary).constData(), target.constData()) != 0) {
-        QFile::remove(temporary);
-        throw std::runtime_error("cannot write " + path.toStdString());
-    }
-}
-
 }  // namespace
 
 report::Document generatePages(report::Report& report, StatementPageProgress* progress)
@@ -146,17 +101,17 @@ void generatePages(report::Report& report, report::PageStore& pages, StatementPa
 
 void writePdfFile(const report::Document& pages, const QString& path, const QString& title)
 {
-    writeThrough(path, [&](const QString& temporary) { report::writePdf(pages, temporary, title); });
+    report::writeWholeFile(path, [&](const QString& temporary) { report::writePdf(pages, temporary, title); });
 }
 
 void writePdfFile(const report::PageStore& pages, const QString& path, const QString& title)
 {
-    writeThrough(path, [&](const QString& temporary) { report::writePdf(pages, temporary, title); });
+    report::writeWholeFile(path, [&](const QString& temporary) { report::writePdf(pages, temporary, title); });
 }
 
 void writeCsvFile(db::Query& query, const QString& path)
 {
-    writeThrough(path, [&](const QString& temporary) {
+    report::writeWholeFile(path, [&](const QString& temporary) {
         QFile file(temporary);
         if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
             throw std::runtime_error("cannot write " + path.toStdString() + ": " + file.errorString().toStdString());
@@ -171,7 +126,7 @@ void writeCsvFile(db::Query& query, const QString& path)
 
 void writeXlsxFile(db::Query& query, const QString& path)
 {
-    writeThrough(path, [&](const QString& temporary) {
+    report::writeWholeFile(path, [&](const QString& temporary) {
         XlsxWorkbook book(temporary);
         const int sheet = book.addSheet(QStringLiteral("Relatório"));
         const QStringList names = query.fieldNames();

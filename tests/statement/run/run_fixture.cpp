@@ -17,6 +17,12 @@ RunDatabase::RunDatabase() : m_conninfo(testsupport::scratchDatabase())
     m_database.open();
 }
 
+RunDatabase::~RunDatabase()
+{
+    m_database.close();
+    PQfinish(m_hostConnection);
+}
+
 void RunDatabase::setSlow(bool on)
 {
     db::Query q;
@@ -41,6 +47,8 @@ void RunDatabase::reconnect()
     }
     PQsetClientEncoding(conn, "UTF8");
     m_database.close();
+    PQfinish(m_hostConnection);
+    m_hostConnection = conn;
     m_database.adoptHandle(conn);
 }
 

@@ -7,7 +7,21 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <sys/mount.h>
+#include <sys/ptrace.h>
+#include <sys/resource.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <sys/syscall.h>
+#include <sys/user.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
 
 #include "run_fixture.h"
 
@@ -246,3 +260,210 @@ TEST_F(StatementPrint, ConversionModes)
 }
 
 }  // namespace
+
+// Where a run is killed: the system call it is about to make.
+enum class KillAt { FirstWriteIntoTheTemporary, Rename };
+
+#if defined(__x86_64__)
+// Runs statement-print under ptrace and kills it (SIGKILL) when it enters the chosen system
+// call: an exact point of the write, whatever the machine's speed. Returns false when the
+// run ended before reaching it.
+bool killMidWrite(const QStringList& args, KillAt at)
+{
+    std::vector<QByteArray> owned{QByteArray(STATEMENT_PRINT)};
+    for (const QString& a : args)
+        owned.push_back(a.toLocal8Bit());
+    std::vector<char*> argv;
+    for (QByteArray& a : owned)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        ::ptrace(PTRACE_TRACEME, 0, nullptr, nullptr);
+        ::raise(SIGSTOP);
+        ::execv(argv[0], argv.data());
+        ::_exit(127);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);  // the SIGSTOP before exec
+    ::ptrace(PTRACE_SETOPTIONS, pid, nullptr, PTRACE_O_TRACESYSGOOD | PTRACE_O_EXITKILL | PTRACE_O_TRACEEXEC);
+    int signal = 0;
+    for (;;) {
+        ::ptrace(PTRACE_SYSCALL, pid, nullptr, reinterpret_cast<void*>(intptr_t(signal)));
+        signal = 0;
+        if (::waitpid(pid, &status, 0) != pid || WIFEXITED(status) || WIFSIGNALED(status))
+            return false;
+        if (!WIFSTOPPED(status))
+            continue;
+        if (WSTOPSIG(status) != (SIGTRAP | 0x80)) {
+            if (WSTOPSIG(status) != SIGTRAP)  // a signal for the program itself
+                signal = WSTOPSIG(status);
+            continue;
+        }
+        user_regs_struct regs {};
+        ::ptrace(PTRACE_GETREGS, pid, nullptr, &regs);
+        if (long(regs.rax) != -ENOSYS)
+            continue;  // leaving a call, not entering it
+        bool kill = false;
+        const long call = long(regs.orig_rax);
+        if (at == KillAt::Rename) {
+            kill = call == SYS_rename || call == SYS_renameat || call == SYS_renameat2;
+        } else if (call == SYS_write || call == SYS_pwrite64 || call == SYS_writev) {
+            const QString file = QFile::symLinkTarget(QStringLiteral("/proc/%1/fd/%2").arg(pid).arg(regs.rdi));
+            kill = file.endsWith(QStringLiteral(".part"));
+        }
+        if (kill) {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, &status, 0);
+            return true;
+        }
+    }
+}
+#endif
+
+// A run killed mid-write leaves the target as it was (or absent), never half written; its
+// temporary stays behind, and the next run removes it.
+TEST_F(StatementPrint, AKilledRunLeavesTheOldFileOrNoneAndTheNextRunCleansUp)
+{
+#if !defined(__x86_64__)
+    GTEST_SKIP() << "the kill points are x86-64 system calls";
+#else
+    struct Case {
+        const char* name;
+        const char* option;
+        const char* file;
+        KillAt at;
+        bool oldFile;
+    } cases[] = {
+        {"CSV, first write, no file before", "--csv", "a.csv", KillAt::FirstWriteIntoTheTemporary, false},
+        {"CSV, rename, an old file", "--csv", "b.csv", KillAt::Rename, true},
+        {"XLSX, first write, an old file", "--xlsx", "c.xlsx", KillAt::FirstWriteIntoTheTemporary, true},
+        {"XLSX, rename, no file before", "--xlsx", "d.xlsx", KillAt::Rename, false},
+        {"PDF, first write, an old file", "--pdf", "e.pdf", KillAt::FirstWriteIntoTheTemporary, true},
+        {"PDF, rename, an old file", "--pdf", "f.pdf", KillAt::Rename, true},
+    };
+    const QByteArray old = "the file of an earlier run\n";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString file = path(QString::fromLatin1(c.file));
+        if (c.oldFile) {
+            QFile f(file);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(old);
+        }
+        const QStringList args = QStringList{"--conninfo", runtest::database().conninfo()} +
+                                 january({QString::fromLatin1(c.option), file});
+        ASSERT_TRUE(killMidWrite(args, c.at)) << "the run ended before the kill point";
+        QFile target(file);
+        if (c.oldFile) {
+            ASSERT_TRUE(target.open(QIODevice::ReadOnly));
+            EXPECT_EQ(target.readAll(), old);
+        } else {
+            EXPECT_FALSE(target.exists());
+        }
+        const QStringList temporaries = leftovers().filter(QStringLiteral(".part"));
+        EXPECT_EQ(temporaries.size(), 1) << "the kill landed mid-write: " << temporaries.join(' ').toStdString();
+
+        const Outcome next = print(january({QString::fromLatin1(c.option), file}));
+        EXPECT_EQ(next.status, 0) << next.err.toStdString();
+        EXPECT_TRUE(leftovers().filter(QStringLiteral(".part")).isEmpty()) << leftovers().join(' ').toStdString();
+        target.close();
+        ASSERT_TRUE(target.open(QIODevice::ReadOnly));
+        EXPECT_NE(target.readAll(), old);
+    }
+#endif
+}
+
+// A temporary that a live writer holds is not another run's to remove.
+TEST_F(StatementPrint, TheNextRunLeavesOtherFilesAndLiveTemporariesAlone)
+{
+    const QString file = path("out.csv");
+    const QStringList others{".out.csv.abc123.part.keep", ".other.csv.abc123.part", ".out.csv.ABC123.part", "out.csv.abc123.part"};
+    for (const QString& name : others) {
+        QFile f(path(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    // A live writer's temporary: locked.
+    QFile live(path(".out.csv.live00.part"));
+    ASSERT_TRUE(live.open(QIODevice::WriteOnly));
+    ASSERT_EQ(::flock(live.handle(), LOCK_EX | LOCK_NB), 0);
+    QFile dead(path(".out.csv.dead00.part"));
+    ASSERT_TRUE(dead.open(QIODevice::WriteOnly));
+    dead.close();
+    EXPECT_EQ(print(january({"--csv", file})).status, 0);
+    QStringList expected = others + QStringList{".out.csv.live00.part", "out.csv"};
+    expected.sort();
+    QStringList left = leftovers();
+    left.sort();
+    EXPECT_EQ(left, expected);
+}
+
+// Writing into a file system that fills up, or past the file size limit: exit 1, a line that
+// says why, the old file as it was and no temporary.
+TEST_F(StatementPrint, AFullDiskFailsWithOneAndKeepsTheOldFile)
+{
+    struct Case {
+        const char* name;
+        bool tmpfs;          // a small file system of its own, nearly full
+        qint64 sizeLimit;    // RLIMIT_FSIZE of the run; 0: none
+        const char* because;
+    } cases[] = {
+        {"file size limit, CSV", false, 100, "the file size limit was reached"},
+        {"full file system, PDF", true, 0, "the disk is full"},
+    };
+    const QByteArray old = "the file of an earlier run\n";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QString folder = dir.path();
+        QTemporaryDir mountPoint;
+        bool mounted = false;
+        if (c.tmpfs) {
+            ASSERT_TRUE(mountPoint.isValid());
+            if (::mount("tmpfs", QFile::encodeName(mountPoint.path()).constData(), "tmpfs", 0, "size=256k") != 0) {
+                std::printf("[ SKIPPED  ] %s: cannot mount a tmpfs here (%s)\n", c.name, std::strerror(errno));
+                continue;
+            }
+            mounted = true;
+            folder = mountPoint.path();
+        }
+        const QString file = folder + (c.tmpfs ? "/out.pdf" : "/out.csv");
+        {
+            QFile f(file);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(old);
+        }
+        if (c.tmpfs) {
+            // Everything but a few kilobytes taken: the statement's PDF cannot fit.
+            QFile filler(folder + "/filler");
+            ASSERT_TRUE(filler.open(QIODevice::WriteOnly));
+            const QByteArray block(1024, 'x');
+            while (filler.write(block) == block.size() && filler.flush()) {
+                struct statvfs fs {};
+                if (::statvfs(QFile::encodeName(folder).constData(), &fs) == 0 && fs.f_bavail * fs.f_bsize <= 8 * 1024)
+                    break;
+            }
+        }
+        QProcess p;
+        const qint64 limit = c.sizeLimit;
+        if (limit > 0)
+            p.setChildProcessModifier([limit] {
+                const rlimit r{rlim_t(limit), rlim_t(limit)};
+                ::setrlimit(RLIMIT_FSIZE, &r);
+            });
+        p.start(QStringLiteral(STATEMENT_PRINT), QStringList{"--conninfo", runtest::database().conninfo()} +
+                                                      january({c.tmpfs ? "--pdf" : "--csv", file}));
+        ASSERT_TRUE(p.waitForFinished(-1));
+        const QString err = QString::fromUtf8(p.readAllStandardError());
+        EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(p.exitCode(), 1) << err.toStdString();
+        EXPECT_TRUE(err.contains(file)) << err.toStdString();
+        EXPECT_TRUE(err.contains(QString::fromLatin1(c.because))) << err.toStdString();
+        QFile target(file);
+        ASSERT_TRUE(target.open(QIODevice::ReadOnly));
+        EXPECT_EQ(target.readAll(), old);
+        const QStringList left = QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
+        EXPECT_TRUE(left.filter(QStringLiteral(".part")).isEmpty()) << left.join(' ').toStdString();
+        if (mounted)
+            ::umount2(QFile::encodeName(mountPoint.path()).constData(), MNT_DETACH);
+    }
+}

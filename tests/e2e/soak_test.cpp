@@ -1,0 +1,154 @@
+// A long session through the host's path: one window, 50 statements previewed (every
+// variant, each preview paged to its last page and closed, some closed while pages are still
+// coming), then LibExit. Memory stays flat, no descriptor or temporary file is left, and the
+// host's connection is idle and usable. Prints its figures; the pass condition is the leak,
+// never a time.
+#include <QApplication>
+#include <QDir>
+#include <QEventLoop>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QToolButton>
+#include <gtest/gtest.h>
+#include <cmath>
+#include <cstdio>
+#include <unistd.h>
+
+#include "forms/base/dialogs.h"
+#include "forms/base/numedit.h"
+#include "forms/report/f_preview.h"
+#include "forms/report/page_viewer.h"
+#include "plugin/application.h"
+#include "plugin/plugin_core.h"
+#include "scratch_database.h"
+#include "test_database.h"
+#include "statement/window/date_field.h"
+#include "statement/window/statement_window.h"
+
+namespace {
+
+using Window = TF_RDemonstrativoResultadoVendaFaturamento;
+
+long residentKb()
+{
+    long pages = 0, resident = 0;
+    if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2)
+            resident = 0;
+        std::fclose(f);
+    }
+    return resident * (sysconf(_SC_PAGESIZE) / 1024);
+}
+
+int openDescriptors() { return int(QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::System).size()); }
+
+// Pages to the end or closes at once, as the run asks.
+class PreviewHandler {
+public:
+    bool closeWhileGenerating = false;
+    int previews = 0;
+    int lastPage = 0;
+    int closedWhileGenerating = 0;
+
+    quira::DialogAnswer answer(const quira::DialogRequest& r)
+    {
+        if (r.kind != quira::DialogKind::ModalWindow)
+            return quira::DialogAnswer::pressing(quira::MessageButton::OK);
+        auto* preview = qobject_cast<TF_Preview*>(r.window);
+        if (!preview)
+            return {};
+        ++previews;
+        if (closeWhileGenerating) {
+            if (preview->generating())
+                ++closedWhileGenerating;
+            preview->B_Sair->click();
+            return {};
+        }
+        // Ask for the last page until it is there and no more pages are coming.
+        for (;;) {
+            preview->lastPageButton->click();
+            const quira::PageSource* source = preview->viewer->source();
+            if (source && source->complete() && preview->viewer->pageCount() > 0 &&
+                preview->viewer->absolutePageNo() == preview->viewer->pageCount())
+                break;
+            QEventLoop wait;  // the viewer hears of new pages through events
+            QTimer::singleShot(10, &wait, &QEventLoop::quit);
+            wait.exec();
+        }
+        lastPage = preview->viewer->absolutePageNo();
+        preview->B_Sair->click();
+        return {};
+    }
+};
+
+TEST(Soak, FiftyStatementsInOneWindowLeaveNothingBehind)
+{
+    // Temporary files of this process only: the folder must be empty at the end.
+    QTemporaryDir tmp;
+    ASSERT_TRUE(tmp.isValid());
+    const QByteArray savedTmp = qgetenv("TMPDIR");
+    qputenv("TMPDIR", QFile::encodeName(tmp.path()));
+
+    testsupport::ScratchDatabase host;
+    const QString root = testsupport::sourceRoot();
+    testsupport::runSqlFile(host.conninfo, root + QStringLiteral("/tests/statement/queries/cases/masters.sql"));
+    testsupport::runSqlFile(host.conninfo, root + QStringLiteral("/tests/statement/run/run_fixture.sql"));
+
+    quira::plugin::dbSync(host.conn);
+    quira::plugin::openStatementWindow(false);
+    const std::vector<QWidget*> windows = quira::LibraryApplication::instance()->windows();
+    ASSERT_EQ(windows.size(), 1u);
+    auto* w = qobject_cast<Window*>(windows[0]);
+    ASSERT_NE(w, nullptr);
+    // January 2024, warehouse 1, company 1.
+    w->dbeEmpresa->setPlainText(QStringLiteral("1"));
+    w->dbeAlmoxarifado->setValue(1);
+    w->cxDataInicial->setDate(QDate(2024, 1, 1));
+    w->cxDataFinal->setDate(QDate(2024, 1, 31));
+    w->edtFiltrarMoeda->setValue(1);
+    QCoreApplication::processEvents();
+
+    PreviewHandler handler;
+    quira::DialogHookScope hook([&](const quira::DialogRequest& r) { return handler.answer(r); });
+    QStringList failures;
+    quira::setExceptionHandler([&](std::exception_ptr e) { failures << QString::fromUtf8(quira::exceptionText(e)); });
+
+    const int fdsBefore = openDescriptors();
+    long rssAfter10 = 0;
+    constexpr int kRuns = 50;
+    for (int run = 1; run <= kRuns; ++run) {
+        Window::setItemIndex(w->rdgTipoRel, run % 4);  // analytic, synthetic, by customer, summary
+        handler.closeWhileGenerating = run % 5 == 0;
+        const int previewsBefore = handler.previews;
+        w->B_Visualiza->click();
+        ASSERT_EQ(handler.previews, previewsBefore + 1) << "run " << run << ": " << failures.join('\n').toStdString();
+        if (run == 10)
+            rssAfter10 = residentKb();
+    }
+    const long rssAfter50 = residentKb();
+    const int fdsAfterRuns = openDescriptors();
+    quira::setExceptionHandler({});
+    quira::plugin::libExit();
+    const int fdsAfterExit = openDescriptors();
+    const QStringList tmpLeft = QDir(tmp.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden);
+
+    const double growth = rssAfter10 > 0 ? double(rssAfter50 - rssAfter10) / double(rssAfter10) : 1.0;
+    std::printf("soak: runs=%d rss_after_10_kb=%ld rss_after_50_kb=%ld growth=%.3f fds_before=%d fds_after_runs=%d "
+                "fds_after_libexit=%d closed_while_generating=%d temporaries_left=%lld\n",
+                kRuns, rssAfter10, rssAfter50, growth, fdsBefore, fdsAfterRuns, fdsAfterExit,
+                handler.closedWhileGenerating, qlonglong(tmpLeft.size()));
+    EXPECT_TRUE(failures.isEmpty()) << failures.join('\n').toStdString();
+    EXPECT_LT(std::abs(growth), 0.10);
+    EXPECT_LE(fdsAfterRuns, fdsBefore);
+    EXPECT_LE(fdsAfterExit, fdsBefore);
+    EXPECT_TRUE(tmpLeft.isEmpty()) << tmpLeft.join(' ').toStdString();
+    EXPECT_EQ(PQtransactionStatus(host.conn), PQTRANS_IDLE);
+    EXPECT_EQ(host.value("select 1"), "1");
+
+    if (savedTmp.isNull())
+        qunsetenv("TMPDIR");
+    else
+        qputenv("TMPDIR", savedTmp);
+}
+
+}  // namespace

@@ -22,6 +22,7 @@ struct Case {
     const char* name;
     Host host;
     QStringList steps;
+    const char* saysOnStderr = nullptr;  // where the host must have been when it exited
 };
 
 struct Ended {
@@ -67,7 +68,8 @@ TEST(ProcessExit, TheHostsExitStatusAndOutputSurviveEveryPointOfTheLibrarysLife)
         {"Qt host, loaded only", Host::Qt, {}},
         {"Qt host, after DBSync", Host::Qt, {"sync"}},
         {"Qt host, modeless window open", Host::Qt, {"sync", "modeless"}},
-        {"Qt host, exit() inside the modal window's loop", Host::Qt, {"sync", "modal"}},
+        {"Qt host, exit() inside the modal window's loop", Host::Qt, {"sync", "modal"},
+         "exit() inside the loop of F_RDemonstrativoResultadoVendaFaturamento"},
         {"Qt host, exit() with its application alive", Host::Qt, {"sync", "modeless", "exit"}},
         {"Qt host, LibExit without dlclose", Host::Qt, {"sync", "modeless", "libexit"}},
         {"Qt host, after dlclose", Host::Qt, {"sync", "modeless", "libexit", "unload"}},
@@ -81,6 +83,9 @@ TEST(ProcessExit, TheHostsExitStatusAndOutputSurviveEveryPointOfTheLibrarysLife)
         EXPECT_EQ(ended.status, QProcess::NormalExit) << ended.err.constData();
         EXPECT_EQ(ended.code, 0) << ended.err.constData();
         EXPECT_TRUE(ended.out.endsWith(kLastLine)) << "stdout: " << ended.out.constData();
+        if (c.saysOnStderr) {
+            EXPECT_TRUE(ended.err.contains(c.saysOnStderr)) << ended.err.constData();
+        }
     }
     EXPECT_EQ(db.value("select 1"), "1");
 }

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QEventLoop>
+#include <QPlainTextEdit>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QToolButton>
@@ -14,6 +15,7 @@
 #include <cstdio>
 #include <unistd.h>
 
+#include "core/guard.h"
 #include "forms/base/dialogs.h"
 #include "forms/base/numedit.h"
 #include "forms/report/f_preview.h"
@@ -134,9 +136,9 @@ TEST(Soak, FiftyStatementsInOneWindowLeaveNothingBehind)
 
     const double growth = rssAfter10 > 0 ? double(rssAfter50 - rssAfter10) / double(rssAfter10) : 1.0;
     std::printf("soak: runs=%d rss_after_10_kb=%ld rss_after_50_kb=%ld growth=%.3f fds_before=%d fds_after_runs=%d "
-                "fds_after_libexit=%d closed_while_generating=%d temporaries_left=%lld\n",
+                "fds_after_libexit=%d closed_while_generating=%d last_page_of_the_last_paged_preview=%d temporaries_left=%lld\n",
                 kRuns, rssAfter10, rssAfter50, growth, fdsBefore, fdsAfterRuns, fdsAfterExit,
-                handler.closedWhileGenerating, qlonglong(tmpLeft.size()));
+                handler.closedWhileGenerating, handler.lastPage, qlonglong(tmpLeft.size()));
     EXPECT_TRUE(failures.isEmpty()) << failures.join('\n').toStdString();
     EXPECT_LT(std::abs(growth), 0.10);
     EXPECT_LE(fdsAfterRuns, fdsBefore);

@@ -21,6 +21,7 @@
 
 #ifdef EXIT_HOST_WITH_QT
 #include <QApplication>
+#include <QPointer>
 #include <QTimer>
 #include <QWidget>
 #endif
@@ -58,17 +59,25 @@ void finish()
 }
 
 #ifdef EXIT_HOST_WITH_QT
-// Inside the modal window's event loop: the window is up, the host leaves by exit().
-void exitFromTheModalLoop()
-{
-    QTimer::singleShot(0, [] {
-        QWidget* modal = QApplication::activeModalWidget();
-        if (!modal || !modal->isVisible())
-            fail("no modal window open inside its loop");
-        finish();
-        std::exit(0);
-    });
-}
+// Once a modal window is shown, its event loop runs the queued call: the host leaves by
+// exit() from inside it.
+class ExitInsideModalLoop : public QObject {
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        auto* widget = qobject_cast<QWidget*>(watched);
+        if (event->type() == QEvent::Show && widget && widget->isWindow() && widget->isModal())
+            QTimer::singleShot(0, [shown = QPointer<QWidget>(widget)] {
+                if (!shown || !shown->isVisible())
+                    fail("the modal window closed before its loop ran");
+                std::fprintf(stderr, "exit_host: exit() inside the loop of %s\n",
+                             shown->objectName().toUtf8().constData());
+                finish();
+                std::exit(0);
+            });
+        return false;
+    }
+};
 #endif
 
 }  // namespace
@@ -95,7 +104,8 @@ int main(int argc, char** argv)
                 symbol<OpenWindowFn>(plugin, "Ex_F_RDemonstrativoResultadoVendaFaturamento")(nullptr, 0);
             } else if (step == "modal") {
 #ifdef EXIT_HOST_WITH_QT
-                exitFromTheModalLoop();
+                static ExitInsideModalLoop exitInside;
+                qApp->installEventFilter(&exitInside);
                 symbol<OpenWindowFn>(plugin, "Ex_F_RDemonstrativoResultadoVendaFaturamento")(nullptr, 1);
                 fail("the modal window returned");
 #else

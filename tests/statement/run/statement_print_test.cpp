@@ -361,12 +361,14 @@ TEST_F(StatementPrint, AKilledRunLeavesTheOldFileOrNoneAndTheNextRunCleansUp)
         } else {
             EXPECT_FALSE(target.exists());
         }
-        const QStringList temporaries = leftovers().filter(QStringLiteral(".part"));
+        // Every file but the targets is a temporary (hidden).
+        const QRegularExpression hidden(QStringLiteral("^\\."));
+        const QStringList temporaries = leftovers().filter(hidden);
         EXPECT_EQ(temporaries.size(), 1) << "the kill landed mid-write: " << temporaries.join(' ').toStdString();
 
         const Outcome next = print(january({QString::fromLatin1(c.option), file}));
         EXPECT_EQ(next.status, 0) << next.err.toStdString();
-        EXPECT_TRUE(leftovers().filter(QStringLiteral(".part")).isEmpty()) << leftovers().join(' ').toStdString();
+        EXPECT_TRUE(leftovers().filter(hidden).isEmpty()) << leftovers().join(' ').toStdString();
         target.close();
         ASSERT_TRUE(target.open(QIODevice::ReadOnly));
         EXPECT_NE(target.readAll(), old);

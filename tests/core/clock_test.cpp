@@ -47,7 +47,12 @@ TEST(Clock, TheLocalClockCanBeFixedForTests)
     setenv("QUIRA_LOCAL_CLOCK", "2024-05-01T07:00:00", 1);
     EXPECT_EQ(quira::localNow(), QDateTime(QDate(2024, 5, 1), QTime(7, 0)));
     unsetenv("QUIRA_LOCAL_CLOCK");
-    EXPECT_LE(qAbs(quira::localNow().secsTo(QDateTime::currentDateTime())), 2);
+    // The running clock again: between two readings taken around it, however long it took.
+    const QDateTime before = QDateTime::currentDateTime();
+    const QDateTime now = quira::localNow();
+    const QDateTime after = QDateTime::currentDateTime();
+    EXPECT_LE(before, now);
+    EXPECT_LE(now, after);
 }
 
 }  // namespace

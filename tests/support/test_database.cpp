@@ -69,22 +69,36 @@ QString sourceRoot() { return QStringLiteral(QUIRA_SOURCE_ROOT); }
 
 QString adminConninfo() { return cluster().baseConninfo + " dbname=postgres"; }
 
+// The advisory lock key the copies of the template take turns under.
+constexpr qint64 kTemplateCopyLock = 7'302'115;
+
 QString scratchDatabase()
 {
     static std::atomic<int> counter{0};
     Cluster& c = cluster();
     const QString name = QStringLiteral("t_%1_%2").arg(getpid()).arg(counter++);
-    // CREATE DATABASE ... TEMPLATE fails while anyone else copies the same template.
-    for (int attempt = 0;; ++attempt) {
-        try {
-            execSql(adminConninfo(), QStringLiteral("CREATE DATABASE %1 TEMPLATE quira_template").arg(name));
-            break;
-        } catch (const std::runtime_error&) {
-            if (attempt >= 50)
-                throw;
-            usleep(100000);
-        }
+    // CREATE DATABASE ... TEMPLATE fails while anyone else copies the same template: the
+    // copies of every test process take turns under one advisory lock (a wait for the lock,
+    // not a retry on a clock that a loaded machine outruns).
+    PGconn* conn = PQconnectdb(adminConninfo().toUtf8().constData());
+    const auto run = [conn](const QString& sql) {
+        PGresult* res = PQexec(conn, sql.toUtf8().constData());
+        const bool ok = PQresultStatus(res) == PGRES_COMMAND_OK || PQresultStatus(res) == PGRES_TUPLES_OK;
+        const std::string message = PQresultErrorMessage(res);
+        PQclear(res);
+        if (!ok)
+            throw std::runtime_error(message);
+    };
+    try {
+        if (PQstatus(conn) != CONNECTION_OK)
+            throw std::runtime_error("connect: " + std::string(PQerrorMessage(conn)));
+        run(QStringLiteral("SELECT pg_advisory_lock(%1)").arg(kTemplateCopyLock));
+        run(QStringLiteral("CREATE DATABASE %1 TEMPLATE quira_template").arg(name));
+    } catch (...) {
+        PQfinish(conn);  // ends the session and its lock
+        throw;
     }
+    PQfinish(conn);
     c.scratch.push_back(name);
     return c.baseConninfo + " dbname=" + name;
 }

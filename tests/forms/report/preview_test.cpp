@@ -346,6 +346,20 @@ protected:
         std::atomic<bool>& flag;
         ~Release() { flag = true; }
     };
+    // Sets `flag` as `window` starts to hide, before the window's own hide handling runs.
+    class HideWatch : public QObject {
+    public:
+        HideWatch(QWidget* window, std::atomic<bool>& flag) : m_flag(flag) { window->installEventFilter(this); }
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            if (event->type() == QEvent::Hide)
+                m_flag = true;
+            return false;
+        }
+
+    private:
+        std::atomic<bool>& m_flag;
+    };
 };
 
 }  // namespace
@@ -391,6 +405,18 @@ TEST_F(PreviewWhileGenerating, ClosingStopsTheGeneration)
     sample = testreport::sampleReport(200);
     holdOnPage(3);
     Release guard{release};
+    // Once let go, the worker waits again on page 6 until the window starts to close: the
+    // close meets an unfinished first pass however the two threads are scheduled.
+    std::atomic<bool> closing{false};
+    Release closingGuard{closing};
+    HideWatch watch(preview.get(), closing);
+    report::Report* held = sample.report.get();
+    const report::Handler heldOnPage3 = held->detailBand()->beforePrint;
+    held->detailBand()->beforePrint = [heldOnPage3, held, &closing] {
+        heldOnPage3();
+        while (held->currentPass() == 1 && held->pageNumber() >= 6 && !closing)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    };
     bool ran = false;
     quira::DialogHookScope hook([&](const quira::DialogRequest& r) -> quira::DialogAnswer {
         if (r.kind != quira::DialogKind::ModalWindow || r.window != preview.get() || ran)

@@ -438,10 +438,18 @@ TEST_F(LayoutsTest, BothPassesGiveTheSamePages)
         SCOPED_TRACE(quira::statementLayoutName(id).toStdString());
         report::Report& r = layouts->layout(id);
         ASSERT_EQ(r.passes, 2);
-        const QStringList twoPasses = allTexts(generate(id));
+        // Each generation reads the clock for the emission time: two of them may fall on
+        // either side of a minute, so that text is compared as the reading it came from.
+        const auto texts = [&] {
+            QStringList t = allTexts(generate(id));
+            t.replaceInStrings(r.printDateTime().toString(QStringLiteral("dd/MM/yyyy HH:mm")), QStringLiteral("<emission>"));
+            return t;
+        };
+        const QStringList twoPasses = texts();
         r.passes = 1;
-        const QStringList onePass = allTexts(generate(id));
+        const QStringList onePass = texts();
         r.passes = 2;
+        EXPECT_TRUE(twoPasses.join('\n').contains(QStringLiteral("<emission>")));
         EXPECT_EQ(onePass, twoPasses);
     }
 }

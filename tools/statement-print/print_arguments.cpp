@@ -290,6 +290,8 @@ quira::StatementOptions resolveOptions(const Arguments& a, QStringList& warnings
         }
         o.cnpjMatriz = q.fieldByName(QStringLiteral("CNPJ")).asString();
         o.txtMatriz = q.fieldByName(QStringLiteral("Matriz")).asString();
+    } else {
+        o.txtMatriz = QStringLiteral("<Todos>");  // the window's label with no head office
     }
 
     const auto currencyDescription = [&](qint64 index) {

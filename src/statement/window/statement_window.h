@@ -24,6 +24,7 @@
 
 class QButtonGroup;
 class QCheckBox;
+class QComboBox;
 class QLabel;
 class QPlainTextEdit;
 class QRadioButton;
@@ -34,6 +35,8 @@ class TF_PesquisaGlobal5Report;
 namespace quira {
 class DateField;
 class StatementRunner;
+class WindowTranslator;
+struct SavedStatement;
 }
 
 class TF_RDemonstrativoResultadoVendaFaturamento : public TF_Print_Form5 {
@@ -136,6 +139,20 @@ public:
     // The currency choice's change behaviour (a click on rgMoeda runs it).
     void rgMoedaClick();
 
+    // --- Tool bar: saved statements (statement_window_saved.cpp) ---
+    QLabel* lblSalvos;
+    QComboBox* cbSalvos;  // the saved statements' names; choosing one fills the controls
+    QToolButton* B_Salvar;
+    QToolButton* B_Excluir;
+    // The file of saved statements: the user's (SavedStatementStore::defaultPath()) unless set.
+    QString savedStatementsFile() const;
+    void setSavedStatementsFile(const QString& path);
+    // Reads the file again into cbSalvos (a bad file is reported once); returns the names.
+    QStringList refreshSavedStatements();
+    // Fills the controls from `saved` as typed, each field's exit handling running; the
+    // period is the saved rule on the server's date.
+    void applySavedStatement(const quira::SavedStatement& saved);
+
 protected:
     void FormShow() override;
     // Both report buttons run the statement.
@@ -154,6 +171,13 @@ private:
     // One width for the caption column of every panel, after the texts changed.
     void alignCaptions();
     void applyClientHeight();
+
+    // Saved statements (statement_window_saved.cpp).
+    void buildSavedStatementsBar(quira::WindowTranslator* translator);
+    void cbSalvosChoose(int index);
+    void B_SalvarClick();
+    void B_ExcluirClick();
+    QString m_savedFile;
 
     // Exit rules (statement_window_rules.cpp).
     void dbeEmpresaExit();

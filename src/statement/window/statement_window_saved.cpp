@@ -114,9 +114,18 @@ void Window::buildSavedStatementsBar(quira::WindowTranslator* translator)
     lblSalvos = new QLabel(QStringLiteral("Salvos"), toolBar);
     lblSalvos->setObjectName(QStringLiteral("lblSalvos"));
     lblSalvos->setContentsMargins(6, 0, 4, 0);
+    {
+        // The strip's bold navy, as its buttons.
+        QFont font(QStringLiteral("MS Sans Serif"), 8);
+        font.setBold(true);
+        lblSalvos->setFont(font);
+        QPalette palette = lblSalvos->palette();
+        palette.setColor(QPalette::WindowText, QColor(0, 0, 128));
+        lblSalvos->setPalette(palette);
+    }
     cbSalvos = new SavedList(toolBar, [this] { quira::guarded([this] { refreshSavedStatements(); }); });
     cbSalvos->setObjectName(QStringLiteral("cbSalvos"));
-    cbSalvos->setFixedWidth(220);
+    cbSalvos->setFixedWidth(200);  // the strip fits the window in every language
     cbSalvos->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     lblSalvos->setBuddy(cbSalvos);
     add(lblSalvos);
@@ -138,6 +147,8 @@ void Window::buildSavedStatementsBar(quira::WindowTranslator* translator)
     connect(cbSalvos, &QComboBox::currentIndexChanged, this,
             [this](int index) { B_Excluir->setEnabled(index >= 0); });
     const auto names = [this] {
+        // The caption keeps its whole width in every language.
+        lblSalvos->setMinimumWidth(lblSalvos->sizeHint().width());
         lblSalvos->setAccessibleName(lblSalvos->text());
         cbSalvos->setAccessibleName(lblSalvos->text());
         for (QToolButton* button : {B_Salvar, B_Excluir})

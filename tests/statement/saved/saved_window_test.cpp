@@ -409,7 +409,10 @@ TEST_F(SavedStatements, ABadFileIsReportedOnceAndTheWindowGoesOn)
 
 TEST_F(SavedStatements, CaptionsAndAccessibleNamesInThreeLanguages)
 {
+    store(savedStatement(kFechamento, quira::PeriodKind::LastMonth, closingOptions()));
     openWindow();
+    EXPECT_EQ(comboItems(w->cbSalvos), QStringList{kFechamento});
+    choose(kFechamento);
     struct Case {
         int language;
         const char* label;
@@ -434,6 +437,7 @@ TEST_F(SavedStatements, CaptionsAndAccessibleNamesInThreeLanguages)
         EXPECT_EQ(w->B_Salvar->accessibleName(), QString::fromUtf8(c.save).remove(QStringLiteral("...")));
         EXPECT_EQ(w->B_Excluir->accessibleName(), QString::fromUtf8(c.remove));
         EXPECT_TRUE(w->B_Salvar->isVisible());
+        QCoreApplication::sendPostedEvents();  // the layouts follow the new texts
         if (!pictures.isEmpty())
             w->grab().save(QStringLiteral("%1/window-%2.png").arg(QString::fromUtf8(pictures)).arg(c.language));
         Hook hook([&](QWidget& window) {
@@ -447,6 +451,7 @@ TEST_F(SavedStatements, CaptionsAndAccessibleNamesInThreeLanguages)
             EXPECT_FALSE(dialog->cbPeriodo->accessibleName().isEmpty());
             dialog->edtNome->setEditText(kFechamento);
             if (!pictures.isEmpty()) {
+                QCoreApplication::sendPostedEvents();
                 dialog->adjustSize();
                 dialog->grab().save(QStringLiteral("%1/save-dialog-%2.png").arg(QString::fromUtf8(pictures)).arg(c.language));
             }

@@ -77,8 +77,12 @@ QList<SavedStatement> SavedStatementStore::readFile(const QString& path)
         throw SavedFormatError(QStringLiteral("is not JSON (%1 at byte %2)").arg(error.errorString()).arg(error.offset));
     const QJsonObject root = doc.object();
     const QJsonValue version = root.value(QStringLiteral("version"));
-    if (!doc.isObject() || !version.isDouble() || version.toDouble() != kSavedFileVersion)
-        throw SavedFormatError(QStringLiteral("has no version %1 field").arg(kSavedFileVersion));
+    if (!doc.isObject() || !version.isDouble())
+        throw SavedFormatError(QStringLiteral("has no version field"));
+    if (version.toDouble() != kSavedFileVersion)
+        throw SavedFormatError(QStringLiteral("has version %1; this program reads version %2")
+                                   .arg(version.toDouble())
+                                   .arg(kSavedFileVersion));
     const QJsonValue statements = root.value(QStringLiteral("statements"));
     if (!statements.isArray())
         throw SavedFormatError(QStringLiteral("has no list of statements"));

@@ -73,7 +73,8 @@ SaveStatementDialog::SaveStatementDialog(QWidget* parent, QStringList existingNa
     edtNome->setInsertPolicy(QComboBox::NoInsert);
     edtNome->addItems(m_existing);
     edtNome->setCurrentIndex(-1);
-    edtNome->lineEdit()->setMaxLength(kMaxSavedNameLength + 20);  // the check names the limit
+    // UTF-16 units, not characters: the length check on OK counts characters and says so.
+    edtNome->lineEdit()->setMaxLength(2 * kMaxSavedNameLength);
     edtNome->setMinimumWidth(320);
 
     cbPeriodo = new QComboBox(this);

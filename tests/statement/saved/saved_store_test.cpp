@@ -177,8 +177,8 @@ TEST_F(SavedStore, ABadFileIsKeptAsBakAndReportedOnce)
         const char* why;
     } cases[] = {
         {"not JSON", "{\"version\": 1, \"statements\": [", "is not JSON"},
-        {"another version", "{\"version\": 2, \"statements\": []}", "version 1"},
-        {"no version", "{\"statements\": []}", "version 1"},
+        {"another version", "{\"version\": 2, \"statements\": []}", "has version 2; this program reads version 1"},
+        {"no version", "{\"statements\": []}", "has no version field"},
         {"an option of the wrong type",
          R"({"version": 1, "statements": [{"name": "x", "period": {"rule": "today"}, "options": {"agent": "10"}}]})",
          "\"agent\""},

@@ -10,7 +10,8 @@
 // The window is the only reader of its controls: statementOptions() hands everything the run
 // and the layouts need as one value. The run itself lives in B_VisualizaClick (both report
 // buttons), defined with the run's code; after a message it puts the focus back with
-// focusControl().
+// focusControl(). The tool bar's "Salvos" box, "Salvar..." and "Excluir" keep named sets of
+// these filters with a period rule (statement/saved); choosing one fills the fields as typed.
 //
 //   auto* w = quira::createForm<TF_RDemonstrativoResultadoVendaFaturamento>();
 //   w->setSearchDialogs(F_PesquisaGlobal5, F_PesquisaGlobal5Report);

@@ -255,24 +255,43 @@ TEST_F(SavedStatements, SavedInTheWindowLoadsBackEveryOption)
 
 TEST_F(SavedStatements, LoadingRunsEachFieldsExitRuleAsTyped)
 {
-    quira::StatementOptions o = closingOptions();
-    o.agente = 999;        // no such agent: reported, kept, focus back
-    o.regiaoVendas = 99;   // no such region: reported, reset to 0
-    o.cliente = 100;
-    store(savedStatement(QStringLiteral("velho"), quira::PeriodKind::LastMonth, o));
-    openWindow();
-    Hook hook;
-    choose(QStringLiteral("velho"));
-    EXPECT_EQ(hook.texts(), (QStringList{QStringLiteral("O agente informado não foi encontrado!"),
-                                         QStringLiteral("Região de Venda não Encontrada!")}));
-    EXPECT_EQ(w->dbeAgente->Value(), 999);
-    EXPECT_TRUE(w->lblAgente->text().isEmpty());
-    EXPECT_EQ(w->edtRegiaoVendas->Value(), 0);
-    // The fields after the refusals got their values; the first refusal has the focus.
-    EXPECT_EQ(w->lblCliente->text(), QStringLiteral("CEM"));
-    EXPECT_EQ(w->cxDataInicial->displayText(), QStringLiteral("01/01/2024"));
-    EXPECT_EQ(w->cxDataFinal->displayText(), QStringLiteral("31/01/2024"));
-    EXPECT_EQ(QApplication::focusWidget(), w->dbeAgente);
+    struct Case {
+        const char* name;
+        double agente;
+        double regiaoVendas;
+        QStringList boxes;
+    } cases[] = {
+        // An agent that no longer exists: reported and kept, as typed.
+        {"agente", 999, 0, {QStringLiteral("O agente informado não foi encontrado!")}},
+        // A region that no longer exists: reported, reset to none, and the field keeps the focus.
+        {"regiao", 0, 99, {QStringLiteral("Região de Venda não Encontrada!")}},
+        // Both, in tab order; the fields after them still get their values.
+        {"ambos", 999, 99,
+         {QStringLiteral("O agente informado não foi encontrado!"), QStringLiteral("Região de Venda não Encontrada!")}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        quira::StatementOptions o = closingOptions();
+        o.agente = c.agente;
+        o.regiaoVendas = c.regiaoVendas;
+        o.cliente = 100;
+        o.tipoCliente = 70;
+        store(savedStatement(QString::fromLatin1(c.name), quira::PeriodKind::LastMonth, o));
+        openWindow();
+        Hook hook;
+        choose(QString::fromLatin1(c.name));
+        EXPECT_EQ(hook.texts(), c.boxes);
+        EXPECT_EQ(w->dbeAgente->Value(), c.agente);
+        EXPECT_EQ(w->lblAgente->text(), c.agente == 0 ? QStringLiteral("<Todos>") : QString());
+        EXPECT_EQ(w->edtRegiaoVendas->Value(), 0);
+        EXPECT_EQ(w->lblCliente->text(), QStringLiteral("CEM"));
+        EXPECT_EQ(w->lblTipoCliente->text(), QStringLiteral("VAREJO"));
+        EXPECT_EQ(w->cxDataInicial->displayText(), QStringLiteral("01/01/2024"));
+        EXPECT_EQ(w->cxDataFinal->displayText(), QStringLiteral("31/01/2024"));
+        if (c.agente == 0 && c.regiaoVendas != 0) {
+            EXPECT_EQ(QApplication::focusWidget(), w->edtRegiaoVendas);
+        }
+    }
 }
 
 TEST_F(SavedStatements, ARemovedWarehouseStopsTheRun)

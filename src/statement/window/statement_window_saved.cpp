@@ -137,6 +137,12 @@ void Window::buildSavedStatementsBar(quira::WindowTranslator* translator)
         quira::styleToolButton(button);
         add(button);
     }
+    {
+        // The strip's navy is for every state: a disabled "Excluir" must look disabled.
+        QPalette palette = B_Excluir->palette();
+        palette.setColor(QPalette::Disabled, QPalette::ButtonText, palette.color(QPalette::Disabled, QPalette::Text));
+        B_Excluir->setPalette(palette);
+    }
     B_Excluir->setEnabled(false);
     translator->addRows(kRows);
 

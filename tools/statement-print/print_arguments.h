@@ -47,10 +47,11 @@ void declareOptions(QCommandLineParser& parser);
 // Reads the parsed options; throws BadArguments.
 Arguments readArguments(const QCommandLineParser& parser);
 
-// Resolves codes into the window's state through the fields' exit rules, on "Data_Base":
-// head office to its tax number, customer type to its key, region and order category
-// checked, the currency descriptions and the day's quotation. Messages that stop the run
-// throw BadArguments; warnings go to `warnings`. Server errors propagate.
+// Resolves codes into the window's state through the fields' exit rules (statement/filters),
+// on "Data_Base", in the window's tab order: head office to its tax number, customer type to
+// its key, the labels, the currency descriptions and the day's quotation. A rule that keeps
+// the window's focus throws BadArguments with its message; other messages go to `warnings`
+// and the value is used as typed. Server errors propagate.
 quira::StatementOptions resolveOptions(const Arguments& arguments, QStringList& warnings);
 
 }  // namespace statementprint

@@ -330,25 +330,33 @@ LookupStatement warehouseLookup()
             1, 1, 1};
 }
 
+namespace {
+
+// "Código" and "Descrição" of the rows of `rest` (a table and its conditions and order), the
+// description preselected with "Contendo".
+LookupStatement codeAndDescription(const char* code, const char* description, const char* rest)
+{
+    return {QStringLiteral("SELECT %1 AS \"Código\", %2 AS \"Descrição\" FROM %3")
+                .arg(QLatin1String(code), QLatin1String(description), QLatin1String(rest)),
+            1, 2, 3};
+}
+
+}  // namespace
+
 LookupStatement regionLookup()
 {
-    return {QStringLiteral("SELECT sequencial_regiao_venda AS \"Código\", nome AS \"Descrição\" "
-                           "FROM quira_fin.regiao_venda ORDER BY nome"),
-            1, 2, 3};
+    return codeAndDescription("sequencial_regiao_venda", "nome", "quira_fin.regiao_venda ORDER BY nome");
 }
 
 LookupStatement orderCategoryLookup()
 {
-    return {QStringLiteral("SELECT SEQUENCIAL_CATEGORIA_PEDIDO AS \"Código\", DESCRICAO AS \"Descrição\" "
-                           "FROM quira_ven.categoria_pedido WHERE ativa = 1 ORDER BY DESCRICAO"),
-            1, 2, 3};
+    return codeAndDescription("SEQUENCIAL_CATEGORIA_PEDIDO", "DESCRICAO",
+                              "quira_ven.categoria_pedido WHERE ativa = 1 ORDER BY DESCRICAO");
 }
 
 LookupStatement customerTypeLookup()
 {
-    return {QStringLiteral("SELECT codigo_tipo_cliente AS \"Código\", descricao AS \"Descrição\" "
-                           "FROM quira_fin.tipo_cliente ORDER BY DESCRICAO"),
-            1, 2, 3};
+    return codeAndDescription("codigo_tipo_cliente", "descricao", "quira_fin.tipo_cliente ORDER BY DESCRICAO");
 }
 
 LookupStatement priceTableLookup()

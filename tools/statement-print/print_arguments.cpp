@@ -4,7 +4,11 @@
 #include <QLocale>
 #include <QRegularExpression>
 
+#include "data/data_module.h"
 #include "data/lookups.h"
+#include "data/session_params.h"
+#include "db/database.h"
+#include "db/query.h"
 #include "statement/filters/filter_rules.h"
 
 namespace statementprint {
@@ -22,7 +26,9 @@ const OptionRow kOptions[] = {
     {"to", "YYYY-MM-DD", "Last billing day (required)."},
     {"warehouse", "N", "Cost warehouse code (required)."},
     {"variant", "V", "analitico, sintetico (default), sintetico-cliente or resumo."},
-    {"companies", "LIST", "Company codes, comma-separated (default: every company)."},
+    {"company", "N", "The session's current company, as a host hands it over: its logo heads the pages "
+                     "(default: the first of --companies, else 1, the library's default company)."},
+    {"companies", "LIST", "Company codes, comma-separated (default: the current company, as in the window)."},
     {"agent", "N", "Sales agent code."},
     {"head-office", "N", "Customer code of a head office."},
     {"customer", "N", "Customer code."},
@@ -45,6 +51,7 @@ const OptionRow kOptions[] = {
     {"pdf", "FILE", "Write the statement as PDF."},
     {"xlsx", "FILE", "Write the main query's rows as a workbook."},
     {"csv", "FILE", "Write the main query's rows as CSV."},
+    {"page-commands", "FILE", "Write the PDF's pages as drawing commands, one a line (to compare runs)."},
 };
 
 QString value(const QCommandLineParser& p, const char* name)
@@ -111,6 +118,14 @@ E choice(const QCommandLineParser& p, const char* name, std::initializer_list<st
                            .arg(QLatin1String(name), names.join(QStringLiteral(", ")), text)};
 }
 
+// The company of a host that hands none: the data module's design-time DEFAULT COMPANY.
+qint64 defaultCompany()
+{
+    db::Database defaults(QStringLiteral("statement-print-defaults"));
+    defaults.setParams(TDataModule_Library::designTimeParams());
+    return qint64(quira::defaultCompanyParameter(defaults));
+}
+
 QString dmy(const QDate& d)
 {
     return d.toString(QStringLiteral("dd/MM/yyyy"));
@@ -146,8 +161,15 @@ Arguments readArguments(const QCommandLineParser& p)
          {"sintetico-cliente", quira::StatementVariant::SinteticoCliente},
          {"resumo", quira::StatementVariant::SomenteResumo}},
         quira::StatementVariant::Sintetico);
-    if (isSet(p, "companies"))
-        a.companies = memo(p, "companies", true);
+    const std::optional<QStringList> companies =
+        isSet(p, "companies") ? std::optional(memo(p, "companies", true)) : std::nullopt;
+    if (isSet(p, "company"))
+        a.company = code(p, "company");
+    else if (companies && !companies->isEmpty())
+        a.company = companies->first().trimmed().toLongLong();
+    else
+        a.company = defaultCompany();
+    a.companies = companies.value_or(QStringList{QString::number(a.company)});
     a.agent = code(p, "agent");
     a.headOffice = code(p, "head-office");
     a.customer = code(p, "customer");
@@ -195,7 +217,7 @@ Arguments readArguments(const QCommandLineParser& p)
 
     int outputs = 0;
     for (const auto& [name, format] : {std::pair{"pdf", Format::Pdf}, std::pair{"xlsx", Format::Xlsx},
-                                       std::pair{"csv", Format::Csv}}) {
+                                       std::pair{"csv", Format::Csv}, std::pair{"page-commands", Format::PageCommands}}) {
         if (!isSet(p, name))
             continue;
         ++outputs;
@@ -203,7 +225,7 @@ Arguments readArguments(const QCommandLineParser& p)
         a.output = value(p, name);
     }
     if (outputs != 1)
-        throw BadArguments{QStringLiteral("exactly one of --pdf, --xlsx, --csv is required")};
+        throw BadArguments{QStringLiteral("exactly one of --pdf, --xlsx, --csv, --page-commands is required")};
     if (a.output.trimmed().isEmpty())
         throw BadArguments{QStringLiteral("the output file name is empty")};
     if (!p.positionalArguments().isEmpty())
@@ -231,11 +253,19 @@ QStringList memoAfterRule(const QStringList& lines, const quira::filters::MemoOu
 
 }  // namespace
 
+void setSessionCompany(qint64 company)
+{
+    db::Query q;
+    q.sql() << QStringLiteral("SELECT pkg_quira.set_empresa(:empresa)");
+    q.paramByName(QStringLiteral("empresa")).asInteger(company);
+    q.execSql();
+}
+
 quira::StatementOptions resolveOptions(const Arguments& a, QStringList& warnings)
 {
     namespace filters = quira::filters;
     quira::StatementOptions o;
-    o.empresas = a.companies.value_or(QStringList());
+    o.empresas = a.companies;
     o.dataInicialTexto = dmy(a.from);
     o.dataFinalTexto = dmy(a.to);
     o.variante = a.variant;

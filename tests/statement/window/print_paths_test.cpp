@@ -2,6 +2,7 @@
 // draw the same pages: every drawing command of every page of each of the seven layouts, the
 // logo and the header's labels included, except the emission date and time in the footer.
 #include <QApplication>
+#include <QCheckBox>
 #include <QBuffer>
 #include <QDialog>
 #include <QFile>
@@ -11,6 +12,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
+#include <functional>
 #include <gtest/gtest.h>
 
 #include "core/guard.h"
@@ -82,7 +84,7 @@ protected:
     }
 
     // The pages of the window's print path: its options, its runner, the printer's pages.
-    QStringList windowPages(int variant, QDate from, QDate to)
+    QStringList windowPages(int variant, QDate from, QDate to, const std::function<void(Window&)>& more)
     {
         quira::DialogHookScope answers([](const quira::DialogRequest& r) {
             quira::DialogAnswer a;
@@ -97,6 +99,8 @@ protected:
         w->cxDataInicial->setDate(from);
         w->cxDataFinal->setDate(to);
         Window::setItemIndex(w->rdgTipoRel, variant);
+        if (more)
+            more(*w);
         QStringList lines;
         quira::StatementRunner runner(w.get());
         runner.setPagesGenerated([&](const report::PageStore& pages) { lines = quira::pageCommandLines(pages); });
@@ -106,15 +110,15 @@ protected:
         return lines;
     }
 
-    QStringList toolPages(const char* variant, QDate from, QDate to)
+    QStringList toolPages(const char* variant, QDate from, QDate to, const QStringList& more)
     {
         const QString file = dir.filePath(QStringLiteral("pages.txt"));
         QFile::remove(file);
         QProcess tool;
         tool.start(QStringLiteral(STATEMENT_PRINT),
-                   {"--conninfo", runtest::database().conninfo(), "--from", from.toString(Qt::ISODate), "--to",
+                   QStringList{"--conninfo", runtest::database().conninfo(), "--from", from.toString(Qt::ISODate), "--to",
                     to.toString(Qt::ISODate), "--warehouse", "1", "--variant", QString::fromLatin1(variant),
-                    "--company", "1", "--page-commands", file});
+                    "--company", "1", "--page-commands", file} + more);
         EXPECT_TRUE(tool.waitForFinished(120000));
         EXPECT_EQ(tool.exitCode(), 0) << tool.readAllStandardError().toStdString();
         QFile f(file);
@@ -134,6 +138,8 @@ TEST_F(PrintPaths, TheWindowAndStatementPrintDrawTheSamePages)
         int variant;  // rdgTipoRel
         const char* option;
         QDate from;
+        std::function<void(Window&)> window;
+        QStringList tool;
     } cases[] = {
         {"analytic sales", 0, "analitico", january},
         {"synthetic sales", 1, "sintetico", january},
@@ -143,13 +149,23 @@ TEST_F(PrintPaths, TheWindowAndStatementPrintDrawTheSamePages)
         {"analytic returns", 0, "analitico", march},
         {"synthetic returns", 1, "sintetico", march},
         {"synthetic returns by customer", 2, "sintetico-cliente", march},
+        // Filters, check boxes and the price-table column.
+        {"filtered synthetic sales", 1, "sintetico", january,
+         [](Window& w) {
+             w.dbeAgente->setValue(10);
+             w.dbeCliente->setValue(100);
+             w.CkBExibiTabelaPreco->setChecked(true);
+             w.ckbQuebraMotivoDevolucao->setChecked(false);
+             Window::setItemIndex(w.rdjVendas, 2);
+         },
+         {"--agent", "10", "--customer", "100", "--show-price-table", "--no-reason-break", "--category", "ambas"}},
     };
     QStringList drawn;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const QDate to = c.from.addMonths(1).addDays(-1);
-        const QStringList window = withoutEmission(windowPages(c.variant, c.from, to));
-        const QStringList tool = withoutEmission(toolPages(c.option, c.from, to));
+        const QStringList window = withoutEmission(windowPages(c.variant, c.from, to, c.window));
+        const QStringList tool = withoutEmission(toolPages(c.option, c.from, to, c.tool));
         ASSERT_FALSE(window.isEmpty());
         EXPECT_EQ(window.size(), tool.size());
         for (int i = 0; i < std::min(window.size(), tool.size()); ++i)
@@ -168,9 +184,9 @@ TEST_F(PrintPaths, TheWindowAndStatementPrintDrawTheSamePages)
         EXPECT_TRUE(window.value(matriz + 1).endsWith(QStringLiteral("} <Todos>"))) << window.value(matriz + 1).toStdString();
         drawn << window.join(QLatin1Char('\n'));
     }
-    // Seven different pictures.
+    // As many different pictures as cases.
     drawn.removeDuplicates();
-    EXPECT_EQ(drawn.size(), 7);
+    EXPECT_EQ(drawn.size(), int(std::size(cases)));
 }
 
 }  // namespace

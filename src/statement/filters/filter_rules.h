@@ -12,9 +12,10 @@
 //       say(o.message.text);
 //   label->setText(o.label);             // "" (not found), "<Todos>" (0) or the agent's name
 //
-// Lookups run on the library's session ("Data_Base", as every routine of data/lookups.h) and
-// bind every value the user typed; database failures reach the caller as exceptions
-// (db::DatabaseError), the field keeping what it held.
+// The rules run on the library's session ("Data_Base", as every routine of data/lookups.h)
+// and bind every value the user typed; database failures reach the caller as exceptions
+// (db::DatabaseError), the field keeping what it held. The search statements are texts for
+// the search dialogs: a typed number goes in as decimal text, a text as a quoted literal.
 #include <QString>
 #include <QStringList>
 #include <optional>

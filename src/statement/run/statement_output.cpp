@@ -217,7 +217,7 @@ QStringList pageCommandLines(const report::PageStore& pages)
 void writePageCommandsFile(const report::PageStore& pages, const QString& path)
 {
     const QStringList lines = pageCommandLines(pages);
-    writeThrough(path, [&](const QString& temporary) {
+    report::writeWholeFile(path, [&](const QString& temporary) {
         QFile file(temporary);
         if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
             throw std::runtime_error("cannot write " + path.toStdString() + ": " + file.errorString().toStdString());

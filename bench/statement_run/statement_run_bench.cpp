@@ -1,7 +1,7 @@
 // statement_run_bench --conninfo '<libpq conninfo>' [--month YYYY-MM] [--year YYYY] [--runs N]
 //
 // Times a click on the statement window's preview button up to the preview window holding
-// its first page: the run (checks, keyed lists, the variant's queries), the captions, every
+// its first page: the run (checks, lists, the variant's queries), the captions, every
 // page generated, the preview shown. Every company, the first warehouse, filter mode in the
 // national currency; synthetic and synthetic by customer; one month and one year. Each case
 // runs with the progress dialog shown from the start and with a dialog that never appears

@@ -3,7 +3,7 @@
 //
 // One runner per statement window, kept for the window's life: it owns the statement's
 // queries, the state of the last run and the seven layouts (built at first use), so a
-// second run reuses them. run() does the whole click: the checks, keyed lists and queries
+// second run reuses them. run() does the whole click: the checks, bound lists and queries
 // (prepareStatementRun) under a progress dialog with Cancel, the captions and the currency
 // column (applyStatementCaptions), then the preview window ("Visualização", modal, owned by
 // the statement window and released even when showing fails; it streams the pages and shows

@@ -143,7 +143,7 @@ TEST_F(Standby, EveryFormatIsWrittenFromTheStandby)
                               "--variant", "sintetico-cliente", "--companies", "1,2", "--lines", "01,03"};
     EXPECT_TRUE(print(pair->standby, args, "pdf").startsWith("%PDF-"));
     EXPECT_TRUE(print(pair->standby, args, "xlsx").startsWith("PK"));
-    EXPECT_TRUE(print(pair->standby, args, "csv").startsWith("CODIGO_"));
+    EXPECT_TRUE(print(pair->standby, args, "csv").startsWith("DESCRICAO_CLIENTE,"));
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 // statement-print on a hot standby. The test starts a primary and its streaming standby of
 // its own (scripts/pg-throwaway start --standby), loads the demo rows on the primary and
 // waits until the standby has replayed them. Then every variant, with and without lists,
-// writes the same CSV from either server; every format works on the standby; and neither
+// writes the same CSV from either server, and so does every statement query with its lists; every format works on the standby; and neither
 // server wrote anything: the standby refuses writes, the primary's sessions are read-only
 // and its transaction counter stands still (the pair runs no autovacuum).
 #include <QFile>
@@ -95,13 +95,26 @@ protected:
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }
 
+    // statement-query's CSV on `conninfo`, its session read-only.
+    static QByteArray queryCsv(const QString& conninfo, const QStringList& args)
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("PGOPTIONS"), QStringLiteral("-c default_transaction_read_only=on"));
+        QProcess p;
+        p.setProcessEnvironment(env);
+        p.start(QStringLiteral(STATEMENT_QUERY), QStringList{"--conninfo", conninfo} + args);
+        EXPECT_TRUE(p.waitForFinished(600000));
+        EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+        return p.readAllStandardOutput();
+    }
+
     static std::unique_ptr<Pair> pair;
     QTemporaryDir dir;
     int files = 0;
 };
 std::unique_ptr<Pair> Standby::pair;
 
-TEST_F(Standby, EveryVariantGivesTheSameCsvOnBothAndNothingIsWritten)
+TEST_F(Standby, EveryVariantAndQueryGivesTheSameCsvOnBothAndNothingIsWritten)
 {
     EXPECT_EQ(value(pair->standby, "SELECT pg_is_in_recovery()"), "t");
     EXPECT_EQ(value(pair->primary, "SELECT count(*) FROM pg_stat_replication WHERE state = 'streaming'"), "1");
@@ -131,6 +144,21 @@ TEST_F(Standby, EveryVariantGivesTheSameCsvOnBothAndNothingIsWritten)
         EXPECT_GT(onPrimary.count('\n'), 1) << "no rows";
         EXPECT_EQ(onStandby, onPrimary);
     }
+    // Every statement query through statement-query, its three lists bound.
+    const QStringList params = {"--param", "codigo_almoxarifado=1", "--param", "codigo_moeda=1",
+                                "--param", "p_data_inicial=2026-03-01", "--param", "p_data_final=2026-03-31",
+                                "--param", "empresa=1", "--list", "2=1,3", "--param", "sequencial_linha=1",
+                                "--list", "5=1,2,5", "--param", "tabelapreco=1", "--list", "4=1,2,5"};
+    for (const char* query : {"Q_Relatorio", "Q_RelatorioSintetico", "Q_RelatorioSinteticoCliente", "Q_Devolucoes",
+                              "Q_DevolucaoSintetico", "Q_DevolucaoSinteticoCliente", "Q_Total",
+                              "Q_ResumoFaturamento", "Q_RelatorioSomenteResumo"}) {
+        SCOPED_TRACE(query);
+        const QStringList args = QStringList{"--query", query} + params;
+        const QByteArray onPrimary = queryCsv(pair->primary, args);
+        EXPECT_GT(onPrimary.count('\n'), 1) << "no rows";
+        EXPECT_EQ(queryCsv(pair->standby, args), onPrimary);
+    }
+
     EXPECT_EQ(value(pair->primary, "SELECT pg_snapshot_xmax(pg_current_snapshot())"), xidBefore);
     EXPECT_EQ(value(pair->primary, "SELECT (SELECT count(*) FROM quira_priv.clausula_in) + "
                                    "(SELECT count(*) FROM quira_priv.quira_session)"),

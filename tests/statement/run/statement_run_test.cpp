@@ -379,7 +379,7 @@ TEST_F(StatementRun, EveryVariantRunsReadOnlyAndLeavesTheKeyedListsAlone)
         WindowListsReadOnly()
         {
             runtest::column(QStringLiteral("INSERT INTO quira.clausula_in (chave, caracter) "
-                                           "VALUES (5, 'L9'), (3, '77') RETURNING chave"));
+                                           "VALUES (6, 'L9'), (3, '77') RETURNING chave"));
             runtest::column(QStringLiteral("SELECT set_config('default_transaction_read_only', 'on', false)"));
         }
         ~WindowListsReadOnly()
@@ -413,10 +413,10 @@ TEST_F(StatementRun, EveryVariantRunsReadOnlyAndLeavesTheKeyedListsAlone)
         EXPECT_FALSE(quira::mainQueryOf(queries, r.layout).isEmpty());
     }
     EXPECT_EQ(runtest::column(QStringLiteral("SHOW default_transaction_read_only")), QStringList{"on"});
-    EXPECT_EQ(sessionList(5), QStringList{"L9"});
+    EXPECT_EQ(sessionList(6), QStringList{"L9"});
     EXPECT_EQ(sessionList(3), QStringList{"77"});
     readOnly.reset();
-    EXPECT_TRUE(sessionList(5).isEmpty());
+    EXPECT_TRUE(sessionList(6).isEmpty());
 }
 
 }  // namespace

@@ -7,30 +7,41 @@
 //
 // Generation order. The engine runs the report's before-print handler at the start of each
 // pass, then each band's handler just before the band prints. The sales layouts generate in
-// two passes; the first pass of a generation is the start of a print: it clears AbriuResumos,
-// so the summary bands open their data (Q_Total, the synthetic returns) once per print and
-// the second pass reads what the first opened. Both passes compute the same values, so the
-// pages of the second pass equal those of the first.
+// two passes; the first pass of a generation is the start of a print: its summary data (Q_Total,
+// the synthetic returns, the product-line grid) is read once per print, and the second pass
+// prints what the first read. Both passes compute the same values, so the pages of the second
+// pass equal those of the first.
 //
-// The analytic net line filters Q_Devolucoes to the billing date of the footer being printed,
-// reads the date's returns totals on its last row and moves back to the first row, so that the
-// date's returns child report, which prints right after in the same footer, lists the date's
-// rows from the start. DataDevolucao keeps a footer generated again for the same date from
-// filtering and reading once more.
+// The database is read on the layouts' own thread only (see statement_layouts.h): the logo
+// and the currency sign before page 1, the summary data after it or when its band comes. A
+// generating thread elsewhere asks for them and waits; it reads the queries' rows, never the
+// connection.
+//
+// The analytic net line selects the billing date of the footer being printed in Q_Devolucoes'
+// rows (indexed by date once per print), reads the date's returns totals on its last row and
+// moves back to the first row, so that the date's returns child report, which prints right
+// after in the same footer, lists the date's rows from the start. DataDevolucao keeps a footer
+// generated again for the same date from selecting and reading once more.
 #include "statement/layouts/statement_layouts.h"
 
 #include <QHash>
 #include <QObject>
+#include <QThread>
 #include <array>
+#include <condition_variable>
 #include <cstring>
+#include <exception>
+#include <mutex>
 
 #include "core/language.h"
 #include "data/lookups.h"
 #include "db/query.h"
+#include "report/page_store.h"
 #include "report/query_pipeline.h"
 #include "statement/layouts/band_computations.h"
 #include "statement/layouts/layout_parts.h"
 #include "statement/layouts/layout_tables.h"
+#include "statement/layouts/rows_by_date.h"
 #include "statement/options/statement_run_state.h"
 #include "statement/queries/statement_parameters.h"
 #include "statement/queries/statement_query_set.h"
@@ -98,6 +109,9 @@ const CurrencyNames kCurrencyRvsDev{"ppLabel869", "ppLabel802", "ppDBText432"};
 const CurrencyNames kCurrencyDevSC{"ppLabel870", "ppLabel807", "ppDBText434"};
 const CurrencyNames kCurrencyRvscVen{"ppLabel871", "ppLabel805", "ppDBText435"};
 const CurrencyNames kCurrencyRvscDev{"ppLabel872", "ppLabel806", "ppDBText436"};
+const CurrencyNames* const kCurrencyColumns[] = {&kCurrencyDevA,  &kCurrencyRvVen,  &kCurrencyRvDev,
+                                                 &kCurrencyDevS,  &kCurrencyRvsVen, &kCurrencyRvsDev,
+                                                 &kCurrencyDevSC, &kCurrencyRvscVen, &kCurrencyRvscDev};
 
 // Totals rows, one table each: column key and field.
 const Total kAgentTotals[] = {
@@ -207,87 +221,57 @@ const Total kReturnsPeriod[] = {
     {"vendaLiquida", "TOTAL_VENDA_LIQUIDA_GERAL"}, {"custoTotal", "CUSTO_TOTAL_GERAL"},
 };
 
-// The net line's variables of one layout, by column.
-struct NetVariables {
-    const char* quantidade;
-    const char* peso;
-    const char* pesoMedio;
-    const char* vendaBruta;
-    const char* comissao;
-    const char* icms;
-    const char* pisCofins;
-    const char* stIpi;
-    const char* desconto;
-    const char* acrescimo;
-    const char* vendaLiquida;
-    const char* custoTotal;
-    const char* margem;
-    const char* percMargem;      // "0.00 %", never printed
-    const char* percMargemCopia; // the "%" column
-    bool printsExtras;           // discount, margin and "%" print (synthetic layouts)
+// The net line's elements of one layout: a variable per measure, the "%" column's copy of
+// the percentage, and whether discount, margin and "%" print (synthetic layouts).
+struct NetLineElements {
+    NetMeasures<const char*> variables;
+    const char* percMargemCopia;
+    bool printsExtras;
 };
 
-const NetVariables kNetAnalitico{
-    "vQtdeLiquida", "vPesoLiquido", "vPesoMedioLiq", "vVendaBrutaLiq", "vComissaoLiquida", "vIcmsLiquido",
-    "vPisCofinsLiq", "vSTIPILiq", "vBonificacao", "vDespesasAcessorias", "vVendaLiquida", "vCustoTotalLiq",
-    "vMargemContrib", "vPercMargemContrib", "vPercMargemContribCopia", false};
-const NetVariables kNetSintetico{
-    "vQtdeSint", "vPesoSint", "vPrecoMedioSint", "vVendaBrutaSint", "vComissaoSint", "vIcmsSint",
-    "vPisCofinsSint", "vSTIPISint", "vBonificacaoSint", "vDespesasAcessoriasSint", "vVendaLiqSint", "vCustoSint",
-    "vMargemContribSint", "vPercMargemContribSint", "vPercMargemContribSintCopia", true};
-const NetVariables kNetSinteticoCliente{
-    "vQtdeSintCli", "vPesoSintCli", "vPesoMedioSintCli", "vVendaBrutaSintCli", "vComissaoSintCli", "vIcmsSintCli",
-    "vPisCofinsSintCli", "vSTIPISintCli", "vBonificacaoSintCli", "vDespAcessoriasSintCli", "vVendaLiqSintCli",
-    "vCustoSintCli", "vMargemContribSintCli", "vPercMargemContribSintCli", "vPercMargemContribSintCliCopia", true};
+const NetLineElements kNetAnalitico{
+    {"vQtdeLiquida", "vPesoLiquido", "vPesoMedioLiq", "vVendaBrutaLiq", "vComissaoLiquida", "vIcmsLiquido",
+     "vPisCofinsLiq", "vSTIPILiq", "vBonificacao", "vDespesasAcessorias", "vVendaLiquida", "vCustoTotalLiq",
+     "vMargemContrib", "vPercMargemContrib"},
+    "vPercMargemContribCopia", false};
+const NetLineElements kNetSintetico{
+    {"vQtdeSint", "vPesoSint", "vPrecoMedioSint", "vVendaBrutaSint", "vComissaoSint", "vIcmsSint", "vPisCofinsSint",
+     "vSTIPISint", "vBonificacaoSint", "vDespesasAcessoriasSint", "vVendaLiqSint", "vCustoSint", "vMargemContribSint",
+     "vPercMargemContribSint"},
+    "vPercMargemContribSintCopia", true};
+const NetLineElements kNetSinteticoCliente{
+    {"vQtdeSintCli", "vPesoSintCli", "vPesoMedioSintCli", "vVendaBrutaSintCli", "vComissaoSintCli", "vIcmsSintCli",
+     "vPisCofinsSintCli", "vSTIPISintCli", "vBonificacaoSintCli", "vDespAcessoriasSintCli", "vVendaLiqSintCli",
+     "vCustoSintCli", "vMargemContribSintCli", "vPercMargemContribSintCli"},
+    "vPercMargemContribSintCliCopia", true};
 
-// Field names of the totals a net line subtracts.
-struct NetFields {
-    const char* quantidade;
-    const char* peso;
-    const char* vendaBruta;
-    const char* comissao;
-    const char* icms;
-    const char* pisCofins;
-    const char* stIpi;
-    const char* desconto;  // nullptr: none
-    const char* acrescimo;
-    const char* vendaLiquida;
-    const char* custoTotal;
-};
-
-const NetFields kSalesOfDate{"QUANTIDADE_GERAL_DATA", "PESO_GERAL_DATA", "VENDA_BRUTA_GERAL_DATA",
+// Field names of the totals a net line subtracts (no average weight, margin or percentage).
+using NetFields = NetMeasures<const char*>;
+const NetFields kSalesOfDate{"QUANTIDADE_GERAL_DATA", "PESO_GERAL_DATA", nullptr, "VENDA_BRUTA_GERAL_DATA",
                              "COMISSAO_GERAL_DATA", "ICMS_GERAL_DATA", "PIS_COFINS_GERAL_DATA",
                              "STIPI_GERAL_DATA", "DESCONTO_GERAL", "DESP_ACESSORIAS_GERAL_DATA",
                              "TOTAL_VENDA_LIQUIDA_DATA", "CUSTO_TOTAL_GERAL_DATA"};
-const NetFields kSalesSintetico{"QUANTIDADE_GERAL", "PESO_GERAL", "VENDA_BRUTA_GERAL", "COMISSAO_GERAL",
+const NetFields kSalesSintetico{"QUANTIDADE_GERAL", "PESO_GERAL", nullptr, "VENDA_BRUTA_GERAL", "COMISSAO_GERAL",
                                 "ICMS_GERAL", "PIS_COFINS_GERAL", "STIPI_GERAL", "DESCONTO_GERAL",
                                 "DESP_ACESSORIAS_GERAL", "TOTAL_VENDA_LIQUIDA_GERAL", "CUSTO_TOTAL_GERAL"};
-const NetFields kSalesSinteticoCliente{"QUANTIDADE_GERAL", "PESO_GERAL", "VENDA_BRUTA_GERAL", "COMISSAO_GERAL",
-                                       "ICMS_GERAL", "PIS_COFINS_GERAL", "STIPI_GERAL", "DESCONTO_GERAL",
-                                       "DESPESAS_ACESSORIAS_GERAL", "TOTAL_VENDA_LIQUIDA_GERAL",
+const NetFields kSalesSinteticoCliente{"QUANTIDADE_GERAL", "PESO_GERAL", nullptr, "VENDA_BRUTA_GERAL",
+                                       "COMISSAO_GERAL", "ICMS_GERAL", "PIS_COFINS_GERAL", "STIPI_GERAL",
+                                       "DESCONTO_GERAL", "DESPESAS_ACESSORIAS_GERAL", "TOTAL_VENDA_LIQUIDA_GERAL",
                                        "CUSTO_TOTAL_GERAL"};
-const NetFields kReturnsTotals{"QUANTIDADE_GERAL", "PESO_GERAL", "VENDA_BRUTA_GERAL", "COMISSAO_GERAL",
+const NetFields kReturnsTotals{"QUANTIDADE_GERAL", "PESO_GERAL", nullptr, "VENDA_BRUTA_GERAL", "COMISSAO_GERAL",
                                "ICMS_GERAL", "PIS_COFINS_GERAL", "STIPI_GERAL", nullptr,
                                "DESPESAS_ACESSORIAS_GERAL", "TOTAL_VENDA_LIQUIDA_GERAL", "CUSTO_TOTAL_GERAL"};
 
-// The current row's totals; zeros when the query has no current row.
-NetFigures readFigures(db::Query& q, const NetFields& f)
+// The current row's totals as the server's exact text gives them; zeros when the source has
+// no current row.
+NetMeasures<Decimal> readFigures(db::Query& q, const NetFields& f)
 {
-    NetFigures n;
+    NetMeasures<Decimal> n;
     if (!q.active() || q.eof() || q.bof() || q.recNo() <= 0)
         return n;
-    auto read = [&](const char* field) { return field ? q.fieldByName(QLatin1String(field)).asFloat() : 0.0; };
-    n.quantidade = read(f.quantidade);
-    n.peso = read(f.peso);
-    n.vendaBruta = read(f.vendaBruta);
-    n.comissao = read(f.comissao);
-    n.icms = read(f.icms);
-    n.pisCofins = read(f.pisCofins);
-    n.stIpi = read(f.stIpi);
-    n.desconto = read(f.desconto);
-    n.acrescimo = read(f.acrescimo);
-    n.vendaLiquida = read(f.vendaLiquida);
-    n.custoTotal = read(f.custoTotal);
+    for (size_t i = 0; i < std::size(NetFields::members); ++i)
+        if (const char* field = f.*NetFields::members[i])
+            n.*NetMeasures<Decimal>::members[i] = Decimal::parse(q.fieldByName(QLatin1String(field)).asString());
     return n;
 }
 
@@ -298,18 +282,43 @@ QString prefixOf(StatementLayoutId id) { return QLatin1String(kNames[int(id)].pr
 QString statementLayoutName(StatementLayoutId id) { return QLatin1String(kLayoutNames[int(id)]); }
 
 struct StatementLayouts::Impl {
-    Impl(StatementQuerySet& queries, const StatementRunState& state) : q(queries), state(state) {}
+    explicit Impl(StatementQuerySet& queries) : q(queries), returnsOfDate(queries.Q_Devolucoes, QStringLiteral("DATA_FATURAMENTO")) {}
 
     StatementQuerySet& q;
-    const StatementRunState& state;
+    StatementRunState state;
     StatementLayoutHooks hooks;
     QString productLabel = defaultProductLabel();
     std::vector<std::unique_ptr<report::QueryPipeline>> sources;
     std::array<std::unique_ptr<Report>, 7> reports;
-    QObject languageContext;
+    // Lives on the layouts' thread: language changes and a generating thread's requests for
+    // data arrive through it.
+    QObject context;
 
-    bool AbriuResumos = false;
+    // The analytic layout's returns of the billing date being printed.
+    RowsByDate returnsOfDate;
     QDateTime DataDevolucao;
+
+    // What the layouts read from the database. Written on the layouts' thread, read by the
+    // generating thread; the mutex orders both, `changed` wakes a generation that waits.
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool abandoned = false;
+    // The logo, tried once for the life of the layouts; the currency signs read so far.
+    bool logoTried = false;
+    std::optional<QImage> logoImage;
+    QHash<double, QString> signs;
+    // The summary data, read once per print: prints started, the print whose data is read
+    // (or whose reading failed), and what that print needs.
+    struct Summary {
+        int print = 0;
+        int readFor = 0;
+        int failedFor = 0;
+        int requestedFor = 0;
+        std::exception_ptr failure;
+        StatementLayoutId layout = StatementLayoutId::ResultadoVenda;
+        std::vector<double> salesTotals;  // Q_Total's _V parameters; empty: Q_Total is not opened
+    } summary;
+    bool fetching = false;  // the layouts' thread is reading the summary data
 
     // ---- building ---------------------------------------------------------------------
 
@@ -362,7 +371,7 @@ struct StatementLayouts::Impl {
 
     // The net line below a returns child report: rule, "Total Líquido:" and the variables.
     report::Region& addNetRegion(Band& band, report::Element& below, const std::vector<Column>& columns,
-                                 const QString& prefix, const NetVariables& v)
+                                 const QString& prefix, const NetLineElements& e)
     {
         report::Region& region = band.addRegion(prefix + QStringLiteral("_Liquido"),
                                                 {0, below.box.bottom() + 0.5, kPageWidth, 5.2});
@@ -371,28 +380,32 @@ struct StatementLayouts::Impl {
         region.addLabel(prefix + QStringLiteral("_LblLiquido"), {10.6, 1.2, 42, 3.2}, QStringLiteral("Total Líquido:"),
                         arial(7, true));
         const Font font = arial(5, true);
-        auto add = [&](const char* name, const char* key, VariableType type, const QString& format, bool visible) {
+        // The quantity is whole; the other figures are exact decimal text.
+        auto add = [&](const char* name, const char* key, const QString& format, bool visible) {
             const Column& col = columnOf(columns, key);
-            Variable& var = region.addVariable(QLatin1String(name), {col.left, 1.8, col.width, 2.6}, type,
+            const bool whole = name == e.variables.quantidade;
+            Variable& var = region.addVariable(QLatin1String(name), {col.left, 1.8, col.width, 2.6},
+                                               whole ? VariableType::Integer : VariableType::String,
                                                format.isEmpty() ? QLatin1String(col.format) : format, font);
             var.visible = visible;
             var.shrinkToFit = true;
         };
-        add(v.quantidade, "qtde", VariableType::Integer, kInteger, true);
-        add(v.peso, "peso", VariableType::Float, kThree, true);
-        add(v.pesoMedio, "pesoMedio", VariableType::Float, kTwo, true);
-        add(v.vendaBruta, "vendaBruta", VariableType::Float, kTwo, true);
-        add(v.comissao, "comissao", VariableType::Float, kThree, true);
-        add(v.icms, "icms", VariableType::Float, kTwo, true);
-        add(v.pisCofins, "pisCofins", VariableType::Float, kTwo, true);
-        add(v.stIpi, "stIpi", VariableType::Float, kTwo, true);
-        add(v.desconto, "desconto", VariableType::Float, kTwo, v.printsExtras);
-        add(v.acrescimo, "acrescimo", VariableType::Float, kTwo, true);
-        add(v.vendaLiquida, "vendaLiquida", VariableType::Float, kTwo, true);
-        add(v.custoTotal, "custoTotal", VariableType::Float, kTwo, true);
-        add(v.margem, "margem", VariableType::Float, kTwo, v.printsExtras);
-        add(v.percMargem, "margem", VariableType::Float, kPercent, false);
-        add(v.percMargemCopia, "perc", VariableType::Float, kTwo, v.printsExtras);
+        const NetMeasures<const char*>& v = e.variables;
+        add(v.quantidade, "qtde", kInteger, true);
+        add(v.peso, "peso", kThree, true);
+        add(v.pesoMedio, "pesoMedio", kTwo, true);
+        add(v.vendaBruta, "vendaBruta", kTwo, true);
+        add(v.comissao, "comissao", kThree, true);
+        add(v.icms, "icms", kTwo, true);
+        add(v.pisCofins, "pisCofins", kTwo, true);
+        add(v.stIpi, "stIpi", kTwo, true);
+        add(v.desconto, "desconto", kTwo, e.printsExtras);
+        add(v.acrescimo, "acrescimo", kTwo, true);
+        add(v.vendaLiquida, "vendaLiquida", kTwo, true);
+        add(v.custoTotal, "custoTotal", kTwo, true);
+        add(v.margem, "margem", kTwo, e.printsExtras);
+        add(v.percMargem, "margem", kPercent, false);
+        add(e.percMargemCopia, "perc", kTwo, e.printsExtras);
         return region;
     }
 
@@ -476,7 +489,8 @@ struct StatementLayouts::Impl {
 
     void buildReturnsChildAnalitico(Report& r, report::ChildReport& child)
     {
-        child.setPipeline(&r.pipelineByName(QStringLiteral("Q_Devolucoes")));
+        // The rows of the billing date whose footer prints the child report.
+        child.setPipeline(&r.addPipeline(QStringLiteral("Q_DevolucoesDaData"), &returnsOfDate));
         const std::vector<Column> cols = returnsColumnsOf(ReturnsSet::ChildAnalitico);
         addReturnsTitle(child.title(4.8), QStringLiteral("rvDev"), 0.4);
 
@@ -748,15 +762,242 @@ struct StatementLayouts::Impl {
         r.beforePrint = [this, id] { startOfPrint(id); };
     }
 
-    // ---- handlers -----------------------------------------------------------------------
+    // ---- reading the database on the layouts' thread -------------------------------------
 
-    Report& report(StatementLayoutId id) { return *reports[size_t(id)]; }
+    bool onOwnThread() const { return QThread::currentThread() == context.thread(); }
+
+    // Runs `read` on the layouts' thread: at once when called there, else queued there while
+    // the calling thread waits (report::GenerationCancelled when the wait is abandoned).
+    void readOnOwnThread(const std::function<void()>& read)
+    {
+        if (onOwnThread()) {
+            read();
+            return;
+        }
+        struct Call {
+            bool done = false;
+            std::exception_ptr failure;
+        };
+        auto call = std::make_shared<Call>();
+        QMetaObject::invokeMethod(
+            &context,
+            [this, call, read] {
+                std::exception_ptr failure;
+                try {
+                    read();
+                } catch (...) {
+                    failure = std::current_exception();
+                }
+                std::lock_guard lock(mutex);
+                call->failure = failure;
+                call->done = true;
+                changed.notify_all();
+            },
+            Qt::QueuedConnection);
+        std::unique_lock lock(mutex);
+        changed.wait(lock, [&] { return call->done || abandoned; });
+        if (!call->done)
+            throw report::GenerationCancelled();
+        if (call->failure)
+            std::rethrow_exception(call->failure);
+    }
+
+    void readLogo()
+    {
+        {
+            std::lock_guard lock(mutex);
+            if (logoTried)
+                return;
+        }
+        std::optional<QImage> image;
+        try {
+            image = hooks.logo ? hooks.logo() : LogotipoEmpresa();
+        } catch (...) {
+            // A missing or unreadable logo leaves the page without one.
+        }
+        std::lock_guard lock(mutex);
+        logoTried = true;
+        logoImage = image;
+    }
+
+    void readSign(double codigo)
+    {
+        {
+            std::lock_guard lock(mutex);
+            if (signs.contains(codigo))
+                return;
+        }
+        QString sign;
+        if (hooks.currencySign) {
+            sign = hooks.currencySign(codigo);
+        } else {
+            const QVariant cifra = BuscaValorPorChave(QStringLiteral("quira_fin.indice"), QStringLiteral("cifra"),
+                                                      QStringLiteral("codigo_indice"), QString(), codigo);
+            sign = cifra.isNull() ? QString() : cifra.toString();
+        }
+        std::lock_guard lock(mutex);
+        signs.insert(codigo, sign);
+    }
+
+    std::optional<QImage> logo()
+    {
+        {
+            std::lock_guard lock(mutex);
+            if (logoTried)
+                return logoImage;
+        }
+        readOnOwnThread([this] { readLogo(); });
+        std::lock_guard lock(mutex);
+        return logoImage;
+    }
+
+    QString currencySign(double codigo)
+    {
+        {
+            std::lock_guard lock(mutex);
+            auto it = signs.constFind(codigo);
+            if (it != signs.constEnd())
+                return *it;
+        }
+        readOnOwnThread([this, codigo] { readSign(codigo); });
+        std::lock_guard lock(mutex);
+        return signs.value(codigo);
+    }
 
     void opened(const char* name)
     {
         if (hooks.queryOpened)
             hooks.queryOpened(QLatin1String(name));
     }
+
+    // A print starts (the first pass of a generation): its summary data is read afresh.
+    void startSummary(StatementLayoutId id)
+    {
+        std::vector<double> totals;
+        db::Query& sales = q.Q_Relatorio;
+        if (id == StatementLayoutId::ResultadoVenda && sales.active() && sales.recordCount() > 0) {
+            // Period totals: the same on every row.
+            if (sales.recNo() <= 0)
+                sales.first();
+            for (const QString& name : salesTotalNames())
+                totals.push_back(sales.fieldByName(name).asFloat());
+        }
+        std::lock_guard lock(mutex);
+        ++summary.print;
+        summary.layout = id;
+        summary.salesTotals = std::move(totals);
+    }
+
+    // Opens what the summary bands of `id` print.
+    void readSummary(StatementLayoutId id, const std::vector<double>& salesTotals)
+    {
+        switch (id) {
+        case StatementLayoutId::ResultadoVenda:
+            if (!salesTotals.empty()) {
+                db::Query& total = q.Q_Total;
+                total.close();
+                bindStatementParameters(total, state.parameters);
+                const QStringList& names = salesTotalNames();
+                for (int i = 0; i < names.size(); ++i)
+                    total.paramByName(names[i] + QStringLiteral("_V")).asFloat(salesTotals[size_t(i)]);
+                total.open();
+                opened("Q_Total");
+            }
+            break;
+        case StatementLayoutId::ResultadoVendaSintetico:
+            openStatementQuery(q.Q_DevolucaoSintetico, state.parameters);
+            opened("Q_DevolucaoSintetico");
+            openStatementQuery(q.Q_ResumoFaturamento, state.parameters);
+            opened("Q_ResumoFaturamento");
+            break;
+        case StatementLayoutId::ResultadoVendaSinteticoCliente:
+            openStatementQuery(q.Q_DevolucaoSinteticoCliente, state.parameters);
+            opened("Q_DevolucaoSinteticoCliente");
+            break;
+        case StatementLayoutId::ResultadoVendaResumo:
+        case StatementLayoutId::DevAnalitico:
+        case StatementLayoutId::DevSintetico:
+        case StatementLayoutId::DevSinteticoCliente:
+            break;
+        }
+    }
+
+    // On the layouts' thread: reads the summary data of the print under way unless read. A
+    // print that starts meanwhile is read for in turn; a nested call (events served while the
+    // server works) leaves it to the call under way.
+    void fetchSummary()
+    {
+        if (fetching)
+            return;
+        fetching = true;
+        struct Done {
+            bool& flag;
+            ~Done() { flag = false; }
+        } done{fetching};
+        for (;;) {
+            int print = 0;
+            StatementLayoutId id;
+            std::vector<double> totals;
+            {
+                std::lock_guard lock(mutex);
+                print = summary.print;
+                if (print == 0 || summary.readFor == print || summary.failedFor == print)
+                    return;
+                id = summary.layout;
+                totals = summary.salesTotals;
+            }
+            std::exception_ptr failure;
+            try {
+                readSummary(id, totals);
+            } catch (...) {
+                failure = std::current_exception();
+            }
+            std::lock_guard lock(mutex);
+            if (print != summary.print)
+                continue;
+            if (failure) {
+                summary.failedFor = print;
+                summary.failure = failure;
+            } else {
+                summary.readFor = print;
+            }
+            changed.notify_all();
+            return;
+        }
+    }
+
+    // The band that prints the summary data: it is read (or waited for) now.
+    void needSummary()
+    {
+        if (onOwnThread()) {
+            fetchSummary();
+            std::lock_guard lock(mutex);
+            if (summary.failedFor == summary.print)
+                std::rethrow_exception(summary.failure);
+            return;
+        }
+        std::unique_lock lock(mutex);
+        const int print = summary.print;
+        if (summary.readFor != print && summary.failedFor != print && summary.requestedFor != print) {
+            summary.requestedFor = print;
+            QMetaObject::invokeMethod(&context, [this] { fetchSummary(); }, Qt::QueuedConnection);
+        }
+        changed.wait(lock, [&] { return summary.readFor == print || summary.failedFor == print || abandoned; });
+        if (summary.failedFor == print)
+            std::rethrow_exception(summary.failure);
+        if (summary.readFor != print)
+            throw report::GenerationCancelled();
+    }
+
+    bool summaryRead()
+    {
+        std::lock_guard lock(mutex);
+        return summary.print > 0 && summary.readFor == summary.print;
+    }
+
+    // ---- handlers -----------------------------------------------------------------------
+
+    Report& report(StatementLayoutId id) { return *reports[size_t(id)]; }
 
     // Start of print, one family for the seven layouts (PPR_ResultadoVendaBeforePrint,
     // ppReportDevAnaliticoBeforePrint, ...). The engine runs it at each pass; the first pass
@@ -765,20 +1006,20 @@ struct StatementLayouts::Impl {
     {
         Report& r = report(id);
         const QString p = prefixOf(id);
-        if (r.currentPass() <= 1)
-            AbriuResumos = false;
-
-        // The logo, tried once for the life of the layouts.
-        report::Image& logo = element<report::Image>(p + QStringLiteral("_Logo"));
-        if (logo.visible && logo.tag.toInt() == 0) {
-            logo.tag = 1;
-            try {
-                const std::optional<QImage> image = hooks.logo ? hooks.logo() : LogotipoEmpresa();
-                if (image && !image->isNull())
-                    logo.picture = *image;
-            } catch (...) {
-                // A missing or unreadable logo leaves the page without one.
+        if (r.currentPass() <= 1) {
+            startSummary(id);
+            if (id == StatementLayoutId::ResultadoVenda) {
+                returnsOfDate.index();
+                DataDevolucao = QDateTime();
             }
+        }
+
+        report::Image& logoElement = element<report::Image>(p + QStringLiteral("_Logo"));
+        if (logoElement.visible && logoElement.tag.toInt() == 0) {
+            logoElement.tag = 1;
+            const std::optional<QImage> image = logo();
+            if (image && !image->isNull())
+                logoElement.picture = *image;
         }
 
         const StatementOptions& o = state.options;
@@ -790,7 +1031,6 @@ struct StatementLayouts::Impl {
 
         switch (id) {
         case StatementLayoutId::ResultadoVenda:
-            DataDevolucao = QDateTime();
             setReasonBands(r, QStringLiteral("rv_GrupoMotivo"));
             break;
         case StatementLayoutId::ResultadoVendaSintetico:
@@ -808,15 +1048,6 @@ struct StatementLayouts::Impl {
             setCategoryChecks(p);
             break;
         }
-    }
-
-    QString currencySign(double codigo)
-    {
-        if (hooks.currencySign)
-            return hooks.currencySign(codigo);
-        const QVariant sign = BuscaValorPorChave(QStringLiteral("quira_fin.indice"), QStringLiteral("cifra"),
-                                                 QStringLiteral("codigo_indice"), QString(), codigo);
-        return sign.isNull() ? QString() : sign.toString();
     }
 
     // ppHeaderBand1BeforePrint, ppHeaderBand2BeforePrint, ppHeaderBand3BeforePrint,
@@ -878,93 +1109,55 @@ struct StatementLayouts::Impl {
         throw report::LayoutError(QStringLiteral("no statement layout has the element %1").arg(name));
     }
 
-    void setNetLine(const NetVariables& v, const NetLine& n)
+    void setNetLine(const NetLineElements& e, const NetLine& n)
     {
-        element<Variable>(QLatin1String(v.quantidade)).setValue(n.quantidade);
-        element<Variable>(QLatin1String(v.peso)).setValue(n.peso);
-        element<Variable>(QLatin1String(v.pesoMedio)).setValue(n.pesoMedio);
-        element<Variable>(QLatin1String(v.vendaBruta)).setValue(n.vendaBruta);
-        element<Variable>(QLatin1String(v.comissao)).setValue(n.comissao);
-        element<Variable>(QLatin1String(v.icms)).setValue(n.icms);
-        element<Variable>(QLatin1String(v.pisCofins)).setValue(n.pisCofins);
-        element<Variable>(QLatin1String(v.stIpi)).setValue(n.stIpi);
-        element<Variable>(QLatin1String(v.vendaLiquida)).setValue(n.vendaLiquida);
-        element<Variable>(QLatin1String(v.custoTotal)).setValue(n.custoTotal);
-        element<Variable>(QLatin1String(v.desconto)).setValue(n.desconto);
-        element<Variable>(QLatin1String(v.acrescimo)).setValue(n.acrescimo);
-        element<Variable>(QLatin1String(v.margem)).setValue(n.margem);
-        element<Variable>(QLatin1String(v.percMargem)).setValue(n.percMargem);
+        using Names = NetMeasures<const char*>;
+        element<Variable>(QLatin1String(e.variables.quantidade)).setValue(n.quantidade);
+        for (size_t i = 1; i < std::size(Names::members); ++i)
+            element<Variable>(QLatin1String(e.variables.*Names::members[i]))
+                .setValue(n.figures.*NetMeasures<QString>::members[i]);
+        element<Variable>(QLatin1String(e.percMargemCopia)).setValue(n.figures.percMargem);
     }
 
-    // The net line of a billing date.
+    // The net line of a billing date: the date's sales less the date's returns, whose
+    // totals sit on the date's last returns row. The date's returns child report prints
+    // right after in the same footer, from the date's first row.
     void ppGroupFooterBand2BeforePrint()
     {
         db::Query& sales = q.Q_Relatorio;
-        db::Query& returns = q.Q_Devolucoes;
-        if (sales.active() && sales.recNo() > 0) {
-            const db::Field& date = sales.fieldByName(QStringLiteral("DATA_FATURAMENTO"));
-            const QDateTime when = date.asDateTime();
-            if (!DataDevolucao.isValid() || when != DataDevolucao) {
-                if (returns.active()) {
-                    QString literal = date.asString();
-                    literal.replace(QLatin1Char('\''), QStringLiteral("''"));
-                    returns.setFiltered(false);
-                    returns.setFilter(QStringLiteral("data_faturamento = '") + literal + QLatin1Char('\''));
-                    returns.setFiltered(true);
-                    returns.last();
-                }
-                DataDevolucao = when;
-                setNetLine(kNetAnalitico, netLine(readFigures(sales, kSalesOfDate), readFigures(returns, kReturnsTotals)));
-                if (returns.active())
-                    returns.first();
-            }
-        }
-        Variable& perc = element<Variable>(QLatin1String(kNetAnalitico.percMargem));
-        element<Variable>(QLatin1String(kNetAnalitico.percMargemCopia)).setValue(perc.value());
-    }
-
-    // The period's returns and net totals, Q_Total opened once per print.
-    void ppSummaryBand1BeforePrint()
-    {
-        if (AbriuResumos)
+        if (!sales.active() || sales.recNo() <= 0)
             return;
-        db::Query& sales = q.Q_Relatorio;
-        if (sales.active() && sales.recordCount() > 0) {
-            db::Query& total = q.Q_Total;
-            total.close();
-            bindStatementParameters(total, state.parameters);
-            bindSalesTotals(total, sales);
-            total.open();
-            opened("Q_Total");
-        }
-        AbriuResumos = true;
+        const QDateTime when = sales.fieldByName(QStringLiteral("DATA_FATURAMENTO")).asDateTime();
+        if (DataDevolucao.isValid() && when == DataDevolucao)
+            return;
+        returnsOfDate.select(when);
+        NetMeasures<Decimal> returns;
+        if (returnsOfDate.lastRowOfDate())
+            returns = readFigures(q.Q_Devolucoes, kReturnsTotals);
+        DataDevolucao = when;
+        setNetLine(kNetAnalitico, netLine(readFigures(sales, kSalesOfDate), returns));
+        returnsOfDate.first();
     }
 
-    // The synthetic net lines: the period's returns opened once per print, then sales less
-    // returns from the current rows.
-    void synteticNetLine(db::Query& sales, db::Query& returns, const char* returnsName, const NetFields& salesFields,
-                         const NetVariables& v)
+    // The period's returns and net totals of Q_Total.
+    void ppSummaryBand1BeforePrint() { needSummary(); }
+
+    // The synthetic net lines: sales less the period's returns, from the current rows.
+    void synteticNetLine(db::Query& sales, db::Query& returns, const NetFields& salesFields, const NetLineElements& e)
     {
-        if (!AbriuResumos) {
-            openStatementQuery(returns, state.parameters);
-            opened(returnsName);
-            AbriuResumos = true;
-        }
-        setNetLine(v, netLine(readFigures(sales, salesFields), readFigures(returns, kReturnsTotals)));
-        Variable& perc = element<Variable>(QLatin1String(v.percMargem));
-        element<Variable>(QLatin1String(v.percMargemCopia)).setValue(perc.value());
+        needSummary();
+        setNetLine(e, netLine(readFigures(sales, salesFields), readFigures(returns, kReturnsTotals)));
     }
 
     void ppSummaryBand3BeforePrint()
     {
-        synteticNetLine(q.Q_RelatorioSintetico, q.Q_DevolucaoSintetico, "Q_DevolucaoSintetico", kSalesSintetico,
-                        kNetSintetico);
+        synteticNetLine(q.Q_RelatorioSintetico, q.Q_DevolucaoSintetico, kSalesSintetico, kNetSintetico);
     }
 
     void ppSummaryBand4BeforePrint()
     {
-        synteticNetLine(q.Q_RelatorioSinteticoCliente, q.Q_DevolucaoSinteticoCliente, "Q_DevolucaoSinteticoCliente",
-                        kSalesSinteticoCliente, kNetSinteticoCliente);
+        synteticNetLine(q.Q_RelatorioSinteticoCliente, q.Q_DevolucaoSinteticoCliente, kSalesSinteticoCliente,
+                        kNetSinteticoCliente);
     }
 
     // Captions follow the interface language: only "ICMS" changes, to "IVA" in Spanish.
@@ -979,8 +1172,7 @@ struct StatementLayouts::Impl {
     }
 };
 
-StatementLayouts::StatementLayouts(StatementQuerySet& queries, const StatementRunState& state)
-    : m(std::make_unique<Impl>(queries, state))
+StatementLayouts::StatementLayouts(StatementQuerySet& queries) : m(std::make_unique<Impl>(queries))
 {
     for (const char* name : kPipelines)
         m->sources.push_back(std::make_unique<report::QueryPipeline>(queries.byName(QLatin1String(name))));
@@ -992,13 +1184,60 @@ StatementLayouts::StatementLayouts(StatementQuerySet& queries, const StatementRu
     m->buildDevSintetico(false);
     m->buildDevSintetico(true);
     m->applyLanguage();
-    QObject::connect(&ActiveLanguage::instance(), &ActiveLanguage::changed, &m->languageContext,
+    QObject::connect(&ActiveLanguage::instance(), &ActiveLanguage::changed, &m->context,
                      [impl = m.get()](int) { impl->applyLanguage(); });
+}
+
+StatementLayouts::StatementLayouts(StatementQuerySet& queries, const StatementRunState& state)
+    : StatementLayouts(queries)
+{
+    setRunState(state);
 }
 
 StatementLayouts::~StatementLayouts() = default;
 
 report::Report& StatementLayouts::layout(StatementLayoutId id) { return m->report(id); }
+
+void StatementLayouts::setRunState(const StatementRunState& state)
+{
+    m->state = state;
+    for (const LayoutNames& names : kNames) {
+        element<Label>(QLatin1String(names.run.empresa)).caption = state.EmpresasCabecalho;
+        element<Label>(QLatin1String(names.run.linha)).caption = state.LinhaProdutoCabecalho;
+        element<Label>(QLatin1String(names.run.tabela)).caption = state.TabelaPrecoCabecalho;
+    }
+    const bool tabela = state.options.exibirTabelaPreco;
+    const QString heading = tabela ? QStringLiteral("Preço") : QStringLiteral("Moeda");
+    const QString field = tabela ? QStringLiteral("NUMERO_TABELA") : QStringLiteral("CIFRA_CONVERSAO");
+    for (const CurrencyNames* c : kCurrencyColumns) {
+        element<Label>(QLatin1String(c->upper)).visible = tabela;
+        element<Label>(QLatin1String(c->lower)).caption = heading;
+        element<report::DBText>(QLatin1String(c->text)).field = field;
+    }
+}
+
+const StatementRunState& StatementLayouts::runState() const { return m->state; }
+
+void StatementLayouts::prepare(StatementLayoutId id)
+{
+    (void)id;
+    {
+        std::lock_guard lock(m->mutex);
+        m->abandoned = false;
+        m->signs.clear();
+    }
+    m->readLogo();
+    m->readSign(headerCurrency(m->state.options));
+}
+
+void StatementLayouts::fetchSummary() { m->fetchSummary(); }
+
+void StatementLayouts::abandonWaits()
+{
+    std::lock_guard lock(m->mutex);
+    m->abandoned = true;
+    m->changed.notify_all();
+}
 
 report::Element& StatementLayouts::element(const QString& name)
 {
@@ -1024,7 +1263,7 @@ QString StatementLayouts::productLabel() const { return m->productLabel; }
 
 void StatementLayouts::setHooks(StatementLayoutHooks hooks) { m->hooks = std::move(hooks); }
 
-bool StatementLayouts::abriuResumos() const { return m->AbriuResumos; }
+bool StatementLayouts::abriuResumos() const { return m->summaryRead(); }
 
 QDateTime StatementLayouts::dataDevolucao() const { return m->DataDevolucao; }
 

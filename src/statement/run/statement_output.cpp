@@ -17,6 +17,8 @@
 #include "forms/report/xlsx_workbook.h"
 #include "report/devices.h"
 #include "report/layout.h"
+#include "statement/layouts/statement_layouts.h"
+#include "statement/options/statement_run_state.h"
 #include "statement/queries/statement_request.h"
 #include "statement/run/statement_progress.h"
 
@@ -125,6 +127,11 @@ void writeThrough(const QString& path, const std::function<void(const QString&)>
 }
 
 }  // namespace
+
+void applyStatementCaptions(StatementLayouts& layouts, const StatementRunState& state)
+{
+    layouts.setRunState(state);
+}
 
 report::Document generatePages(report::Report& report, StatementPageProgress* progress)
 {

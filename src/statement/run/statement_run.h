@@ -6,7 +6,7 @@
 // companies into keyed list 2 (each checked through Q_Empresa), the product lines into keyed
 // list 5 (a line that does not resolve is reported and skipped), the price tables into keyed
 // list 4 (each checked through Q_TabelaPreco), with the three header captions; then the
-// variant's queries, opened through the binding routine (openStatementQuery), and the
+// variant's main queries, opened through the binding routine (openStatementQuery), and the
 // returns layout when there are no sales. The first failed check ends the run with its
 // message (nothing of the variant is opened); a server error leaves as db::DatabaseError.
 //

@@ -147,9 +147,8 @@ protected:
             quira::openStatementQuery(queries->byName(QLatin1String(n)), state.parameters);
     }
 
-    // Opens what the run opens for the layout, hands the layouts the run's state and
-    // generates it.
-    report::Document generate(quira::StatementLayoutId id)
+    // Opens what the run opens for the layout and hands the layouts the run's state.
+    void openFor(quira::StatementLayoutId id)
     {
         using Id = quira::StatementLayoutId;
         switch (id) {
@@ -162,6 +161,12 @@ protected:
         case Id::DevSinteticoCliente: open({"Q_DevolucaoSinteticoCliente"}); break;
         }
         layouts->setRunState(state);
+    }
+
+    // openFor, then every page.
+    report::Document generate(quira::StatementLayoutId id)
+    {
+        openFor(id);
         return layouts->layout(id).generate();
     }
 

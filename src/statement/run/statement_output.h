@@ -24,9 +24,9 @@ struct StatementRunState;
 // captions and the currency-or-price-table column go into every layout.
 void applyStatementCaptions(StatementLayouts& layouts, const StatementRunState& state);
 
-// Generates every page of `report`; `progress` (may be null) hears of each band and may stop
-// the generation by throwing. The report's own handlers are back in place afterwards. The
-// store keeps the pages on disk, so a long statement costs the memory of one page.
+// Generates every page of `report`; `progress` (may be null) hears of each band through the
+// engine's progress callback and may stop the generation by throwing. The store keeps the
+// pages on disk, so a long statement costs the memory of one page.
 report::Document generatePages(report::Report& report, StatementPageProgress* progress);
 void generatePages(report::Report& report, report::PageStore& pages, StatementPageProgress* progress);
 

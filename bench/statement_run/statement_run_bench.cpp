@@ -8,7 +8,9 @@
 // (the window still waits for the server through the same loop): progress_ratio=<median shown /
 // median hidden>. Each case also opens its variant's main query alone (Q_RelatorioSintetico,
 // Q_RelatorioSinteticoCliente) with the run's parameters, and divides the time to page 1 by
-// it; the last line gives the worst case: first_page_ratio=<max of page 1 / main query>.
+// it (the query alone is timed before and after the clicks; the program's first click, which
+// also loads fonts, is not timed); the last line gives the worst case:
+// first_page_ratio=<max of page 1 / main query>.
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QElapsedTimer>
@@ -96,6 +98,7 @@ int main(int argc, char** argv)
     std::vector<double> ratios;
     std::vector<double> firstPageRatios;
     quira::StatementQuerySet alone;
+    bool warmedUp = false;
     for (const Period& period : periods) {
         for (quira::StatementVariant variant : variants) {
             quira::StatementOptions o;
@@ -105,6 +108,27 @@ int main(int argc, char** argv)
             o.dataFinalTexto = period.to.toString("dd/MM/yyyy");
             o.filtrarMoeda = 1;
             o.variante = variant;
+            // The main query alone, as the run binds it (every company, no line or price
+            // table), before and after the clicks, so that both see the server's cache alike.
+            db::Query& main = variant == quira::StatementVariant::Sintetico ? alone.Q_RelatorioSintetico
+                                                                            : alone.Q_RelatorioSinteticoCliente;
+            const quira::StatementParameters parameters = quira::statementParametersFor(o, 0, 0, 0);
+            std::vector<double> queryTimes;
+            const auto openAlone = [&] {
+                for (int i = 0; i < runs; ++i) {
+                    clock.start();
+                    quira::openStatementQuery(main, parameters);
+                    queryTimes.push_back(clock.elapsed() / 1000.0);
+                    main.close();
+                }
+            };
+            openAlone();
+            if (!warmedUp) {
+                // The first click of the program also loads fonts and builds the layouts.
+                runner.setProgressDelay(INT_MAX);
+                runner.run(o, quira::StatementRunner::Output::Preview);
+                warmedUp = true;
+            }
             double medians[2] = {0, 0};
             for (int shown = 1; shown >= 0; --shown) {
                 runner.setProgressDelay(shown ? 0 : INT_MAX);
@@ -122,17 +146,7 @@ int main(int argc, char** argv)
             }
             ratios.push_back(medians[1] / medians[0]);
 
-            // The main query alone, as the run binds it (every company, no line or price table).
-            db::Query& main = variant == quira::StatementVariant::Sintetico ? alone.Q_RelatorioSintetico
-                                                                            : alone.Q_RelatorioSinteticoCliente;
-            const quira::StatementParameters parameters = quira::statementParametersFor(o, 0, 0, 0);
-            std::vector<double> queryTimes;
-            for (int i = 0; i < runs; ++i) {
-                clock.start();
-                quira::openStatementQuery(main, parameters);
-                queryTimes.push_back(clock.elapsed() / 1000.0);
-                main.close();
-            }
+            openAlone();
             const double query = median(queryTimes);
             const double worst = std::max(medians[0], medians[1]);
             firstPageRatios.push_back(query > 0 ? worst / query : 0);

@@ -1,0 +1,112 @@
+// The returns layouts (ppReportDevAnalitico, ppReportDevSintetico, ppReportDevSinteticoCliente):
+// printed when the period has returns and no sales.
+#include "statement/layouts/layouts_impl.h"
+
+namespace quira {
+
+// The returns layouts: no net line, group aggregates and a summary.
+void StatementLayouts::Impl::buildDevAnalitico()
+{
+    const auto id = StatementLayoutId::DevAnalitico;
+    Report& r = make(id, 1, "Q_Devolucoes");
+    Band& header = pageHeader(r, id, 55.0);
+    header.addLabel(QStringLiteral("devA_Titulo2"), {0, 50.5, 100, 3.8}, QStringLiteral("Devoluções / Bonificações"),
+                    arial(8, true));
+    const std::vector<Column> cols = returnsColumnsOf(ReturnsSet::DevAnalitico);
+
+    // Rows come by billing date first; a group without bands on the date closes the type
+    // and reason groups whenever the date changes, without printing the date.
+    r.addGroup(QStringLiteral("devA_GrupoData"), QStringLiteral("DATA_FATURAMENTO"));
+    Group& type = r.addGroup(QStringLiteral("devA_GrupoTipo"), QStringLiteral("DESCRICAO_TIPO"));
+    type.reprintHeader = true;  // the headings live in this header
+    {
+        Band& h = type.header(16.1);
+        static const char* const small[] = {"pisCofins", "stIpi", "acrescimo", nullptr};
+        HeadingStyle style;
+        style.font = arial(7, true);
+        style.rowHeight = 3.0;
+        style.smallKeys = small;
+        const double bottom = addHeadings(h, cols, 0.4, QStringLiteral("devA"), kCurrencyDevA, style);
+        addFieldBar(h, QStringLiteral("devA_Tipo"), bottom + 0.5, 5.0, {}, 0, QStringLiteral("DESCRICAO_TIPO"),
+                    arial(7, true), arial(7, true));
+        Band& f = type.footer(6.6);
+        f.beforePrint = [this] { typeCaption(QStringLiteral("devA_TipoCaption"), q.Q_Devolucoes); };
+        addAggregateRow(f, cols, QStringLiteral("devATipo"), QStringLiteral("devA_TipoCaption"),
+                        QStringLiteral("Total Tipo Devolução"), &type, arial(7, true), arial(5, true), true);
+    }
+    Group& reason = r.addGroup(QStringLiteral("devA_GrupoMotivo"), QStringLiteral("MOTIVO_DEVOLUCAO_BO"));
+    reason.keepTogether = true;
+    reason.header(5.0).addText(QStringLiteral("devA_Motivo"), {2.0, 0.8, 150, 3.4}, nullptr,
+                               QStringLiteral("MOTIVO_DEVOLUCAO_BO"), {}, arial(7, true));
+    addAggregateRow(reason.footer(6.9), cols, QStringLiteral("devAMotivo"), QStringLiteral("devA_LblMotivo"),
+                    QStringLiteral("Total Motivo Devolução"), &reason, arial(7, true), arial(5, true), true);
+    addDetailFields(r.detail(3.7), cols, QStringLiteral("devA"), kCurrencyDevA, arial(5));
+    addAggregateRow(r.summary(6.4), cols, QStringLiteral("devATotal"), QStringLiteral("devA_LblTotal"),
+                    QStringLiteral("Total Devoluções/Bonificações"), nullptr, arial(7, true), arial(5, true), true,
+                    [](const Column& c) {
+                        const QString key = QLatin1String(c.key);
+                        if (key == QLatin1String("qtde"))
+                            return kInteger;
+                        if (key == QLatin1String("peso"))
+                            return kThreePlain;
+                        return kTwoPlain;
+                    });
+    r.beforePrint = [this] { startOfPrint(StatementLayoutId::DevAnalitico); };
+}
+
+void StatementLayouts::Impl::buildDevSintetico(bool byClient)
+{
+    const auto id = byClient ? StatementLayoutId::DevSinteticoCliente : StatementLayoutId::DevSintetico;
+    const QString p = prefixOf(id);
+    Report& r = make(id, 1, byClient ? "Q_DevolucaoSinteticoCliente" : "Q_DevolucaoSintetico");
+    db::Query& query = byClient ? q.Q_DevolucaoSinteticoCliente : q.Q_DevolucaoSintetico;
+    const std::vector<Column> cols = returnsColumnsOf(byClient ? ReturnsSet::DevSinteticoCliente : ReturnsSet::DevSintetico);
+    const CurrencyNames& currency = byClient ? kCurrencyDevSC : kCurrencyDevS;
+
+    Band& header = pageHeader(r, id, byClient ? 65.4 : 65.1);
+    header.addLabel(p + QStringLiteral("_Titulo2"), {0, 50.3, 100, 3.8}, QStringLiteral("Devoluções / Bonificações"),
+                    arial(8, true));
+    addHeadings(header, cols, 54.6, p, currency);
+
+    Group& type = r.addGroup(p + QStringLiteral("_GrupoTipo"), QStringLiteral("DESCRICAO_TIPO"));
+    type.reprintHeader = true;
+    addFieldBar(type.header(6.4), p + QStringLiteral("_Tipo"), 0.7, 5.0, {}, 0, QStringLiteral("DESCRICAO_TIPO"),
+                arial(byClient ? 8 : 7, true), arial(byClient ? 8 : 7, true));
+    const QString typeCaptionName = p + QStringLiteral("_TipoCaption");
+    Band& typeFooter = type.footer(byClient ? 6.9 : 6.4);
+    typeFooter.beforePrint = [this, typeCaptionName, &query] { typeCaption(typeCaptionName, query); };
+    addAggregateRow(typeFooter, cols, p + QStringLiteral("Tipo"), typeCaptionName,
+                    QStringLiteral("Total Tipo Devolução"), &type, arial(7, true), arial(5, true), true);
+
+    Group& reason = r.addGroup(p + QStringLiteral("_GrupoMotivo"), QStringLiteral("MOTIVO_DEVOLUCAO_BO"));
+    reason.keepTogether = true;
+    reason.header(byClient ? 5.0 : 6.4).addText(p + QStringLiteral("_Motivo"), {2.0, 1.0, 150, 3.6}, nullptr,
+                                                QStringLiteral("MOTIVO_DEVOLUCAO_BO"), {}, arial(byClient ? 8 : 7, true));
+    addAggregateRow(reason.footer(byClient ? 6.9 : 5.8), cols, p + QStringLiteral("Motivo"),
+                    p + QStringLiteral("_LblMotivo"), QStringLiteral("Total Motivo Devolução"), &reason,
+                    arial(7, true), arial(5, true), false);
+
+    if (byClient) {
+        Group& client = r.addGroup(p + QStringLiteral("_GrupoCliente"), QStringLiteral("DESCRICAO_CLIENTE"));
+        Band& h = client.header(5.0);
+        h.addLabel(p + QStringLiteral("_LblCliente"), {2.0, 0.6, 13, 3.6}, QStringLiteral("Cliente:"), arial(8, true));
+        h.addText(p + QStringLiteral("_Cliente"), {15.0, 0.8, 150, 3.4}, nullptr, QStringLiteral("DESCRICAO_CLIENTE"),
+                  {}, arial(7, true));
+        addRule(h, p + QStringLiteral("_RegCliente"), 4.5);
+        addAggregateRow(client.footer(6.4), cols, p + QStringLiteral("Cliente"), p + QStringLiteral("_LblTotalCliente"),
+                        QStringLiteral("Total Cliente"), &client, arial(7, true), arial(5, true), true);
+    }
+    addDetailFields(r.detail(3.7), cols, p, currency, arial(5));
+
+    Band& s = r.summary(4.2);
+    s.addLabel(p + QStringLiteral("_LblTotal"), {10.6, 0.6, 42, 3.2}, QStringLiteral("Total Devoluções/Bonificações"),
+               arial(7, true));
+    addTotalsRow(s, cols, 0.6, p + QStringLiteral("Total"), {}, QString(), kReturnsPeriod, nullptr, arial(5));
+    if (!byClient)
+        s.addText(p + QStringLiteral("Total_BONIFICACAO"), {205.6, 1.2, 10.1, 2.6}, nullptr,
+                  QStringLiteral("BONIFICACAO"), kTwo, arial(5), Qt::AlignRight)
+            .shrinkToFit = true;
+    r.beforePrint = [this, id] { startOfPrint(id); };
+}
+
+}  // namespace quira

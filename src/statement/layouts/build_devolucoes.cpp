@@ -3,6 +3,38 @@
 #include "statement/layouts/layouts_impl.h"
 
 namespace quira {
+namespace {
+
+// The two synthetic returns layouts, a row each: what differs between them. Heights in mm.
+struct DevSinteticoTable {
+    StatementLayoutId id;
+    const char* mainQuery;
+    ReturnsSet columns;
+    const CurrencyNames* currency;
+    double pageHeader;
+    double typeHeader, typeFooter;
+    double reasonHeader, reasonFooter;
+    double clientHeader, clientFooter;  // 0: no client group
+    double detail, summary;
+    double groupFont;                   // points of the type and reason captions
+    bool bonusCell;                     // the summary's BONIFICACAO under the discount
+};
+
+const DevSinteticoTable kDevSinteticoTables[] = {
+    {StatementLayoutId::DevSintetico, "Q_DevolucaoSintetico", ReturnsSet::DevSintetico, &kCurrencyDevS, 65.1, 6.4,
+     6.4, 6.4, 5.8, 0, 0, 3.7, 4.2, 7, true},
+    {StatementLayoutId::DevSinteticoCliente, "Q_DevolucaoSinteticoCliente", ReturnsSet::DevSinteticoCliente,
+     &kCurrencyDevSC, 65.4, 6.4, 6.9, 5.0, 6.9, 5.0, 6.4, 3.7, 4.2, 8, false},
+};
+
+// Both: the returns title and the headings in the page header, the type bar.
+constexpr double kDevTitleTop = 50.3;
+constexpr double kDevHeadingsTop = 54.6;
+constexpr double kDevTypeBarTop = 0.7;
+constexpr double kDevTypeBarHeight = 5.0;
+
+}  // namespace
+
 
 // The returns layouts: no net line, group aggregates and a summary.
 void StatementLayouts::Impl::buildDevAnalitico()
@@ -56,53 +88,57 @@ void StatementLayouts::Impl::buildDevAnalitico()
 
 void StatementLayouts::Impl::buildDevSintetico(bool byClient)
 {
-    const auto id = byClient ? StatementLayoutId::DevSinteticoCliente : StatementLayoutId::DevSintetico;
+    const DevSinteticoTable& t = kDevSinteticoTables[byClient ? 1 : 0];
+    const auto id = t.id;
     const QString p = prefixOf(id);
-    Report& r = make(id, 1, byClient ? "Q_DevolucaoSinteticoCliente" : "Q_DevolucaoSintetico");
-    db::Query& query = byClient ? q.Q_DevolucaoSinteticoCliente : q.Q_DevolucaoSintetico;
-    const std::vector<Column> cols = returnsColumnsOf(byClient ? ReturnsSet::DevSinteticoCliente : ReturnsSet::DevSintetico);
-    const CurrencyNames& currency = byClient ? kCurrencyDevSC : kCurrencyDevS;
+    Report& r = make(id, 1, t.mainQuery);
+    db::Query& query = q.byName(QLatin1String(t.mainQuery));
+    const std::vector<Column> cols = returnsColumnsOf(t.columns);
+    const CurrencyNames& currency = *t.currency;
+    const Font groupFont = arial(t.groupFont, true);
 
-    Band& header = pageHeader(r, id, byClient ? 65.4 : 65.1);
-    header.addLabel(p + QStringLiteral("_Titulo2"), {0, 50.3, 100, 3.8}, QStringLiteral("Devoluções / Bonificações"),
-                    arial(8, true));
-    addHeadings(header, cols, 54.6, p, currency);
+    Band& header = pageHeader(r, id, t.pageHeader);
+    header.addLabel(p + QStringLiteral("_Titulo2"), {0, kDevTitleTop, 100, 3.8},
+                    QStringLiteral("Devoluções / Bonificações"), arial(8, true));
+    addHeadings(header, cols, kDevHeadingsTop, p, currency);
 
     Group& type = r.addGroup(p + QStringLiteral("_GrupoTipo"), QStringLiteral("DESCRICAO_TIPO"));
     type.reprintHeader = true;
-    addFieldBar(type.header(6.4), p + QStringLiteral("_Tipo"), 0.7, 5.0, {}, 0, QStringLiteral("DESCRICAO_TIPO"),
-                arial(byClient ? 8 : 7, true), arial(byClient ? 8 : 7, true));
+    addFieldBar(type.header(t.typeHeader), p + QStringLiteral("_Tipo"), kDevTypeBarTop, kDevTypeBarHeight, {}, 0,
+                QStringLiteral("DESCRICAO_TIPO"), groupFont, groupFont);
     const QString typeCaptionName = p + QStringLiteral("_TipoCaption");
-    Band& typeFooter = type.footer(byClient ? 6.9 : 6.4);
+    Band& typeFooter = type.footer(t.typeFooter);
     typeFooter.beforePrint = [this, typeCaptionName, &query] { typeCaption(typeCaptionName, query); };
     addAggregateRow(typeFooter, cols, p + QStringLiteral("Tipo"), typeCaptionName,
                     QStringLiteral("Total Tipo Devolução"), &type, arial(7, true), arial(5, true), true);
 
     Group& reason = r.addGroup(p + QStringLiteral("_GrupoMotivo"), QStringLiteral("MOTIVO_DEVOLUCAO_BO"));
     reason.keepTogether = true;
-    reason.header(byClient ? 5.0 : 6.4).addText(p + QStringLiteral("_Motivo"), {2.0, 1.0, 150, 3.6}, nullptr,
-                                                QStringLiteral("MOTIVO_DEVOLUCAO_BO"), {}, arial(byClient ? 8 : 7, true));
-    addAggregateRow(reason.footer(byClient ? 6.9 : 5.8), cols, p + QStringLiteral("Motivo"),
+    reason.header(t.reasonHeader)
+        .addText(p + QStringLiteral("_Motivo"), {2.0, 1.0, 150, 3.6}, nullptr, QStringLiteral("MOTIVO_DEVOLUCAO_BO"), {},
+                 groupFont);
+    addAggregateRow(reason.footer(t.reasonFooter), cols, p + QStringLiteral("Motivo"),
                     p + QStringLiteral("_LblMotivo"), QStringLiteral("Total Motivo Devolução"), &reason,
                     arial(7, true), arial(5, true), false);
 
-    if (byClient) {
+    if (t.clientHeader > 0) {
         Group& client = r.addGroup(p + QStringLiteral("_GrupoCliente"), QStringLiteral("DESCRICAO_CLIENTE"));
-        Band& h = client.header(5.0);
+        Band& h = client.header(t.clientHeader);
         h.addLabel(p + QStringLiteral("_LblCliente"), {2.0, 0.6, 13, 3.6}, QStringLiteral("Cliente:"), arial(8, true));
         h.addText(p + QStringLiteral("_Cliente"), {15.0, 0.8, 150, 3.4}, nullptr, QStringLiteral("DESCRICAO_CLIENTE"),
                   {}, arial(7, true));
         addRule(h, p + QStringLiteral("_RegCliente"), 4.5);
-        addAggregateRow(client.footer(6.4), cols, p + QStringLiteral("Cliente"), p + QStringLiteral("_LblTotalCliente"),
-                        QStringLiteral("Total Cliente"), &client, arial(7, true), arial(5, true), true);
+        addAggregateRow(client.footer(t.clientFooter), cols, p + QStringLiteral("Cliente"),
+                        p + QStringLiteral("_LblTotalCliente"), QStringLiteral("Total Cliente"), &client,
+                        arial(7, true), arial(5, true), true);
     }
-    addDetailFields(r.detail(3.7), cols, p, currency, arial(5));
+    addDetailFields(r.detail(t.detail), cols, p, currency, arial(5));
 
-    Band& s = r.summary(4.2);
+    Band& s = r.summary(t.summary);
     s.addLabel(p + QStringLiteral("_LblTotal"), {10.6, 0.6, 42, 3.2}, QStringLiteral("Total Devoluções/Bonificações"),
                arial(7, true));
     addTotalsRow(s, cols, 0.6, p + QStringLiteral("Total"), {}, QString(), kReturnsPeriod, nullptr, arial(5));
-    if (!byClient)
+    if (t.bonusCell)
         s.addText(p + QStringLiteral("Total_BONIFICACAO"), {205.6, 1.2, 10.1, 2.6}, nullptr,
                   QStringLiteral("BONIFICACAO"), kTwo, arial(5), Qt::AlignRight)
             .shrinkToFit = true;

@@ -56,20 +56,38 @@ const Total kPeriodNet[] = {
     {"custoTotal", "CUSTO_TOTAL_GERAL_L"},
 };
 
+// Band heights (mm) of the analytic layout and of its returns child report, and where the
+// pieces of its bands start.
+struct AnaliticoBands {
+    double pageHeader = 50.3;
+    double dateHeader = 7.9, dateFooter = 13.6;
+    double agentHeader = 16.4, agentFooter = 9.5;
+    double detail = 3.7;
+    double summary = 38.4;
+    double agentHeadingsTop = 6.4;
+    double totalsTop = 1.3, percentsTop = 4.9;   // agent and date footers
+    double returnsTop = 6.9;                     // the date's returns in its footer
+    double periodSalesTop = 2.0, periodReturnsTop = 7.0, periodNetTop = 12.0;
+    // The returns child report.
+    double returnsTitle = 4.8, typeHeader = 16.1, typeFooter = 7.1, reasonHeader = 5.0, reasonFooter = 6.6,
+           returnsSummary = 6.4;
+};
+constexpr AnaliticoBands kBands;
+
 }  // namespace
 
 void StatementLayouts::Impl::buildResultadoVenda()
 {
     const auto id = StatementLayoutId::ResultadoVenda;
     Report& r = make(id, 2, "Q_Relatorio");
-    Band& header = pageHeader(r, id, 50.3);
+    Band& header = pageHeader(r, id, kBands.pageHeader);
     header.beforePrint = [this] { ppHeaderBandBeforePrint(StatementLayoutId::ResultadoVenda); };
     const std::vector<Column> sales = salesColumnsOf(SalesSet::Analitico);
 
     Group& date = r.addGroup(QStringLiteral("rv_GrupoData"), QStringLiteral("DATA_FATURAMENTO"));
     date.reprintHeader = true;
     {
-        Band& h = date.header(7.9);
+        Band& h = date.header(kBands.dateHeader);
         addBar(h, QStringLiteral("rv_Data"), 0.6, 6.4, kSilver);
         h.addLabel(QStringLiteral("rv_LblData"), {2.0, 2.1, 30, 3.6}, QStringLiteral("Data Faturamento:"), arial(8, true));
         h.addText(QStringLiteral("rv_TxtData"), {32.0, 2.1, 30, 3.6}, nullptr, QStringLiteral("DATA_FATURAMENTO"), kDate,
@@ -78,7 +96,7 @@ void StatementLayouts::Impl::buildResultadoVenda()
     Group& agent = r.addGroup(QStringLiteral("rv_GrupoAgente"), QStringLiteral("CODIGO_REPRESENTANTE"));
     agent.reprintHeader = true;
     {
-        Band& h = agent.header(16.4);
+        Band& h = agent.header(kBands.agentHeader);
         addBar(h, QStringLiteral("rv_Agente"), 0.5, 5.0, kLightGrey);
         const Font bold8 = arial(8, true);
         h.addLabel(QStringLiteral("rv_LblAgente"), {2.0, 1.2, 12, 3.6}, QStringLiteral("Agente:"), bold8);
@@ -88,36 +106,36 @@ void StatementLayouts::Impl::buildResultadoVenda()
                    Qt::AlignHCenter);
         h.addText(QStringLiteral("rv_TxtNomeAgente"), {29.0, 1.2, 150, 3.6}, nullptr,
                   QStringLiteral("NOME_REPRESENTANTE"), {}, bold8);
-        addHeadings(h, sales, 6.4, QStringLiteral("rvVen"), kCurrencyRvVen);
+        addHeadings(h, sales, kBands.agentHeadingsTop, QStringLiteral("rvVen"), kCurrencyRvVen);
 
-        Band& f = agent.footer(9.5);
-        addTotalsRow(f, sales, 1.3, QStringLiteral("rvAgente"), QStringLiteral("rv_LblTotalAgente"),
+        Band& f = agent.footer(kBands.agentFooter);
+        addTotalsRow(f, sales, kBands.totalsTop, QStringLiteral("rvAgente"), QStringLiteral("rv_LblTotalAgente"),
                      QStringLiteral("Total Agente:"), kAgentTotals, nullptr, arial(5, true));
-        addTotalsRow(f, sales, 4.9, QStringLiteral("rvAgentePerc"), {}, QString(), kAgentPercents, nullptr,
+        addTotalsRow(f, sales, kBands.percentsTop, QStringLiteral("rvAgentePerc"), {}, QString(), kAgentPercents, nullptr,
                      arial(5, true));
     }
-    addDetailFields(r.detail(3.7), sales, QStringLiteral("rvVen"), kCurrencyRvVen, arial(5));
+    addDetailFields(r.detail(kBands.detail), sales, QStringLiteral("rvVen"), kCurrencyRvVen, arial(5));
 
     // Billing-date footer: the date's totals, its returns and its net line.
-    Band& footer = date.footer(13.6);
+    Band& footer = date.footer(kBands.dateFooter);
     footer.stretch = true;
     footer.beforePrint = [this] { ppGroupFooterBand2BeforePrint(); };
-    addTotalsRow(footer, sales, 1.3, QStringLiteral("rvData"), QStringLiteral("rv_LblTotalData"),
+    addTotalsRow(footer, sales, kBands.totalsTop, QStringLiteral("rvData"), QStringLiteral("rv_LblTotalData"),
                  QStringLiteral("Total Data:"), kDateTotals, nullptr, arial(5, true));
-    report::SubReport& sub = footer.addSubReport(QStringLiteral("rv_Devolucoes"), {0, 6.9, kPageWidth, 1.0});
+    report::SubReport& sub = footer.addSubReport(QStringLiteral("rv_Devolucoes"), {0, kBands.returnsTop, kPageWidth, 1.0});
     buildReturnsChildAnalitico(r, sub.child());
     addNetRegion(footer, sub, sales, QStringLiteral("rv"), kNetAnalitico);
 
     // Period totals: sales of Q_Relatorio, returns and net of Q_Total.
-    Band& summary = r.summary(38.4);
+    Band& summary = r.summary(kBands.summary);
     summary.beforePrint = [this] { ppSummaryBand1BeforePrint(); };
     addRule(summary, QStringLiteral("rv_RegResumo"), 0.6);
     Pipeline* total = &r.pipelineByName(QStringLiteral("Q_Total"));
-    addTotalsRow(summary, sales, 2.0, QStringLiteral("rvTotVen"), QStringLiteral("rv_LblTotalVendas"),
+    addTotalsRow(summary, sales, kBands.periodSalesTop, QStringLiteral("rvTotVen"), QStringLiteral("rv_LblTotalVendas"),
                  QStringLiteral("Total Vendas Período:"), kPeriodSales, nullptr, arial(5));
-    addTotalsRow(summary, sales, 7.0, QStringLiteral("rvTotDev"), QStringLiteral("rv_LblTotalDev"),
+    addTotalsRow(summary, sales, kBands.periodReturnsTop, QStringLiteral("rvTotDev"), QStringLiteral("rv_LblTotalDev"),
                  QStringLiteral("Total Dev./Bonificações Período:"), kPeriodReturns, total, arial(5));
-    addTotalsRow(summary, sales, 12.0, QStringLiteral("rvTotLiq"), QStringLiteral("rv_LblTotalLiq"),
+    addTotalsRow(summary, sales, kBands.periodNetTop, QStringLiteral("rvTotLiq"), QStringLiteral("rv_LblTotalLiq"),
                  QStringLiteral("Total Líquido Período:"), kPeriodNet, total, arial(5));
 
     r.beforePrint = [this] { startOfPrint(StatementLayoutId::ResultadoVenda); };
@@ -128,30 +146,30 @@ void StatementLayouts::Impl::buildReturnsChildAnalitico(Report& r, report::Child
     // The rows of the billing date whose footer prints the child report.
     child.setPipeline(&r.addPipeline(QStringLiteral("Q_DevolucoesDaData"), &returnsOfDate));
     const std::vector<Column> cols = returnsColumnsOf(ReturnsSet::ChildAnalitico);
-    addReturnsTitle(child.title(4.8), QStringLiteral("rvDev"), 0.4);
+    addReturnsTitle(child.title(kBands.returnsTitle), QStringLiteral("rvDev"), 0.4);
 
     Group& type = child.addGroup(QStringLiteral("rv_GrupoTipo"), QStringLiteral("DESCRICAO_TIPO"));
     type.reprintHeader = true;  // headings again where a date's returns go on to a new page
     {
-        Band& h = type.header(16.1);
+        Band& h = type.header(kBands.typeHeader);
         const double bottom = addHeadings(h, cols, 0.5, QStringLiteral("rvDev"), kCurrencyRvDev);
         addFieldBar(h, QStringLiteral("rvDev_Tipo"), bottom + 1.3, 5.0, {}, 0, QStringLiteral("DESCRICAO_TIPO"),
                     arial(7, true), arial(7, true));
-        Band& f = type.footer(7.1);
+        Band& f = type.footer(kBands.typeFooter);
         f.beforePrint = [this] { typeCaption(QStringLiteral("rv_TipoCaption"), q.Q_Devolucoes); };
         addAggregateRow(f, cols, QStringLiteral("rvDevTipo"), QStringLiteral("rv_TipoCaption"),
                         QStringLiteral("Total Tipo Devolução:"), &type, arial(6, true), arial(6, true), true);
     }
     Group& reason = child.addGroup(QStringLiteral("rv_GrupoMotivo"), QStringLiteral("MOTIVO_DEVOLUCAO_BO"));
     {
-        reason.header(5.0).addText(QStringLiteral("rvDev_Motivo"), {2.0, 0.8, 150, 3.4}, nullptr,
+        reason.header(kBands.reasonHeader).addText(QStringLiteral("rvDev_Motivo"), {2.0, 0.8, 150, 3.4}, nullptr,
                                    QStringLiteral("MOTIVO_DEVOLUCAO_BO"), {}, arial(7, true));
-        addAggregateRow(reason.footer(6.6), cols, QStringLiteral("rvDevMotivo"), QStringLiteral("rvDev_LblMotivo"),
+        addAggregateRow(reason.footer(kBands.reasonFooter), cols, QStringLiteral("rvDevMotivo"), QStringLiteral("rvDev_LblMotivo"),
                         QStringLiteral("Total Motivo Devolução:"), &reason, arial(6, true), arial(6, true), true);
     }
     const Total qtde[] = {{"qtde", "QUANTIDADE", "#,##0.00"}};
-    addDetailFields(child.detail(3.7), cols, QStringLiteral("rvDev"), kCurrencyRvDev, arial(5), qtde);
-    addAggregateRow(child.summary(6.4), cols, QStringLiteral("rvDevTotal"), QStringLiteral("rvDev_LblTotal"),
+    addDetailFields(child.detail(kBands.detail), cols, QStringLiteral("rvDev"), kCurrencyRvDev, arial(5), qtde);
+    addAggregateRow(child.summary(kBands.returnsSummary), cols, QStringLiteral("rvDevTotal"), QStringLiteral("rvDev_LblTotal"),
                     QStringLiteral("Total Devoluções/Bonificações:"), nullptr, arial(6, true), arial(6, true), true,
                     [](const Column& c) {
                         const QString key = QLatin1String(c.key);

@@ -20,6 +20,17 @@ struct DevSinteticoTable {
     bool bonusCell;                     // the summary's BONIFICACAO under the discount
 };
 
+// Band heights (mm) of the analytic returns layout, and where its headings and type bar start.
+struct DevAnaliticoBands {
+    double pageHeader = 55.0;
+    double titleTop = 50.5;
+    double typeHeader = 16.1, typeFooter = 6.6;
+    double headingsTop = 0.4, typeBarGap = 0.5;
+    double reasonHeader = 5.0, reasonFooter = 6.9;
+    double detail = 3.7, summary = 6.4;
+};
+constexpr DevAnaliticoBands kDevAnalitico;
+
 const DevSinteticoTable kDevSinteticoTables[] = {
     {StatementLayoutId::DevSintetico, "Q_DevolucaoSintetico", ReturnsSet::DevSintetico, &kCurrencyDevS, 65.1, 6.4,
      6.4, 6.4, 5.8, 0, 0, 3.7, 4.2, 7, true},
@@ -27,7 +38,8 @@ const DevSinteticoTable kDevSinteticoTables[] = {
      &kCurrencyDevSC, 65.4, 6.4, 6.9, 5.0, 6.9, 5.0, 6.4, 3.7, 4.2, 8, false},
 };
 
-// Both: the returns title and the headings in the page header, the type bar.
+// Both synthetic returns layouts: the returns title and the headings in the page header, the
+// type bar.
 constexpr double kDevTitleTop = 50.3;
 constexpr double kDevHeadingsTop = 54.6;
 constexpr double kDevTypeBarTop = 0.7;
@@ -41,8 +53,8 @@ void StatementLayouts::Impl::buildDevAnalitico()
 {
     const auto id = StatementLayoutId::DevAnalitico;
     Report& r = make(id, 1, "Q_Devolucoes");
-    Band& header = pageHeader(r, id, 55.0);
-    header.addLabel(QStringLiteral("devA_Titulo2"), {0, 50.5, 100, 3.8}, QStringLiteral("Devoluções / Bonificações"),
+    Band& header = pageHeader(r, id, kDevAnalitico.pageHeader);
+    header.addLabel(QStringLiteral("devA_Titulo2"), {0, kDevAnalitico.titleTop, 100, 3.8}, QStringLiteral("Devoluções / Bonificações"),
                     arial(8, true));
     const std::vector<Column> cols = returnsColumnsOf(ReturnsSet::DevAnalitico);
 
@@ -52,28 +64,28 @@ void StatementLayouts::Impl::buildDevAnalitico()
     Group& type = r.addGroup(QStringLiteral("devA_GrupoTipo"), QStringLiteral("DESCRICAO_TIPO"));
     type.reprintHeader = true;  // the headings live in this header
     {
-        Band& h = type.header(16.1);
+        Band& h = type.header(kDevAnalitico.typeHeader);
         static const char* const small[] = {"pisCofins", "stIpi", "acrescimo", nullptr};
         HeadingStyle style;
         style.font = arial(7, true);
         style.rowHeight = 3.0;
         style.smallKeys = small;
-        const double bottom = addHeadings(h, cols, 0.4, QStringLiteral("devA"), kCurrencyDevA, style);
-        addFieldBar(h, QStringLiteral("devA_Tipo"), bottom + 0.5, 5.0, {}, 0, QStringLiteral("DESCRICAO_TIPO"),
+        const double bottom = addHeadings(h, cols, kDevAnalitico.headingsTop, QStringLiteral("devA"), kCurrencyDevA, style);
+        addFieldBar(h, QStringLiteral("devA_Tipo"), bottom + kDevAnalitico.typeBarGap, 5.0, {}, 0, QStringLiteral("DESCRICAO_TIPO"),
                     arial(7, true), arial(7, true));
-        Band& f = type.footer(6.6);
+        Band& f = type.footer(kDevAnalitico.typeFooter);
         f.beforePrint = [this] { typeCaption(QStringLiteral("devA_TipoCaption"), q.Q_Devolucoes); };
         addAggregateRow(f, cols, QStringLiteral("devATipo"), QStringLiteral("devA_TipoCaption"),
                         QStringLiteral("Total Tipo Devolução"), &type, arial(7, true), arial(5, true), true);
     }
     Group& reason = r.addGroup(QStringLiteral("devA_GrupoMotivo"), QStringLiteral("MOTIVO_DEVOLUCAO_BO"));
     reason.keepTogether = true;
-    reason.header(5.0).addText(QStringLiteral("devA_Motivo"), {2.0, 0.8, 150, 3.4}, nullptr,
+    reason.header(kDevAnalitico.reasonHeader).addText(QStringLiteral("devA_Motivo"), {2.0, 0.8, 150, 3.4}, nullptr,
                                QStringLiteral("MOTIVO_DEVOLUCAO_BO"), {}, arial(7, true));
-    addAggregateRow(reason.footer(6.9), cols, QStringLiteral("devAMotivo"), QStringLiteral("devA_LblMotivo"),
+    addAggregateRow(reason.footer(kDevAnalitico.reasonFooter), cols, QStringLiteral("devAMotivo"), QStringLiteral("devA_LblMotivo"),
                     QStringLiteral("Total Motivo Devolução"), &reason, arial(7, true), arial(5, true), true);
-    addDetailFields(r.detail(3.7), cols, QStringLiteral("devA"), kCurrencyDevA, arial(5));
-    addAggregateRow(r.summary(6.4), cols, QStringLiteral("devATotal"), QStringLiteral("devA_LblTotal"),
+    addDetailFields(r.detail(kDevAnalitico.detail), cols, QStringLiteral("devA"), kCurrencyDevA, arial(5));
+    addAggregateRow(r.summary(kDevAnalitico.summary), cols, QStringLiteral("devATotal"), QStringLiteral("devA_LblTotal"),
                     QStringLiteral("Total Devoluções/Bonificações"), nullptr, arial(7, true), arial(5, true), true,
                     [](const Column& c) {
                         const QString key = QLatin1String(c.key);

@@ -89,6 +89,10 @@ constexpr double kReturnsTop = 12.7;
 constexpr double kGridGap = 2.0;             // between the net line and the grid
 constexpr double kGridHeadingHeight = 14.0;
 
+// The summary-only layout: the grid's headings close its page header.
+constexpr double kResumoPageHeader = 69.9;
+constexpr double kResumoGridHeading = 12.5;
+
 }  // namespace
 
 // The synthetic layouts: sales by product (optionally by client), the period's returns,
@@ -217,12 +221,12 @@ void StatementLayouts::Impl::buildResumo()
 {
     const auto id = StatementLayoutId::ResultadoVendaResumo;
     Report& r = make(id, 2, "Q_RelatorioSomenteResumo", 113.8);
-    Band& header = pageHeader(r, id, 69.9);
+    Band& header = pageHeader(r, id, kResumoPageHeader);
     header.beforePrint = [this] { ppHeaderBandBeforePrint(StatementLayoutId::ResultadoVendaResumo); };
-    addRule(header, QStringLiteral("rvr_RegFiltros"), 49.7);
-    addGridHeading(header, QStringLiteral("rvrGrade"), 69.9 - 12.5);
-    addGridDetail(r.detail(3.7), QStringLiteral("rvrGrade"));
-    addGridSummary(r.summary(3.7), QStringLiteral("rvrGrade"));
+    addRule(header, QStringLiteral("rvr_RegFiltros"), kFiltersRuleTop);
+    addGridHeading(header, QStringLiteral("rvrGrade"), kResumoPageHeader - kResumoGridHeading);
+    addGridDetail(r.detail(kDetailHeight), QStringLiteral("rvrGrade"));
+    addGridSummary(r.summary(kDetailHeight), QStringLiteral("rvrGrade"));
     r.beforePrint = [this] { startOfPrint(StatementLayoutId::ResultadoVendaResumo); };
 }
 

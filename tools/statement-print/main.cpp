@@ -2,7 +2,7 @@
 //
 //   statement-print --conninfo C --from YYYY-MM-DD --to YYYY-MM-DD --warehouse N
 //       [--variant analitico|sintetico|sintetico-cliente|resumo] [--companies 1,3] ...
-//       (--pdf FILE | --xlsx FILE | --csv FILE)
+//       [--company N] (--pdf FILE | --xlsx FILE | --csv FILE | --page-commands FILE)
 //
 // Opens its own connection and hands it to the library as a host would, fills the
 // statement options from the arguments through the fields' exit rules, runs the statement
@@ -76,6 +76,7 @@ private:
 
 int printStatement(const statementprint::Arguments& a)
 {
+    statementprint::setSessionCompany(a.company);
     QStringList warnings;
     const quira::StatementOptions options = statementprint::resolveOptions(a, warnings);
     for (const QString& w : warnings)
@@ -97,14 +98,18 @@ int printStatement(const statementprint::Arguments& a)
     case statementprint::Format::Xlsx:
         quira::writeXlsxFile(quira::mainQueryOf(queries, r.layout), a.output);
         break;
-    case statementprint::Format::Pdf: {
+    case statementprint::Format::Pdf:
+    case statementprint::Format::PageCommands: {
         const quira::StatementRunState state = r.state;
         quira::StatementLayouts layouts(queries, state);
         quira::applyStatementCaptions(layouts, state);
         report::Report& report = layouts.layout(r.layout);
         report::PageStore pages;
         quira::generatePages(report, pages, &progress);
-        quira::writePdfFile(pages, a.output, quira::statementLayoutName(r.layout));
+        if (a.format == statementprint::Format::PageCommands)
+            quira::writePageCommandsFile(pages, a.output);
+        else
+            quira::writePdfFile(pages, a.output, quira::statementLayoutName(r.layout));
         break;
     }
     }

@@ -535,9 +535,7 @@ void TF_RDemonstrativoResultadoVendaFaturamento::FormShow()
     cxDataInicial->setDate(today);
     cxDataFinal->setDate(today);
     rgMoedaClick();
-    nomenclaturaRegistroExterior = ValorConfiguracao(QStringLiteral("NOMENCLATURA_REGISTRO_EXTERIOR")).toString();
-    if (nomenclaturaRegistroExterior.isEmpty())
-        nomenclaturaRegistroExterior = QStringLiteral("CNPJ");
+    nomenclaturaRegistroExterior = quira::filters::documentName();
     // "0" stands for every line and every table; a second showing keeps what is there.
     for (QPlainTextEdit* memo : {dbeMemoLinhaProdutos, dbeTabelaPreco})
         if (memo->toPlainText().isEmpty())

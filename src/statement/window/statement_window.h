@@ -17,9 +17,11 @@
 //   w->show();
 //   const quira::StatementOptions o = w->statementOptions();
 #include <QString>
+#include <functional>
 #include <memory>
 
 #include "forms/report/f_print_form5.h"
+#include "statement/filters/filter_rules.h"
 #include "statement/options/statement_options.h"
 
 class QButtonGroup;
@@ -188,14 +190,13 @@ private:
     void btnConverterParaClick();
 
     // Lookup plumbing: focus on the field (stopping when its predecessor keeps the focus),
-    // open the single-selection dialog, write or append the result, run the exit rule.
+    // build the statement, open the single-selection dialog, write the result, run the exit
+    // rule. A memo's lookup appends the result; its caller moves the focus first.
     void focusField(QWidget* field);
-    void lookUpNumber(TNumEdit* field, const QString& sql, int resultField, int defaultField, int defaultOperator,
+    void lookUpNumber(TNumEdit* field, const std::function<quira::filters::LookupStatement()>& statement,
                       void (TF_RDemonstrativoResultadoVendaFaturamento::*exitRule)());
-    void lookUpMemoLine(QPlainTextEdit* memo, const QString& sql, int resultField, int defaultField,
-                        int defaultOperator, void (TF_RDemonstrativoResultadoVendaFaturamento::*exitRule)());
-    // Keyed list `key` rebuilt from the memo's lines (the codes the lookup hides).
-    void fillExclusionList(int key, QPlainTextEdit* memo);
+    void lookUpMemoLine(QPlainTextEdit* memo, const quira::filters::LookupStatement& statement,
+                        void (TF_RDemonstrativoResultadoVendaFaturamento::*exitRule)());
     TF_PesquisaGlobal5* singleSearch();
     TF_PesquisaGlobal5Report* reportSearch();
 

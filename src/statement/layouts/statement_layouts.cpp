@@ -449,7 +449,11 @@ void StatementLayouts::prepare(StatementLayoutId id)
         m->signs.clear();
     }
     m->readLogo();
-    m->readSign(headerCurrency(m->state.options));
+    try {
+        m->readSign(headerCurrency(m->state.options));
+    } catch (const std::exception&) {
+        // Left for the generation to meet: it asks again and fails where failures are shown.
+    }
 }
 
 void StatementLayouts::fetchSummary() { m->fetchSummary(); }

@@ -74,7 +74,8 @@ public:
     const StatementRunState& runState() const;
 
     // Reads what page 1 of `id` needs from the database (the logo, the currency sign), on this
-    // thread, so that a generation elsewhere finds it ready.
+    // thread, so that a generation elsewhere finds it ready. A failure is not thrown here: the
+    // generation asks again and fails with it.
     void prepare(StatementLayoutId id);
     // Reads the summary data of the print under way unless it has been read; on this thread.
     // A failure is kept for the band that needs the data (it fails the generation there).

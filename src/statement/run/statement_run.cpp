@@ -236,7 +236,7 @@ private:
     {
         switch (o.variante) {
         case StatementVariant::Analitico: {
-            // The analytic layout filters the returns by day while printing.
+            // Every returns row, whatever filter a caller left on the query.
             q.Q_Devolucoes.close();
             q.Q_Devolucoes.setFilter(QString());
             q.Q_Devolucoes.setFiltered(false);
@@ -249,9 +249,8 @@ private:
             return ready(StatementLayoutId::DevAnalitico);
         }
         case StatementVariant::Sintetico: {
-            const bool semVendas = open(q.Q_RelatorioSintetico, "Q_RelatorioSintetico").isEmpty();
-            open(q.Q_ResumoFaturamento, "Q_ResumoFaturamento");
-            if (!semVendas)
+            // The product-line grid prints on the last pages: the layouts read it after page 1.
+            if (!open(q.Q_RelatorioSintetico, "Q_RelatorioSintetico").isEmpty())
                 return ready(StatementLayoutId::ResultadoVendaSintetico);
             if (open(q.Q_DevolucaoSintetico, "Q_DevolucaoSintetico").isEmpty())
                 return messageResult(noDataMessage());

@@ -6,7 +6,7 @@
 // companies (each checked through Q_Empresa), the product lines (a line that does not
 // resolve is reported and skipped) and the price tables (each checked through
 // Q_TabelaPreco) into the parameter set's lists, with the three header captions; then the
-// variant's queries, opened through the binding routine (openStatementQuery), and the
+// variant's main queries, opened through the binding routine (openStatementQuery), and the
 // returns layout when there are no sales. The lists are bound as arrays, never written to
 // the session's keyed lists: the run only reads, so a read-only connection (a hot standby)
 // serves it. The first failed check ends the run with its

@@ -6,11 +6,12 @@
 // ppGroupFooterBand2BeforePrint, ...) so a reader finds the rule behind each.
 //
 // Generation order. The engine runs the report's before-print handler at the start of each
-// pass, then each band's handler just before the band prints. The sales layouts generate in
-// two passes; the first pass of a generation is the start of a print: it clears AbriuResumos,
-// so the summary bands open their data (Q_Total, the synthetic returns) once per print and
-// the second pass reads what the first opened. Both passes compute the same values, so the
-// pages of the second pass equal those of the first.
+// pass, then each band's handler just before the band prints. The sales layouts were drawn
+// for two passes, but no element prints the page count and no handler reads it, so every
+// layout generates in one pass. The first pass of a generation is the start of a print: it
+// clears AbriuResumos, so the summary bands open their data (Q_Total, the synthetic returns)
+// once per print, and a second pass, when one is asked for, reads what the first opened and
+// gives the same pages.
 //
 // The analytic net line filters Q_Devolucoes to the billing date of the footer being printed,
 // reads the date's returns totals on its last row and moves back to the first row, so that the
@@ -319,7 +320,7 @@ struct StatementLayouts::Impl {
         r->page.paper = report::Paper::A4;
         r->page.orientation = report::Orientation::Landscape;
         r->page.margins = QMarginsF(6.35, 6.35, 6.35, 6.35);
-        r->passes = passes;
+        r->passes = 1;  // `passes`: as drawn; one gives the same pages (see the top)
         r->allowPrintToFile = passes == 2;
         r->documentTitle = QStringLiteral("Demonstrativo de Resultado de Venda");
         for (size_t i = 0; i < std::size(kPipelines); ++i)

@@ -10,7 +10,8 @@
 // compares two figures of the same moment on this shared machine.
 //
 // Pages per second are by CPU seconds of the process, as report_bench counts them. Per case:
-// pages, query seconds, statement pages/s, engine pages/s, their ratio, peak memory. The last
+// pages, query seconds, statement pages/s, engine pages/s, their ratio, peak memory (also as a
+// multiple of the largest query result's server text). The last
 // line, statement_pdf_ratio=<worst ratio>, is statement pages/s over engine pages/s.
 //
 //   statement_pdf_bench --child <statement-print arguments>   one statement alone
@@ -36,6 +37,7 @@
 #include "report/page_store.h"
 #include "statement/layouts/statement_layouts.h"
 #include "statement/queries/statement_query_set.h"
+#include "statement/queries/statement_sql.h"
 #include "statement/run/statement_output.h"
 #include "statement/run/statement_run.h"
 
@@ -106,6 +108,9 @@ int child(QApplication& app)
             if (r.status != quira::StatementRunStatus::Ready)
                 throw std::runtime_error(r.message.text.toStdString());
             const double queryWall = wall.nsecsElapsed() / 1e9;
+            qint64 largestText = 0;  // the largest result's server text
+            for (const QString& name : quira::statementQueryNames())
+                largestText = std::max(largestText, queries.byName(name).textBytes());
             const double queryCpu = cpuSeconds() - cpu0;
             const long queryPeak = peakKb();
             wall.restart();
@@ -124,9 +129,9 @@ int child(QApplication& app)
             const double pdfCpu = cpuSeconds() - cpu1;
             const double pdfWall = wall.nsecsElapsed() / 1e9;
             std::printf("pages=%d query_s=%.3f query_cpu_s=%.3f query_peak_kb=%ld pdf_cpu_s=%.3f pdf_wall_s=%.3f "
-                        "pages_per_s=%.1f peak_kb=%ld\n",
+                        "pages_per_s=%.1f peak_kb=%ld largest_text_kb=%lld\n",
                         pages, queryWall, queryCpu, queryPeak, pdfCpu, pdfWall, pages / std::max(1e-9, pdfCpu),
-                        peakKb());
+                        peakKb(), largestText / 1024);
         } catch (const std::exception& e) {
             std::fprintf(stderr, "statement_pdf_bench: %s\n", e.what());
             status = 1;
@@ -231,7 +236,9 @@ int main(int argc, char** argv)
             << " MB); queries open to PDF written " << QString::number(median(pdfWall), 'f', 2) << " s wall, "
             << QString::number(median(statement), 'f', 1) << " pages/s (CPU); engine "
             << QString::number(median(engine), 'f', 1) << " pages/s (CPU); ratio " << QString::number(ratio, 'f', 2)
-            << "; peak " << QString::number(peak / 1024, 'f', 0) << " MB\n";
+            << "; peak " << QString::number(peak / 1024, 'f', 0) << " MB, "
+            << QString::number(peak / std::max(1.0, last.value("largest_text_kb")), 'f', 2)
+            << "x the largest result's text\n";
         out.flush();
     }
     out << "statement_pdf_ratio=" << QString::number(worst, 'f', 3) << '\n';

@@ -237,9 +237,9 @@ double ElementRenderer::renderText(TextElement& e, const QString& text, double l
             else
                 box.setWidth(w);
         }
-        // Widths are cached per font and text: measuring is cheap, and only a text wider
-        // than its box shrinks.
-        if (e.shrinkToFit && !pending && !text.isEmpty()) {
+        // Only a text wider than its box shrinks: most plainly fit, told from their
+        // characters; the rest are measured (widths cached per font and text).
+        if (e.shrinkToFit && !pending && !text.isEmpty() && !m_metrics.surelyFits(e.font, text, box.width())) {
             const double w = m_metrics.width(e.font, text);
             if (w > box.width() && w > 0) {
                 Font smaller = e.font;

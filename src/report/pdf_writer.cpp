@@ -183,6 +183,13 @@ struct FontFace {
     QHash<quint32, double> advanceOf; // glyph -> advance, font units
     QHash<quint64, double> kerning;   // glyph pair -> adjustment, font units
     std::map<quint32, QString> used;  // glyph -> text it stands for
+    // A text's glyph string with its kerning ("[<0024> -12 <0025>]") and width in font
+    // units: reports print the same texts again and again.
+    struct Run {
+        QByteArray glyphs;
+        double width = 0;
+    };
+    QHash<QString, Run> runs;
 
     quint32 glyph(uint codePoint)
     {
@@ -211,6 +218,41 @@ struct FontFace {
         advanceOf.insert(glyphs[0], advance.x());
         glyphOf.insert(codePoint, glyphs[0]);
         return glyphs[0];
+    }
+
+    const Run& run(const QString& text)
+    {
+        auto it = runs.constFind(text);
+        if (it != runs.constEnd())
+            return *it;
+        if (runs.size() >= 20000)
+            runs.clear();
+        Run r;
+        r.glyphs.reserve(2 + text.size() * 5);
+        r.glyphs.append("[<");
+        quint32 previous = 0;
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            uint cp = text[i].unicode();
+            const qsizetype start = i;
+            if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+                cp = QChar::surrogateToUcs4(text[i], text[i + 1]);
+                ++i;
+            }
+            const quint32 g = glyph(cp);
+            const double k = start == 0 ? 0 : kern(previous, g);
+            if (start > 0 && std::abs(k) > 1e-6) {
+                r.glyphs.append("> ");
+                appendNumber(r.glyphs, -k * 1000.0 / unitsPerEm);
+                r.glyphs.append(" <");
+            }
+            appendHex4(r.glyphs, g);
+            r.width += advanceOf.value(g) + k;
+            previous = g;
+            if (used.find(g) == used.end())
+                used.emplace(g, text.mid(start, i - start + 1));
+        }
+        r.glyphs.append(">]");
+        return *runs.insert(text, std::move(r));
     }
 
     double kern(quint32 left, quint32 right)
@@ -647,8 +689,6 @@ void PdfWriter::addPage(const Page& page, const Document& resources, int pageCou
         out.append("q /").append(state.second).append(" gs\n");
         return true;
     };
-    std::vector<quint32> glyphs;
-
     for (const Command& c : page.commands) {
         switch (c.kind) {
         case Command::Kind::Text: {
@@ -663,27 +703,8 @@ void PdfWriter::addPage(const Page& page, const Document& resources, int pageCou
             text.replace(u'\r', u' ');
             if (text.isEmpty())
                 break;
-            // Glyphs, width and kerning in font units.
-            glyphs.clear();
-            double width = 0;
-            std::vector<double> kerns;
-            for (qsizetype i = 0; i < text.size(); ++i) {
-                uint cp = text[i].unicode();
-                QString source(text[i]);
-                if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
-                    cp = QChar::surrogateToUcs4(text[i], text[i + 1]);
-                    source.append(text[i + 1]);
-                    ++i;
-                }
-                const quint32 g = face->glyph(cp);
-                const double k = glyphs.empty() ? 0 : face->kern(glyphs.back(), g);
-                kerns.push_back(k);
-                width += face->advanceOf.value(g) + k;
-                glyphs.push_back(g);
-                auto used = face->used.find(g);
-                if (used == face->used.end())
-                    face->used.emplace(g, source);
-            }
+            const FontFace::Run& run = face->run(text);
+            const double width = run.width;
             pageFonts.insert(face);
             const double size = font.size * pointInMm;  // em in mm
             const double unit = size / face->unitsPerEm;
@@ -708,16 +729,7 @@ void PdfWriter::addPage(const Page& page, const Document& resources, int pageCou
             appendNumber(out, x);
             out.append(' ');
             appendNumber(out, baseline);
-            out.append(" Tm [<");
-            for (size_t i = 0; i < glyphs.size(); ++i) {
-                if (i > 0 && std::abs(kerns[i]) > 1e-6) {
-                    out.append("> ");
-                    appendNumber(out, -kerns[i] * 1000.0 / face->unitsPerEm);
-                    out.append(" <");
-                }
-                appendHex4(out, glyphs[i]);
-            }
-            out.append(">] TJ ET\n");
+            out.append(" Tm ").append(run.glyphs).append(" TJ ET\n");
             if (font.underline) {
                 const double thickness = std::max(face->underlineThickness * unit, 0.05);
                 const double y = baseline + face->underlinePosition * unit;

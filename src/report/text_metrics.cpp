@@ -1,5 +1,7 @@
 #include "report/text_metrics.h"
 
+#include <array>
+
 namespace report {
 
 namespace {
@@ -7,12 +9,17 @@ constexpr double referenceDpi = 1200;
 constexpr double pixelsPerMm = referenceDpi / 25.4;
 // Widths kept per face; past it the cache starts again (a long report's distinct figures
 // would otherwise grow it without end).
-constexpr qsizetype maxCachedWidths = 50000;
+constexpr qsizetype maxCachedWidths = 20000;
+// Room left for kerning per character when a width is told from the characters alone: far
+// above any pair adjustment of a text face, far below the width of a character.
+constexpr double kerningRoomEm = 0.1;
 }  // namespace
 
 struct TextMetrics::Face {
     std::unique_ptr<QFontMetricsF> metrics;
     QHash<QString, double> widths;
+    std::array<double, 256> advances;  // of Latin-1 characters alone; < 0 until measured
+    double em = 0;                     // pixels
 };
 
 QFont toQFont(const Font& font, double pointSize)
@@ -47,6 +54,8 @@ TextMetrics::Face& TextMetrics::face(const Font& font)
     if (!slot) {
         slot = std::make_shared<Face>();
         slot->metrics = std::make_unique<QFontMetricsF>(toQFont(font, font.size), &m_device);
+        slot->advances.fill(-1);
+        slot->em = (font.size > 0 ? font.size : 0.01) / 72.0 * referenceDpi;
     }
     m_lastFont = font;
     m_last = slot.get();
@@ -68,6 +77,25 @@ double TextMetrics::advance(Face& face, const QString& text)
 double TextMetrics::width(const Font& font, const QString& text)
 {
     return advance(face(font), text) / pixelsPerMm;
+}
+
+bool TextMetrics::surelyFits(const Font& font, const QString& text, double width)
+{
+    Face& f = face(font);
+    const double limit = width * pixelsPerMm - text.size() * kerningRoomEm * f.em;
+    double sum = 0;
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u >= 256)
+            return false;
+        double& advance = f.advances[u];
+        if (advance < 0)
+            advance = f.metrics->horizontalAdvance(c);
+        sum += advance;
+        if (sum > limit)
+            return false;
+    }
+    return sum <= limit;
 }
 
 double TextMetrics::lineHeight(const Font& font)

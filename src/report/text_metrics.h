@@ -24,6 +24,9 @@ public:
     TextMetrics();
     ~TextMetrics();
     double width(const Font& font, const QString& text);
+    // True when `text` is surely no wider than `width` (mm), told from its characters' own
+    // advances with room for kerning, without shaping it; false means "measure it".
+    bool surelyFits(const Font& font, const QString& text, double width);
     double lineHeight(const Font& font);
     // Lines of `text` broken at blanks (words wider than the width at characters), keeping
     // explicit line breaks.

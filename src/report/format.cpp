@@ -212,6 +212,26 @@ Section readSection(const QString& text)
     return s;
 }
 
+// The locale's separators, asked once per locale and thread rather than once per value.
+struct Separators {
+    QLocale locale{QLocale::c()};
+    QString group;
+    QString point;
+    bool valid = false;
+};
+
+const Separators& separators(const QLocale& locale)
+{
+    thread_local Separators cached;
+    if (!cached.valid || cached.locale != locale) {
+        cached.locale = locale;
+        cached.group = locale.groupSeparator();
+        cached.point = locale.decimalPoint();
+        cached.valid = true;
+    }
+    return cached;
+}
+
 QString writeSection(Digits d, const Section& s, bool withSign, const QLocale& locale)
 {
     if (!s.hasDigits)
@@ -220,7 +240,7 @@ QString writeSection(Digits d, const Section& s, bool withSign, const QLocale& l
     if (integer.size() < s.minInteger)
         integer.prepend(QString(s.minInteger - integer.size(), u'0'));
     if (s.grouping && integer.size() > 3) {
-        const QString group = locale.groupSeparator();
+        const QString& group = separators(locale).group;
         QString grouped;
         const int n = integer.size();
         for (int i = 0; i < n; ++i) {
@@ -240,7 +260,7 @@ QString writeSection(Digits d, const Section& s, bool withSign, const QLocale& l
         text += u'-';
     text += integer;
     if (!fraction.isEmpty())
-        text += locale.decimalPoint() + fraction;
+        text += separators(locale).point + fraction;
     return text + s.suffix;
 }
 

@@ -186,13 +186,12 @@ struct FontFace {
     QHash<quint32, double> advanceOf; // glyph -> advance, font units
     QHash<quint64, double> kerning;   // glyph pair -> adjustment, font units
     std::map<quint32, QString> used;  // glyph -> text it stands for
-    // A text's glyph string with its kerning ("[<0024> -12 <0025>]") and width in font
-    // units: reports print the same texts again and again.
+    std::vector<bool> isUsed;         // by glyph: in `used` already
+    // A text's glyph string with its kerning ("[<0024> -12 <0025>]") and width in font units.
     struct Run {
         QByteArray glyphs;
         double width = 0;
     };
-    QHash<QString, Run> runs;
     // Latin-1 characters, which are nearly every character printed: glyph (0 unknown yet)
     // and the kerning of each pair, looked up without hashing.
     std::array<quint32, 256> latinGlyph{};
@@ -227,13 +226,8 @@ struct FontFace {
         return glyphs[0];
     }
 
-    const Run& run(const QString& text)
+    Run run(const QString& text)
     {
-        auto it = runs.constFind(text);
-        if (it != runs.constEnd())
-            return *it;
-        if (runs.size() >= 20000)
-            runs.clear();
         Run r;
         r.glyphs.reserve(2 + text.size() * 5);
         r.glyphs.append("[<");
@@ -274,11 +268,15 @@ struct FontFace {
             appendHex4(r.glyphs, g);
             r.width += advanceOf.value(g) + k;
             previous = g;
-            if (used.find(g) == used.end())
+            if (g >= isUsed.size())
+                isUsed.resize(g + 1024);
+            if (!isUsed[g]) {
+                isUsed[g] = true;
                 used.emplace(g, text.mid(start, i - start + 1));
+            }
         }
         r.glyphs.append(">]");
-        return *runs.insert(text, std::move(r));
+        return r;
     }
 
     double kern(quint32 left, quint32 right)
@@ -729,7 +727,7 @@ void PdfWriter::addPage(const Page& page, const Document& resources, int pageCou
             text.replace(u'\r', u' ');
             if (text.isEmpty())
                 break;
-            const FontFace::Run& run = face->run(text);
+            const FontFace::Run run = face->run(text);
             const double width = run.width;
             pageFonts.insert(face);
             const double size = font.size * pointInMm;  // em in mm

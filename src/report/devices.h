@@ -4,7 +4,8 @@
 //   screen   renderPage() draws one page on any QPainter at a scale in device pixels per
 //            millimetre; pageImage() returns it as an image (the preview window's page at
 //            any zoom). Drawing a page costs milliseconds, whatever the report's length.
-//   PDF      writePdf() writes every page with QPdfWriter; fonts are embedded.
+//   PDF      writePdf() writes every page with PdfWriter (report/pdf_writer.h), fonts embedded
+//            as subsets; through QPdfWriter only when a font or character needs it.
 //   printer  printDocument() sends pages to a QPrinter, after the print dialog when asked;
 //            the dialog sits behind a replaceable callback (setPrintDialog) so tests and
 //            windows decide how it is shown.

@@ -93,3 +93,15 @@ void InsereClausulaIn(int Chave, const QVariant& Valor)
     }
     q.execSql();
 }
+
+void clearKeyedList(KeyedList list)
+{
+    LimpaClausulaIn(int(list));
+}
+
+void keyedlist_detail::replaceRows(KeyedList list, const QVariantList& values)
+{
+    LimpaClausulaIn(int(list));
+    for (const QVariant& value : values)
+        InsereClausulaIn(int(list), value);
+}

@@ -8,22 +8,52 @@
 // and inserting the new elements one by one; neither routine starts, commits or rolls back a
 // transaction.
 //
-// The keys in use are KeyedList's; the statement's SQL reads them by the same numbers.
+// The lists in use are KeyedList's, each with one element type; the statement's SQL reads
+// them by the same numbers. writeKeyedList takes only the list's element type:
 //
-//   LimpaClausulaIn(KeyedList::Companies);
-//   for (qint64 empresa : empresas)
-//       InsereClausulaIn(KeyedList::Companies, empresa);                   // -> NUMERO
-//   InsereClausulaIn(KeyedList::PriceTableNumbers, QStringLiteral("12"));  // -> CARACTER
+//   writeKeyedList<KeyedList::Companies>({1, 3});                        // -> NUMERO
+//   writeKeyedList<KeyedList::PriceTableLines>({QStringLiteral("12")});  // -> CARACTER
+//
+// The routines below write any value under any key, choosing the column by its type.
+#include <QList>
+#include <QString>
+#include <QStringList>
 #include <QVariant>
+#include <type_traits>
 
-namespace KeyedList {
-enum Key : int {
-    Companies = 2,          // company codes (NUMERO)
-    PriceTableNumbers = 3,  // price-table numbers while a lookup runs (CARACTER)
-    PriceTables = 4,        // price-table keys (NUMERO)
-    ProductLines = 5,       // product-line codes (CARACTER) or keys (NUMERO)
+enum class KeyedList : int {
+    Companies = 2,         // company codes: numbers
+    PriceTableLines = 3,   // the price-table memo's lines, which its lookup hides: texts
+    PriceTables = 4,       // price-table keys: numbers
+    ProductLines = 5,      // product-line keys: numbers
+    ProductLineCodes = 6,  // the product-line memo's codes, which its lookup hides: texts
 };
-}  // namespace KeyedList
+
+constexpr bool holdsTexts(KeyedList list)
+{
+    return list == KeyedList::PriceTableLines || list == KeyedList::ProductLineCodes;
+}
+
+// The element type of a list: qint64 (NUMERO) or QString (CARACTER).
+template <KeyedList L>
+using KeyedElement = std::conditional_t<holdsTexts(L), QString, qint64>;
+
+// Deletes every row of the list.
+void clearKeyedList(KeyedList list);
+
+namespace keyedlist_detail {
+void replaceRows(KeyedList list, const QVariantList& values);
+}
+
+// Replaces the list's rows by `values`, in order.
+template <KeyedList L>
+void writeKeyedList(const QList<KeyedElement<L>>& values)
+{
+    QVariantList elements;
+    for (const KeyedElement<L>& value : values)
+        elements << QVariant::fromValue(value);
+    keyedlist_detail::replaceRows(L, elements);
+}
 
 // Deletes every row of the key.
 void LimpaClausulaIn(int Chave);

@@ -127,7 +127,8 @@ TEST(DataModule, DesignTimeParametersShipWithoutALogin)
     }
     EXPECT_EQ(base.paramValue("DEFAULT COMPANY"), "1");
     EXPECT_EQ(base.paramValue("SQLPASSTHRU MODE"), "SHARED AUTOCOMMIT");
-    EXPECT_EQ(base.params().size(), 21);
+    // The design-time list, each line once.
+    EXPECT_EQ(base.params(), TDataModule_Library::designTimeParams());
     EXPECT_FALSE(base.connected());
 }
 

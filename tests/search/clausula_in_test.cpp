@@ -18,7 +18,7 @@ protected:
     void SetUp() override
     {
         searchtest::scratch();
-        for (int key : {2, 3, 4, 5, 9})
+        for (int key : {2, 3, 4, 5, 6, 9})
             LimpaClausulaIn(key);
     }
     static QStringList rows(int key)
@@ -72,13 +72,44 @@ TEST_F(ClausulaIn, OtherTypesAreRefusedAndInsertNothing)
 
 TEST_F(ClausulaIn, ClearingRemovesOnlyItsKey)
 {
-    InsereClausulaIn(KeyedList::Companies, 1.0);
-    InsereClausulaIn(KeyedList::Companies, 2.0);
-    InsereClausulaIn(KeyedList::ProductLines, QStringLiteral("L1"));
-    InsereClausulaIn(KeyedList::ProductLines, 40.0);
-    LimpaClausulaIn(KeyedList::Companies);
-    EXPECT_TRUE(rows(KeyedList::Companies).isEmpty());
-    EXPECT_EQ(rows(KeyedList::ProductLines), (QStringList{"-|-|L1", "40|-|-"}));
+    InsereClausulaIn(2, 1.0);
+    InsereClausulaIn(2, 2.0);
+    InsereClausulaIn(9, QStringLiteral("L1"));
+    InsereClausulaIn(9, 40.0);
+    LimpaClausulaIn(2);
+    EXPECT_TRUE(rows(2).isEmpty());
+    EXPECT_EQ(rows(9), (QStringList{"-|-|L1", "40|-|-"}));
+}
+
+// Each list takes one element type, which decides its column; writing replaces the list and
+// leaves the others alone.
+TEST_F(ClausulaIn, EachListHoldsOneElementType)
+{
+    writeKeyedList<KeyedList::Companies>({3, 1});
+    writeKeyedList<KeyedList::PriceTables>({9007199254740993LL});
+    writeKeyedList<KeyedList::ProductLines>({40});
+    writeKeyedList<KeyedList::PriceTableLines>({QStringLiteral("12"), QStringLiteral("x'1")});
+    writeKeyedList<KeyedList::ProductLineCodes>({QStringLiteral("07")});
+    writeKeyedList<KeyedList::Companies>({5});
+    struct Case {
+        KeyedList list;
+        QStringList rows;
+    } cases[] = {
+        {KeyedList::Companies, {"5|-|-"}},
+        {KeyedList::PriceTables, {"9007199254740993|-|-"}},
+        {KeyedList::ProductLines, {"40|-|-"}},
+        {KeyedList::PriceTableLines, {"-|-|12", "-|-|x'1"}},
+        {KeyedList::ProductLineCodes, {"-|-|07"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.list));
+        EXPECT_EQ(rows(int(c.list)), c.rows);
+    }
+    static_assert(std::is_same_v<KeyedElement<KeyedList::ProductLineCodes>, QString>);
+    static_assert(std::is_same_v<KeyedElement<KeyedList::ProductLines>, qint64>);
+    clearKeyedList(KeyedList::PriceTableLines);
+    EXPECT_TRUE(rows(int(KeyedList::PriceTableLines)).isEmpty());
+    EXPECT_EQ(rows(int(KeyedList::ProductLineCodes)), QStringList{"-|-|07"});
 }
 
 }  // namespace

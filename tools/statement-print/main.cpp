@@ -2,12 +2,16 @@
 //
 //   statement-print --conninfo C --from YYYY-MM-DD --to YYYY-MM-DD --warehouse N
 //       [--variant analitico|sintetico|sintetico-cliente|resumo] [--companies 1,3] ...
-//       (--pdf FILE | --xlsx FILE | --csv FILE)
+//       [--company N] (--pdf FILE | --xlsx FILE | --csv FILE | --page-commands FILE)
+//   statement-print --conninfo C --saved NAME [--saved-file PATH] [other options] (--pdf FILE | ...)
+//   statement-print --conninfo C --list-saved [--saved-file PATH]
 //
 // Opens its own connection and hands it to the library as a host would, fills the
 // statement options from the arguments through the fields' exit rules, runs the statement
 // exactly as the window's buttons do, and writes the chosen layout (PDF) or the rows of the
-// variant's main query (XLSX, CSV). The file appears whole or not at all.
+// variant's main query (XLSX, CSV). The file appears whole or not at all. A saved statement
+// stands for the options it holds, its period resolved on the server's date
+// (saved_arguments.h).
 //
 // Exit status: 0 written; 1 a server error (its message on standard error); 2 bad arguments
 // or a message of the run's checks (one line on standard error); 3 no data to print.
@@ -20,8 +24,11 @@
 #include "core/language.h"
 #include "db/database.h"
 #include "db/errors.h"
+#include "data/lookups.h"
 #include "print_arguments.h"
+#include "saved_arguments.h"
 #include "statement/queries/statement_query_set.h"
+#include "statement/saved/saved_store.h"
 #include "statement/run/statement_output.h"
 #include "statement/run/statement_progress.h"
 #include "statement/run/statement_run.h"
@@ -31,7 +38,7 @@
 
 namespace {
 
-enum Exit { Written = 0, ServerError = 1, BadInput = 2, NoData = 3 };
+enum Exit { Written = 0, ServerError = 1, BadInput = 2, NoData = 3, Continue = -1 };
 
 QTextStream& err()
 {
@@ -76,6 +83,7 @@ private:
 
 int printStatement(const statementprint::Arguments& a)
 {
+    statementprint::setSessionCompany(a.company);
     QStringList warnings;
     const quira::StatementOptions options = statementprint::resolveOptions(a, warnings);
     for (const QString& w : warnings)
@@ -97,19 +105,59 @@ int printStatement(const statementprint::Arguments& a)
     case statementprint::Format::Xlsx:
         quira::writeXlsxFile(quira::mainQueryOf(queries, r.layout), a.output);
         break;
-    case statementprint::Format::Pdf: {
+    case statementprint::Format::Pdf:
+    case statementprint::Format::PageCommands: {
         const quira::StatementRunState state = r.state;
         quira::StatementLayouts layouts(queries, state);
         quira::applyStatementCaptions(layouts, state);
         report::Report& report = layouts.layout(r.layout);
         report::PageStore pages;
         quira::generatePages(report, pages, &progress);
-        quira::writePdfFile(pages, a.output, quira::statementLayoutName(r.layout));
+        if (a.format == statementprint::Format::PageCommands)
+            quira::writePageCommandsFile(pages, a.output);
+        else
+            quira::writePdfFile(pages, a.output, quira::statementLayoutName(r.layout));
         break;
     }
     }
     progress.step(QStringLiteral("written %1").arg(a.output));
     return Written;
+}
+
+// --list-saved prints the list (Written); --saved fills `arguments` from the saved statement
+// and the command line (Continue). Throws BadArguments.
+int runSaved(const QCommandLineParser& parser, const QString& file, statementprint::Arguments& arguments)
+{
+    const QDate today = DataHoraServidor().date();
+    const QList<quira::SavedStatement> list = statementprint::readSavedFile(file);
+    if (parser.isSet(QStringLiteral("list-saved"))) {
+        QTextStream out(stdout);
+        for (const QString& line : statementprint::savedStatementLines(list, today))
+            out << line << Qt::endl;
+        return Written;
+    }
+    const QString name = parser.value(QStringLiteral("saved"));
+    const quira::SavedStatement* chosen = quira::SavedStatementStore::find(list, name);
+    if (!chosen)
+        throw statementprint::BadArguments{
+            QStringLiteral("statement-print: no saved statement named \"%1\" in %2").arg(name, file)};
+    // The saved options and the typed ones go through the typed options' checks.
+    QCommandLineParser merged;
+    merged.addHelpOption();
+    statementprint::declareOptions(merged);
+    statementprint::declareSavedOptions(merged);
+    const QStringList args = statementprint::mergedArguments(
+        QCoreApplication::arguments().value(0), statementprint::savedStatementArguments(*chosen, today), parser);
+    try {
+        if (!merged.parse(args))
+            throw statementprint::BadArguments{merged.errorText()};
+        arguments = statementprint::readArguments(merged);
+    } catch (const statementprint::BadArguments& e) {
+        throw statementprint::BadArguments{QStringLiteral("statement-print: saved statement \"%1\": %2")
+                                               .arg(chosen->name, e.message)};
+    }
+    quira::languageDispatcher().setActiveLanguage(arguments.language);
+    return Continue;
 }
 
 }  // namespace
@@ -126,6 +174,7 @@ int main(int argc, char** argv)
     parser.setApplicationDescription(QStringLiteral("Writes the sales result statement as PDF, XLSX or CSV."));
     parser.addHelpOption();
     statementprint::declareOptions(parser);
+    statementprint::declareSavedOptions(parser);
     if (!parser.parse(app.arguments())) {
         say(QStringLiteral("statement-print: ") + parser.errorText());
         return BadInput;
@@ -134,16 +183,25 @@ int main(int argc, char** argv)
         QTextStream(stdout) << parser.helpText();
         return Written;
     }
+    // A saved statement needs the server's date before its options can be read.
+    const bool saved = statementprint::usesSavedStatements(parser);
     statementprint::Arguments arguments;
+    QString savedFile;
     try {
-        arguments = statementprint::readArguments(parser);
+        savedFile = statementprint::savedFile(parser);
+        if (!saved)
+            arguments = statementprint::readArguments(parser);
+        else if (!parser.isSet(QStringLiteral("conninfo")))
+            throw statementprint::BadArguments{QStringLiteral("--conninfo is required")};
     } catch (const statementprint::BadArguments& e) {
         say(QStringLiteral("statement-print: ") + e.message);
         return BadInput;
     }
-    quira::languageDispatcher().setActiveLanguage(arguments.language);
+    if (!saved)
+        quira::languageDispatcher().setActiveLanguage(arguments.language);
 
-    PGconn* conn = PQconnectdb(arguments.conninfo.toUtf8().constData());
+    const QString conninfo = saved ? parser.value(QStringLiteral("conninfo")) : arguments.conninfo;
+    PGconn* conn = PQconnectdb(conninfo.toUtf8().constData());
     if (PQstatus(conn) != CONNECTION_OK) {
         say(QString::fromUtf8(PQerrorMessage(conn)));
         PQfinish(conn);
@@ -157,7 +215,10 @@ int main(int argc, char** argv)
         db::Database base;
         base.adoptHandle(conn);
         try {
-            status = printStatement(arguments);
+            if (saved)
+                status = runSaved(parser, savedFile, arguments);
+            if (!saved || status == Continue)
+                status = printStatement(arguments);
         } catch (const statementprint::BadArguments& e) {
             say(e.message);
             status = BadInput;

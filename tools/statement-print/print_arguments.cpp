@@ -4,8 +4,12 @@
 #include <QLocale>
 #include <QRegularExpression>
 
+#include "data/data_module.h"
 #include "data/lookups.h"
+#include "data/session_params.h"
+#include "db/database.h"
 #include "db/query.h"
+#include "statement/filters/filter_rules.h"
 
 namespace statementprint {
 namespace {
@@ -22,7 +26,9 @@ const OptionRow kOptions[] = {
     {"to", "YYYY-MM-DD", "Last billing day (required)."},
     {"warehouse", "N", "Cost warehouse code (required)."},
     {"variant", "V", "analitico, sintetico (default), sintetico-cliente or resumo."},
-    {"companies", "LIST", "Company codes, comma-separated (default: every company)."},
+    {"company", "N", "The session's current company, as a host hands it over: its logo heads the pages "
+                     "(default: the first of --companies, else 1, the library's default company)."},
+    {"companies", "LIST", "Company codes, comma-separated (default: the current company, as in the window)."},
     {"agent", "N", "Sales agent code."},
     {"head-office", "N", "Customer code of a head office."},
     {"customer", "N", "Customer code."},
@@ -45,6 +51,7 @@ const OptionRow kOptions[] = {
     {"pdf", "FILE", "Write the statement as PDF."},
     {"xlsx", "FILE", "Write the main query's rows as a workbook."},
     {"csv", "FILE", "Write the main query's rows as CSV."},
+    {"page-commands", "FILE", "Write the PDF's pages as drawing commands, one a line (to compare runs)."},
 };
 
 QString value(const QCommandLineParser& p, const char* name)
@@ -111,14 +118,17 @@ E choice(const QCommandLineParser& p, const char* name, std::initializer_list<st
                            .arg(QLatin1String(name), names.join(QStringLiteral(", ")), text)};
 }
 
+// The company of a host that hands none: the data module's design-time DEFAULT COMPANY.
+qint64 defaultCompany()
+{
+    db::Database defaults(QStringLiteral("statement-print-defaults"));
+    defaults.setParams(TDataModule_Library::designTimeParams());
+    return qint64(quira::defaultCompanyParameter(defaults));
+}
+
 QString dmy(const QDate& d)
 {
     return d.toString(QStringLiteral("dd/MM/yyyy"));
-}
-
-QString description(const QVariant& v)
-{
-    return v.isNull() ? QString() : v.toString();
 }
 
 }  // namespace
@@ -151,8 +161,15 @@ Arguments readArguments(const QCommandLineParser& p)
          {"sintetico-cliente", quira::StatementVariant::SinteticoCliente},
          {"resumo", quira::StatementVariant::SomenteResumo}},
         quira::StatementVariant::Sintetico);
-    if (isSet(p, "companies"))
-        a.companies = memo(p, "companies", true);
+    const std::optional<QStringList> companies =
+        isSet(p, "companies") ? std::optional(memo(p, "companies", true)) : std::nullopt;
+    if (isSet(p, "company"))
+        a.company = code(p, "company");
+    else if (companies && !companies->isEmpty())
+        a.company = companies->first().trimmed().toLongLong();
+    else
+        a.company = defaultCompany();
+    a.companies = companies.value_or(QStringList{QString::number(a.company)});
     a.agent = code(p, "agent");
     a.headOffice = code(p, "head-office");
     a.customer = code(p, "customer");
@@ -200,7 +217,7 @@ Arguments readArguments(const QCommandLineParser& p)
 
     int outputs = 0;
     for (const auto& [name, format] : {std::pair{"pdf", Format::Pdf}, std::pair{"xlsx", Format::Xlsx},
-                                       std::pair{"csv", Format::Csv}}) {
+                                       std::pair{"csv", Format::Csv}, std::pair{"page-commands", Format::PageCommands}}) {
         if (!isSet(p, name))
             continue;
         ++outputs;
@@ -208,7 +225,7 @@ Arguments readArguments(const QCommandLineParser& p)
         a.output = value(p, name);
     }
     if (outputs != 1)
-        throw BadArguments{QStringLiteral("exactly one of --pdf, --xlsx, --csv is required")};
+        throw BadArguments{QStringLiteral("exactly one of --pdf, --xlsx, --csv, --page-commands is required")};
     if (a.output.trimmed().isEmpty())
         throw BadArguments{QStringLiteral("the output file name is empty")};
     if (!p.positionalArguments().isEmpty())
@@ -216,107 +233,89 @@ Arguments readArguments(const QCommandLineParser& p)
     return a;
 }
 
+namespace {
+
+// A rule's message as the command shows it: a refusal stops the command (the window keeps
+// the focus there), any other message is printed and the command goes on with the value.
+void show(const quira::filters::RuleOutcome& outcome, QStringList& warnings)
+{
+    if (outcome.refused())
+        throw BadArguments{outcome.message.text};
+    if (outcome.message)
+        warnings << outcome.message.text;
+}
+
+// A memo as the window holds it after its rule: the lines, or "0" for none.
+QStringList memoAfterRule(const QStringList& lines, const quira::filters::MemoOutcome& outcome)
+{
+    return outcome.text ? outcome.text->split(QLatin1Char('\n')) : lines;
+}
+
+}  // namespace
+
+void setSessionCompany(qint64 company)
+{
+    db::Query q;
+    q.sql() << QStringLiteral("SELECT pkg_quira.set_empresa(:empresa)");
+    q.paramByName(QStringLiteral("empresa")).asInteger(company);
+    q.execSql();
+}
+
 quira::StatementOptions resolveOptions(const Arguments& a, QStringList& warnings)
 {
+    namespace filters = quira::filters;
     quira::StatementOptions o;
-    o.empresas = a.companies.value_or(QStringList());
-    o.almoxarifado = double(a.warehouse);
+    o.empresas = a.companies;
     o.dataInicialTexto = dmy(a.from);
     o.dataFinalTexto = dmy(a.to);
     o.variante = a.variant;
-    o.linhasProduto = a.lines.isEmpty() ? QStringList{QStringLiteral("0")} : a.lines;
-    o.tabelasPreco = a.priceTables.isEmpty() ? QStringList{QStringLiteral("0")} : a.priceTables;
     o.categoria = a.category;
     o.quebraMotivoDevolucao = a.reasonBreak;
     o.exibirTabelaPreco = a.showPriceTable;
 
-    // The code fields and their exit rules: an unknown agent, customer, order or product is
-    // reported and kept (the statement then finds nothing); an unknown region, order category
-    // or customer type, which the window resets to 0, stops the command.
-    struct Rule {
-        qint64 value;
-        double quira::StatementOptions::*field;
-        const char* table;
-        const char* column;
-        const char* key;
-        const char* message;
-        bool stops;
-    } rules[] = {
-        {a.agent, &quira::StatementOptions::agente, "quira_fin.representante", "razao_social",
-         "codigo_representante", "O agente informado não foi encontrado!", false},
-        {a.customer, &quira::StatementOptions::cliente, "quira_fin.cliente", "nome_fantazia", "codigo_cliente",
-         "O cliente informado não foi encontrado!", false},
-        {a.order, &quira::StatementOptions::pedido, "quira_ven.pedido", "sequencial_pedido", "sequencial_pedido",
-         "O pedido informado não foi encontrado!", false},
-        {a.product, &quira::StatementOptions::produto, "quira_ven.produto", "descricao", "codigo_produto",
-         "O produto informado não foi encontrado!", false},
-        {a.region, &quira::StatementOptions::regiaoVendas, "quira_fin.regiao_venda", "NOME",
-         "SEQUENCIAL_REGIAO_VENDA", "Região de Venda não Encontrada!", true},
-        {a.orderCategory, &quira::StatementOptions::categoriaPedido, "quira_ven.categoria_pedido", "DESCRICAO",
-         "SEQUENCIAL_CATEGORIA_PEDIDO", "Categoria Pedido não Encontrada!", true},
-        {a.customerType, &quira::StatementOptions::tipoCliente, "quira_fin.tipo_cliente", "DESCRICAO",
-         "CODIGO_TIPO_CLIENTE", "Tipo de Cliente não Encontrado!", true},
-    };
-    for (const Rule& r : rules) {
-        o.*r.field = double(r.value);
-        if (r.value == 0 || !BuscaValorPorChave(QString::fromLatin1(r.table), QString::fromLatin1(r.column),
-                                                QString::fromLatin1(r.key), QString(), double(r.value))
-                                 .isNull())
-            continue;
-        if (r.stops)
-            throw BadArguments{QString::fromUtf8(r.message)};
-        warnings << QString::fromUtf8(r.message);
-    }
-    if (a.customerType != 0)
-        o.vSequencialTipoCliente = BuscaValorPorChave(QStringLiteral("quira_fin.tipo_cliente"),
-                                                      QStringLiteral("SEQUENCIAL_TIPO_CLIENTE"),
-                                                      QStringLiteral("CODIGO_TIPO_CLIENTE"), QString(),
-                                                      double(a.customerType))
-                                       .toDouble();
-
+    // The fields in the window's tab order, each through its exit rule.
+    o.agente = double(a.agent);
+    show(filters::agentRule(o.agente), warnings);
     if (a.headOffice != 0) {
+        const filters::HeadOfficeOutcome head = filters::headOfficeRule(double(a.headOffice), filters::documentName());
+        show(head, warnings);
         o.matriz = double(a.headOffice);
-        db::Query q;
-        q.sql() << QStringLiteral("SELECT DISTINCT c.cgc_matriz AS \"CNPJ\", e.nome AS \"Matriz\", e.id_entidade")
-                << QStringLiteral("FROM quira_fin.cliente c JOIN quira_ven.entidade e ON e.id_entidade = c.id_entidade")
-                << QStringLiteral("WHERE c.cgc = c.cgc_matriz AND c.codigo_cliente = CAST(:CODIGO_CLIENTE AS numeric)");
-        q.paramByName(QStringLiteral("CODIGO_CLIENTE")).asFloat(double(a.headOffice));
-        q.open();
-        if (q.isEmpty()) {
-            QString nome = description(ValorConfiguracao(QStringLiteral("NOMENCLATURA_REGISTRO_EXTERIOR")));
-            if (nome.isEmpty())
-                nome = QStringLiteral("CNPJ");
-            throw BadArguments{QStringLiteral("Este \"%1\" não pertence a uma matriz!").arg(nome)};
-        }
-        o.cnpjMatriz = q.fieldByName(QStringLiteral("CNPJ")).asString();
-        o.txtMatriz = q.fieldByName(QStringLiteral("Matriz")).asString();
+        o.cnpjMatriz = head.cnpj;
+        o.txtMatriz = head.label;
+    } else {
+        o.txtMatriz = filters::headOfficeRule(0, QString()).label;
     }
+    o.cliente = double(a.customer);
+    show(filters::customerRule(o.cliente), warnings);
+    o.pedido = double(a.order);
+    show(filters::orderRule(o.pedido), warnings);
+    o.linhasProduto = memoAfterRule(a.lines, filters::productLinesRule(a.lines.join(QLatin1Char('\n'))));
+    o.produto = double(a.product);
+    show(filters::productRule(o.produto), warnings);
+    o.almoxarifado = double(a.warehouse);
+    show(filters::warehouseRule(o.almoxarifado), warnings);
+    o.regiaoVendas = double(a.region);
+    show(filters::regionRule(o.regiaoVendas), warnings);
+    o.categoriaPedido = double(a.orderCategory);
+    show(filters::orderCategoryRule(o.categoriaPedido), warnings);
+    o.tipoCliente = double(a.customerType);
+    const filters::CustomerTypeOutcome type = filters::customerTypeRule(o.tipoCliente);
+    show(type, warnings);
+    o.vSequencialTipoCliente = type.key;
+    o.tabelasPreco = memoAfterRule(a.priceTables, filters::priceTablesRule(a.priceTables.join(QLatin1Char('\n'))));
 
-    const auto currencyDescription = [&](qint64 index) {
-        const QVariant d = BuscaValorPorChave(QStringLiteral("quira_fin.indice"), QStringLiteral("DESCRICAO"),
-                                              QStringLiteral("CODIGO_INDICE"), QString(), double(index));
-        if (index > 0 && d.isNull())
-            warnings << QStringLiteral("ATENÇÃO! Moeda não localizada. Por favor verifique.");
-        return index > 0 ? description(d) : QString();
-    };
     if (a.convertTo) {
         o.moedaModo = quira::CurrencyMode::Converter;
         o.converterPara = double(*a.convertTo);
-        o.txtConverterPara = currencyDescription(*a.convertTo);
+        const filters::ConversionOutcome conversion = filters::conversionRule(o.converterPara);
+        show(conversion, warnings);
+        o.txtConverterPara = conversion.label;
+        // The quotation field holds the day's quotation, as the window fills it; without
+        // one it stays empty.
+        o.valorCotacao = conversion.quotation;
+        if (!conversion.quotationFailure.isEmpty())
+            warnings << conversion.quotationFailure;
         const QDate today = DataHoraServidor().date();
-        // The quotation field holds the day's quotation, as the window fills it.
-        try {
-            db::Query q;
-            q.sql() << QStringLiteral("SELECT quira_fin.valor_indice(CAST(:indice AS numeric), "
-                                      "to_date(:dia, 'DD/MM/YYYY')) AS \"V\"");
-            q.paramByName(QStringLiteral("indice")).asFloat(double(*a.convertTo));
-            q.paramByName(QStringLiteral("dia")).asString(dmy(today));
-            q.open();
-            if (!q.fieldByName(QStringLiteral("V")).isNull())
-                o.valorCotacao = q.fieldByName(QStringLiteral("V")).asFloat();
-        } catch (const db::DatabaseError&) {
-            // No quotation for today: the field stays empty, as in the window.
-        }
         if (a.quotation) {
             o.cotacaoFonte = quira::QuotationSource::ValorInformado;
             o.valorCotacao = *a.quotation;
@@ -326,10 +325,10 @@ quira::StatementOptions resolveOptions(const Arguments& a, QStringList& warnings
         }
     } else {
         o.moedaModo = quira::CurrencyMode::Filtrar;
-        const qint64 moeda = a.currency ? *a.currency
-                                        : qint64(ValorConfiguracao(QStringLiteral("MOEDA_NACIONAL")).toDouble());
-        o.filtrarMoeda = double(moeda);
-        o.txtFiltrarMoeda = currencyDescription(moeda);
+        o.filtrarMoeda = a.currency ? double(*a.currency) : filters::nationalCurrency();
+        const quira::filters::RuleOutcome currency = filters::currencyRule(o.filtrarMoeda);
+        show(currency, warnings);
+        o.txtFiltrarMoeda = currency.label;
     }
     return o;
 }

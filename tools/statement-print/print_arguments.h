@@ -11,7 +11,7 @@ class QCommandLineParser;
 
 namespace statementprint {
 
-enum class Format { Pdf, Xlsx, Csv };
+enum class Format { Pdf, Xlsx, Csv, PageCommands };
 
 // What the command line says, before anything is looked up.
 struct Arguments {
@@ -19,7 +19,11 @@ struct Arguments {
     QDate from, to;
     qint64 warehouse = 0;
     quira::StatementVariant variant = quira::StatementVariant::Sintetico;
-    std::optional<QStringList> companies;
+    // The session's current company: --company, else the first of --companies, else the
+    // library's default company (that of a host that hands none).
+    qint64 company = 0;
+    // --companies, else the current company (the window's default).
+    QStringList companies;
     qint64 agent = 0, headOffice = 0, customer = 0, order = 0, product = 0;
     QStringList lines{QStringLiteral("0")};
     qint64 region = 0, orderCategory = 0, customerType = 0;
@@ -47,10 +51,15 @@ void declareOptions(QCommandLineParser& parser);
 // Reads the parsed options; throws BadArguments.
 Arguments readArguments(const QCommandLineParser& parser);
 
-// Resolves codes into the window's state through the fields' exit rules, on "Data_Base":
-// head office to its tax number, customer type to its key, region and order category
-// checked, the currency descriptions and the day's quotation. Messages that stop the run
-// throw BadArguments; warnings go to `warnings`. Server errors propagate.
+// Sets the session's current company, as the host's hand-off does (the logo and the
+// company defaults follow it).
+void setSessionCompany(qint64 company);
+
+// Resolves codes into the window's state through the fields' exit rules (statement/filters),
+// on "Data_Base", in the window's tab order: head office to its tax number, customer type to
+// its key, the labels, the currency descriptions and the day's quotation. A rule that keeps
+// the window's focus throws BadArguments with its message; other messages go to `warnings`
+// and the value is used as typed. Server errors propagate.
 quira::StatementOptions resolveOptions(const Arguments& arguments, QStringList& warnings);
 
 }  // namespace statementprint

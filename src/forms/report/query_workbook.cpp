@@ -19,16 +19,16 @@ QString displayName(const db::Field& field)
 void writeTypedCell(XlsxWorkbook& book, int row, const db::Field& field)
 {
     const int column = field.index();
+    // A null is no 0: the cell stays blank.
+    if (field.isNull())
+        return;
     switch (field.type()) {
     case db::FieldType::Float:
     case db::FieldType::Integer:
-        book.writeNumber(0, row, column, field.isNull() ? 0.0 : field.asFloat());
+        book.writeNumber(0, row, column, field.asFloat());
         break;
     case db::FieldType::DateTime:
-        if (field.isNull())
-            book.writeNumber(0, row, column, 0.0);
-        else
-            book.writeDateTime(0, row, column, field.asDateTime());
+        book.writeDateTime(0, row, column, field.asDateTime());
         break;
     default:
         book.writeText(0, row, column, field.displayText());

@@ -5,7 +5,7 @@
 // writeQueryWorkbook (the typed export): sheet "Relatório" followed by one empty sheet.
 // Row 0 holds each field's display name (its label); then one row per query row, one cell
 // per field: numbers (numeric, float, integer columns) as numbers, dates and timestamps as
-// dates, every other field as its display text. A null number or date is written as 0.
+// dates, every other field as its display text. A null leaves its cell blank.
 //
 // writeQueryCellByCell (the cell-by-cell export): one sheet. Only the first `columns`
 // fields are written (0: all of them). The header goes out with the first row, so an empty

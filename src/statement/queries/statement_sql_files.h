@@ -1,5 +1,6 @@
 #pragma once
-// Internal: the statement queries' SQL files, compiled in by embed_sql.cmake.
+// Internal: the statement queries' SQL files, compiled in by the build step embed_sql
+// (embed_sql_main.cpp, run from this folder's CMakeLists.txt).
 namespace quira::detail {
 
 struct SqlFile {

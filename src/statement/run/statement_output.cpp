@@ -1,5 +1,6 @@
 #include "statement/run/statement_output.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -198,6 +199,78 @@ void writeXlsxFile(db::Query& query, const QString& path)
             }
         }
         book.save();
+    });
+}
+
+namespace {
+
+QString describeFont(const report::Font& f)
+{
+    return QStringLiteral("%1 %2%3%4%5 #%6")
+        .arg(f.family)
+        .arg(f.size)
+        .arg(f.bold ? QStringLiteral(" bold") : QString())
+        .arg(f.italic ? QStringLiteral(" italic") : QString())
+        .arg(f.underline ? QStringLiteral(" underline") : QString())
+        .arg(f.color, 8, 16, QLatin1Char('0'));
+}
+
+QString describeImage(const QImage& image)
+{
+    const QImage argb = image.convertToFormat(QImage::Format_ARGB32);
+    QCryptographicHash digest(QCryptographicHash::Sha256);
+    for (int y = 0; y < argb.height(); ++y)
+        digest.addData(QByteArrayView(reinterpret_cast<const char*>(argb.constScanLine(y)), argb.width() * 4));
+    return QStringLiteral("%1x%2 %3").arg(argb.width()).arg(argb.height()).arg(QString::fromLatin1(digest.result().toHex().left(16)));
+}
+
+QString describeCommand(const report::Command& c, const report::Document& resources)
+{
+    using Kind = report::Command::Kind;
+    static const char* const kinds[] = {"text", "line", "rect", "image", "checkbox"};
+    QString style;
+    if (c.kind == Kind::Image)
+        style = c.style >= 0 && size_t(c.style) < resources.images.size() ? describeImage(resources.images[size_t(c.style)])
+                                                                         : QStringLiteral("no image");
+    else if (c.style >= 0 && size_t(c.style) < resources.fonts.size())
+        style = describeFont(resources.fonts[size_t(c.style)]);
+    const auto mm = [](float v) { return QString::number(double(v), 'f', 2); };
+    return QStringLiteral("%1 [%2 %3 %4 %5] w%6 #%7 fill #%8 align %9 pending %10%11 {%12} %13")
+        .arg(QLatin1String(kinds[int(c.kind)]), mm(c.x), mm(c.y), mm(c.w), mm(c.h), mm(c.weight))
+        .arg(c.color, 8, 16, QLatin1Char('0'))
+        .arg(c.fill, 8, 16, QLatin1Char('0'))
+        .arg(c.align)
+        .arg(int(c.pending))
+        .arg(c.checked ? QStringLiteral(" checked") : QString(), style, c.text);
+}
+
+}  // namespace
+
+QStringList pageCommandLines(const report::PageStore& pages)
+{
+    QStringList lines;
+    for (int number = 1; number <= pages.pageCount(); ++number) {
+        lines << QStringLiteral("page %1").arg(number);
+        pages.withPage(number, [&](const report::Page& page, const report::Document& resources, int) {
+            for (const report::Command& c : page.commands)
+                lines << describeCommand(c, resources);
+        });
+    }
+    return lines;
+}
+
+void writePageCommandsFile(const report::PageStore& pages, const QString& path)
+{
+    const QStringList lines = pageCommandLines(pages);
+    writeThrough(path, [&](const QString& temporary) {
+        QFile file(temporary);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            throw std::runtime_error("cannot write " + path.toStdString() + ": " + file.errorString().toStdString());
+        for (const QString& line : lines)
+            file.write(line.toUtf8() + '\n');
+        if (!file.flush())
+            throw std::runtime_error("cannot write " + path.toStdString());
+        file.close();
     });
 }
 

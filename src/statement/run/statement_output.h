@@ -52,4 +52,11 @@ void writePdfFile(const report::PageStore& pages, const QString& path, const QSt
 void writeCsvFile(db::Query& query, const QString& path);
 void writeXlsxFile(db::Query& query, const QString& path);
 
+// The pages' drawing commands as text, one line a command, for comparing two runs: "page N"
+// before each page, then kind, rectangle (mm, 0.01), font or image, colours, flags and text
+// as stored (a pending page number as its template). Images are named by size and a digest
+// of their pixels. Same file rules as above.
+QStringList pageCommandLines(const report::PageStore& pages);
+void writePageCommandsFile(const report::PageStore& pages, const QString& path);
+
 }  // namespace quira

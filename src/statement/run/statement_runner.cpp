@@ -66,6 +66,8 @@ std::optional<StatementMessage> StatementRunner::run(const StatementOptions& opt
         throw;
     }
     progress.reset();
+    if (m_pagesGenerated)
+        m_pagesGenerated(pages);
     report.allowPrintToFile = true;
     report.device = report::Device::Printer;
     QPrinter printer(QPrinter::HighResolution);

@@ -19,6 +19,7 @@
 // A cancelled run shows nothing and returns no message. Server errors leave as exceptions
 // (the guard hands them to the error window); the queries and layouts stay usable.
 #include <QPointer>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -28,6 +29,10 @@
 #include "statement/run/statement_run.h"
 
 class QWidget;
+
+namespace report {
+class PageStore;
+}
 
 namespace quira {
 
@@ -52,6 +57,12 @@ public:
     const StatementRunState& state() const { return m_state; }
     // Progress dialog delay, in milliseconds (tests shorten it).
     void setProgressDelay(int ms) { m_progressDelay = ms; }
+    // Hears of the printer's pages once generated, before the print dialog (to compare them
+    // with another run's).
+    void setPagesGenerated(std::function<void(const report::PageStore&)> listener)
+    {
+        m_pagesGenerated = std::move(listener);
+    }
 
 private:
     QPointer<QWidget> m_window;
@@ -59,6 +70,7 @@ private:
     StatementRunState m_state;
     std::unique_ptr<StatementLayouts> m_layouts;
     int m_progressDelay = 500;
+    std::function<void(const report::PageStore&)> m_pagesGenerated;
 };
 
 // Shows a message of the run as a box: information boxes carry `window`'s caption unless the

@@ -187,6 +187,7 @@ TF_RDemonstrativoResultadoVendaFaturamento::TF_RDemonstrativoResultadoVendaFatur
         hints.push_back(row);
     }
     translator->addRows(hints);
+    buildSavedStatementsBar(translator);
     updateAccessibleNames();
     alignCaptions();
     connect(&quira::ActiveLanguage::instance(), &quira::ActiveLanguage::changed, this, [this] {
@@ -535,14 +536,13 @@ void TF_RDemonstrativoResultadoVendaFaturamento::FormShow()
     cxDataInicial->setDate(today);
     cxDataFinal->setDate(today);
     rgMoedaClick();
-    nomenclaturaRegistroExterior = ValorConfiguracao(QStringLiteral("NOMENCLATURA_REGISTRO_EXTERIOR")).toString();
-    if (nomenclaturaRegistroExterior.isEmpty())
-        nomenclaturaRegistroExterior = QStringLiteral("CNPJ");
+    nomenclaturaRegistroExterior = quira::filters::documentName();
     // "0" stands for every line and every table; a second showing keeps what is there.
     for (QPlainTextEdit* memo : {dbeMemoLinhaProdutos, dbeTabelaPreco})
         if (memo->toPlainText().isEmpty())
             memo->setPlainText(QStringLiteral("0"));
     dbeMemoLinhaProdutosExit();
+    refreshSavedStatements();
 }
 
 bool TF_RDemonstrativoResultadoVendaFaturamento::eventFilter(QObject* watched, QEvent* event)

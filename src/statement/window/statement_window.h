@@ -10,20 +10,24 @@
 // The window is the only reader of its controls: statementOptions() hands everything the run
 // and the layouts need as one value. The run itself lives in B_VisualizaClick (both report
 // buttons), defined with the run's code; after a message it puts the focus back with
-// focusControl().
+// focusControl(). The tool bar's "Salvos" box, "Salvar..." and "Excluir" keep named sets of
+// these filters with a period rule (statement/saved); choosing one fills the fields as typed.
 //
 //   auto* w = quira::createForm<TF_RDemonstrativoResultadoVendaFaturamento>();
 //   w->setSearchDialogs(F_PesquisaGlobal5, F_PesquisaGlobal5Report);
 //   w->show();
 //   const quira::StatementOptions o = w->statementOptions();
 #include <QString>
+#include <functional>
 #include <memory>
 
 #include "forms/report/f_print_form5.h"
+#include "statement/filters/filter_rules.h"
 #include "statement/options/statement_options.h"
 
 class QButtonGroup;
 class QCheckBox;
+class QComboBox;
 class QLabel;
 class QPlainTextEdit;
 class QRadioButton;
@@ -34,6 +38,8 @@ class TF_PesquisaGlobal5Report;
 namespace quira {
 class DateField;
 class StatementRunner;
+class WindowTranslator;
+struct SavedStatement;
 }
 
 class TF_RDemonstrativoResultadoVendaFaturamento : public TF_Print_Form5 {
@@ -136,6 +142,20 @@ public:
     // The currency choice's change behaviour (a click on rgMoeda runs it).
     void rgMoedaClick();
 
+    // --- Tool bar: saved statements (statement_window_saved.cpp) ---
+    QLabel* lblSalvos;
+    QComboBox* cbSalvos;  // the saved statements' names; choosing one fills the controls
+    QToolButton* B_Salvar;
+    QToolButton* B_Excluir;
+    // The file of saved statements: the user's (SavedStatementStore::defaultPath()) unless set.
+    QString savedStatementsFile() const;
+    void setSavedStatementsFile(const QString& path);
+    // Reads the file again into cbSalvos (a bad file is reported once); returns the names.
+    QStringList refreshSavedStatements();
+    // Fills the controls from `saved` as typed, each field's exit handling running; the
+    // period is the saved rule on the server's date.
+    void applySavedStatement(const quira::SavedStatement& saved);
+
 protected:
     void FormShow() override;
     // Both report buttons run the statement.
@@ -154,6 +174,13 @@ private:
     // One width for the caption column of every panel, after the texts changed.
     void alignCaptions();
     void applyClientHeight();
+
+    // Saved statements (statement_window_saved.cpp).
+    void buildSavedStatementsBar(quira::WindowTranslator* translator);
+    void cbSalvosChoose(int index);
+    void B_SalvarClick();
+    void B_ExcluirClick();
+    QString m_savedFile;
 
     // Exit rules (statement_window_rules.cpp).
     void dbeEmpresaExit();
@@ -188,14 +215,13 @@ private:
     void btnConverterParaClick();
 
     // Lookup plumbing: focus on the field (stopping when its predecessor keeps the focus),
-    // open the single-selection dialog, write or append the result, run the exit rule.
+    // build the statement, open the single-selection dialog, write the result, run the exit
+    // rule. A memo's lookup appends the result; its caller moves the focus first.
     void focusField(QWidget* field);
-    void lookUpNumber(TNumEdit* field, const QString& sql, int resultField, int defaultField, int defaultOperator,
+    void lookUpNumber(TNumEdit* field, const std::function<quira::filters::LookupStatement()>& statement,
                       void (TF_RDemonstrativoResultadoVendaFaturamento::*exitRule)());
-    void lookUpMemoLine(QPlainTextEdit* memo, const QString& sql, int resultField, int defaultField,
-                        int defaultOperator, void (TF_RDemonstrativoResultadoVendaFaturamento::*exitRule)());
-    // Keyed list `key` rebuilt from the memo's lines (the codes the lookup hides).
-    void fillExclusionList(int key, QPlainTextEdit* memo);
+    void lookUpMemoLine(QPlainTextEdit* memo, const quira::filters::LookupStatement& statement,
+                        void (TF_RDemonstrativoResultadoVendaFaturamento::*exitRule)());
     TF_PesquisaGlobal5* singleSearch();
     TF_PesquisaGlobal5Report* reportSearch();
 

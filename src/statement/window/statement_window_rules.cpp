@@ -1,57 +1,32 @@
 // The statement window's exit rules, search buttons and currency panel.
 //
-// Every filter field checks itself when the focus leaves it. A rule whose value does not
-// exist either puts the focus back (the value stays, the label is emptied) or resets the value
-// and keeps the focus with a silent abort; either way a click on a report button, which first
-// takes the focus off the field, stops there. A search button moves the focus to its field,
-// opens a search dialog, writes (numeric field) or appends (memo) the chosen value and runs the
-// field's rule directly.
-//
-// Nothing the user types reaches a statement as text except as a bound value, a keyed-list
-// element, or a string literal with its quotes doubled (the product lookup's product lines, the
-// head office's document read back from the server). Numbers are written as decimal text.
+// Every filter field checks itself when the focus leaves it: the rule itself (lookup, label,
+// message, value, focus) is statement/filters'; this file shows its outcome. A search button
+// moves the focus to its field, builds its statement (after the rule of the field left behind
+// ran), opens a search dialog, writes (numeric field) or appends (memo) the chosen value and
+// runs the field's rule directly.
 #include <QButtonGroup>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QToolButton>
-#include <cmath>
+#include <functional>
 #include <stdexcept>
 
+#include "core/guard.h"
 #include "data/lookups.h"
 #include "date_field.h"
-#include "db/query.h"
 #include "forms/base/dialogs.h"
 #include "forms/base/numedit.h"
-#include "core/guard.h"
-#include "search/clausula_in.h"
 #include "search/pesquisa_global5.h"
 #include "search/pesquisa_global5_report.h"
-#include "search/search_statement.h"
+#include "statement/filters/filter_rules.h"
 #include "statement_window.h"
 
 namespace {
 
-const QString kTodos = QStringLiteral("<Todos>");
-const QString kTodas = QStringLiteral("<Todas>");
-
-// The comment the lookups of this window carry after their first word.
-const QString kTag = QStringLiteral("/*PRG# 8906*/");
-
 QString decimalText(double value)
 {
     return quira::keyText(QVariant(value));
-}
-
-// The memo's lines, trimmed, without the blank ones.
-QStringList nonBlankLines(const QPlainTextEdit* memo)
-{
-    QStringList lines;
-    for (const QString& line : memo->toPlainText().split(QLatin1Char('\n'))) {
-        const QString trimmed = line.trimmed();
-        if (!trimmed.isEmpty())
-            lines << trimmed;
-    }
-    return lines;
 }
 
 }  // namespace
@@ -116,257 +91,141 @@ void Window::connectRules()
 
 // --- Exit rules ---
 
+namespace filters = quira::filters;
+
 namespace {
 
-// One column of one table by the field's value, and the message when no row has it.
-struct NameRule {
-    const char* table;
-    const char* column;
-    const char* key;
-    const char* notFound;
-};
-
-// The rules of the agent, customer, order, product and warehouse: 0 shows "<Todos>"; a code
-// gets the value looked up in its label; a code that does not exist is reported in an
-// information box titled with the window's caption, its label emptied and the focus put back,
-// the value staying as typed.
-void lookUpName(QWidget* window, TNumEdit* field, QLabel* label, const NameRule& rule)
+// The rule's message as the window shows it.
+void showMessage(Window& w, const filters::RuleMessage& message)
 {
-    if (field->Value() == 0) {
-        label->setText(kTodos);
-        return;
+    switch (message.style) {
+    case filters::MessageStyle::None:
+        break;
+    case filters::MessageStyle::Information:
+        quira::showInformation(message.text, w.windowTitle(), &w);
+        break;
+    case filters::MessageStyle::WarningDialog:
+        quira::messageDlg(message.text, quira::MessageIcon::Warning, quira::MessageButton::OK, &w);
+        break;
+    case filters::MessageStyle::WarningBox:
+        quira::messageBox(message.text, message.caption, quira::MessageIcon::Warning, quira::MessageButton::OK, &w);
+        break;
     }
-    const QVariant found = BuscaValorPorChave(QString::fromLatin1(rule.table), QString::fromLatin1(rule.column),
-                                              QString::fromLatin1(rule.key), QString(), field->Value());
-    if (!found.isNull()) {
-        label->setText(found.toString());
-        return;
+}
+
+// Shows a numeric field's outcome: message, value, label, then the focus. A refusal ends
+// with a silent abort (the field keeps the focus, whatever moved it stops). A value put back
+// takes the focus back only from another field: when the focus is taken off every field (a
+// report button's click), the click goes on with the value as typed.
+void showOutcome(Window& w, TNumEdit* field, QLabel* label, const filters::RuleOutcome& outcome)
+{
+    // Read before the box: the box moves the activation.
+    const bool toAnotherField = w.focusWidget() != nullptr;
+    showMessage(w, outcome.message);
+    if (outcome.value == filters::ValueAfter::Zero)
+        field->setValue(0);
+    else if (outcome.value == filters::ValueAfter::Emptied)
+        field->clear();
+    if (label)
+        label->setText(outcome.label);
+    if (outcome.focus == filters::FocusAfter::Stays) {
+        field->setFocus(Qt::OtherFocusReason);
+        quira::Abort();
     }
-    quira::showInformation(QString::fromUtf8(rule.notFound), window->windowTitle(), window);
-    label->clear();
-    field->setFocus(Qt::OtherFocusReason);
+    if (outcome.focus == filters::FocusAfter::PutBack && toAnotherField)
+        field->setFocus(Qt::OtherFocusReason);
+}
+
+void showMemoOutcome(QPlainTextEdit* memo, QLabel* label, const filters::MemoOutcome& outcome)
+{
+    if (outcome.text)
+        memo->setPlainText(*outcome.text);
+    label->setText(outcome.label);
 }
 
 }  // namespace
 
 void Window::dbeEmpresaExit()
 {
-    if (dbeEmpresa->toPlainText().trimmed().isEmpty())
-        lblEmpresa->setText(kTodos);
-    else
-        lblEmpresa->clear();
+    lblEmpresa->setText(filters::companiesRule(dbeEmpresa->toPlainText()).label);
 }
 
 void Window::dbeAgenteExit()
 {
-    lookUpName(this, dbeAgente, lblAgente,
-               {"quira_fin.representante", "razao_social", "codigo_representante",
-                "O agente informado não foi encontrado!"});
+    showOutcome(*this, dbeAgente, lblAgente, filters::agentRule(dbeAgente->Value()));
 }
 
 void Window::dbeClienteExit()
 {
-    lookUpName(this, dbeCliente, lblCliente,
-               {"quira_fin.cliente", "nome_fantazia", "codigo_cliente", "O cliente informado não foi encontrado!"});
+    showOutcome(*this, dbeCliente, lblCliente, filters::customerRule(dbeCliente->Value()));
 }
 
 void Window::dbePedidoExit()
 {
-    lookUpName(this, dbePedido, Label13,
-               {"quira_ven.pedido", "sequencial_pedido", "sequencial_pedido", "O pedido informado não foi encontrado!"});
-    // The order number comes back as a number: shown as the field shows codes.
-    bool isNumber = false;
-    const double number = Label13->text().toDouble(&isNumber);
-    if (isNumber)
-        Label13->setText(decimalText(number));
+    showOutcome(*this, dbePedido, Label13, filters::orderRule(dbePedido->Value()));
 }
 
 void Window::dbeProdutoExit()
 {
-    lookUpName(this, dbeProduto, lblProduto,
-               {"quira_ven.produto", "descricao", "codigo_produto", "O produto informado não foi encontrado!"});
+    showOutcome(*this, dbeProduto, lblProduto, filters::productRule(dbeProduto->Value()));
 }
 
 void Window::dbeAlmoxarifadoExit()
 {
-    if (dbeAlmoxarifado->Value() == 0) {
-        quira::messageBox(QStringLiteral("Informe o Almoxarifado de Custo!"), QStringLiteral("Atenção"),
-                          quira::MessageIcon::Warning, quira::MessageButton::OK, this);
-        lblAlmoxarifado->clear();
-        quira::Abort();
-    }
-    lookUpName(this, dbeAlmoxarifado, lblAlmoxarifado,
-               {"quira_mat.almoxarifado", "nome", "codigo_almoxarifado",
-                "O almoxarifrado de custo informado não foi encontrado!"});
+    showOutcome(*this, dbeAlmoxarifado, lblAlmoxarifado, filters::warehouseRule(dbeAlmoxarifado->Value()));
 }
-
-namespace {
-
-// The rules of the region, order category and customer type: a key that does not exist is
-// reported, reset to 0 (no filter) and keeps the focus.
-bool lookUpOrReset(Window& w, TNumEdit* field, QLabel* label, const QString& allCaption, const NameRule& rule)
-{
-    if (field->Value() == 0) {
-        label->setText(allCaption);
-        return false;
-    }
-    const QVariant found = BuscaValorPorChave(QString::fromLatin1(rule.table), QString::fromLatin1(rule.column),
-                                              QString::fromLatin1(rule.key), QString(), field->Value());
-    if (!found.isNull()) {
-        label->setText(found.toString());
-        return true;
-    }
-    quira::messageDlg(QString::fromUtf8(rule.notFound), quira::MessageIcon::Warning, quira::MessageButton::OK, &w);
-    field->setValue(0);
-    label->setText(allCaption);
-    quira::Abort();
-}
-
-}  // namespace
 
 void Window::edtRegiaoVendasExit()
 {
-    lookUpOrReset(*this, edtRegiaoVendas, lblRegiaoVendas, kTodas,
-                  {"quira_fin.regiao_venda", "NOME", "SEQUENCIAL_REGIAO_VENDA", "Região de Venda não Encontrada!"});
+    showOutcome(*this, edtRegiaoVendas, lblRegiaoVendas, filters::regionRule(edtRegiaoVendas->Value()));
 }
 
 void Window::edtCategoriaPedidoExit()
 {
-    lookUpOrReset(*this, edtCategoriaPedido, lblCategoriaPedido, kTodas,
-                  {"quira_ven.categoria_pedido", "DESCRICAO", "SEQUENCIAL_CATEGORIA_PEDIDO",
-                   "Categoria Pedido não Encontrada!"});
+    showOutcome(*this, edtCategoriaPedido, lblCategoriaPedido,
+                filters::orderCategoryRule(edtCategoriaPedido->Value()));
 }
 
 void Window::edtTipoClienteExit()
 {
     vSequencialTipoCliente = 0;
-    try {
-        if (!lookUpOrReset(*this, edtTipoCliente, lblTipoCliente, kTodos,
-                           {"quira_fin.tipo_cliente", "DESCRICAO", "CODIGO_TIPO_CLIENTE",
-                            "Tipo de Cliente não Encontrado!"}))
-            return;
-    } catch (const quira::EAbort&) {
-        vSequencialTipoCliente = 0;
-        throw;
-    }
-    vSequencialTipoCliente = BuscaValorPorChave(QStringLiteral("quira_fin.tipo_cliente"),
-                                                QStringLiteral("SEQUENCIAL_TIPO_CLIENTE"),
-                                                QStringLiteral("CODIGO_TIPO_CLIENTE"), QString(), edtTipoCliente->Value())
-                                 .toDouble();
+    const filters::CustomerTypeOutcome outcome = filters::customerTypeRule(edtTipoCliente->Value());
+    vSequencialTipoCliente = outcome.key;
+    showOutcome(*this, edtTipoCliente, lblTipoCliente, outcome);
 }
 
 void Window::edtMatrizExit()
 {
-    if (edtMatriz->Value() == 0) {
-        txtMatriz->setText(kTodos);
-        cnpjMatriz.clear();
-        return;
-    }
-    db::Query query;
-    query.sql() << QStringLiteral("SELECT DISTINCT C.CGC_MATRIZ AS \"CNPJ\", E.NOME AS \"Matriz\", E.ID_ENTIDADE")
-                << QStringLiteral("FROM quira_fin.cliente C")
-                << QStringLiteral("JOIN quira_ven.entidade E ON E.ID_ENTIDADE = C.ID_ENTIDADE")
-                << QStringLiteral("WHERE C.CGC = C.CGC_MATRIZ")
-                << QStringLiteral("AND C.CODIGO_CLIENTE = :CODIGO_CLIENTE");
-    query.paramByName(QStringLiteral("CODIGO_CLIENTE")).asFloat(edtMatriz->Value());
-    query.open();
-    QVariant entidade;
-    bool found = !query.isEmpty();
-    if (found) {
-        query.first();
-        cnpjMatriz = query.fieldByName(QStringLiteral("CNPJ")).asString();
-        entidade = query.fieldByName(QStringLiteral("ID_ENTIDADE")).value();
-    }
-    query.close();
-    if (!found) {
-        quira::messageDlg(QStringLiteral("Este \"%1\" não pertence a uma matriz!").arg(nomenclaturaRegistroExterior),
-                          quira::MessageIcon::Warning, quira::MessageButton::OK, this);
-        edtMatriz->clear();
-        cnpjMatriz.clear();
-    }
-    // The head office's name; none after a refusal.
-    txtMatriz->setText(entidade.isNull()
-                           ? QString()
-                           : BuscaValorPorChave(QStringLiteral("quira_ven.entidade"), QStringLiteral("NOME"),
-                                                QStringLiteral("ID_ENTIDADE"), QString(), entidade)
-                                 .toString());
-    if (!found) {
-        edtMatriz->setFocus(Qt::OtherFocusReason);
-        quira::Abort();
-    }
+    const filters::HeadOfficeOutcome outcome = filters::headOfficeRule(edtMatriz->Value(), nomenclaturaRegistroExterior);
+    cnpjMatriz = outcome.cnpj;
+    showOutcome(*this, edtMatriz, txtMatriz, outcome);
 }
 
 void Window::dbeMemoLinhaProdutosExit()
 {
-    const QString trimmed = dbeMemoLinhaProdutos->toPlainText().trimmed();
-    if (!trimmed.isEmpty() && trimmed != QStringLiteral("0")) {
-        lblLinha->clear();
-    } else {
-        if (trimmed.isEmpty())
-            dbeMemoLinhaProdutos->setPlainText(QStringLiteral("0"));
-        lblLinha->setText(kTodas);
-    }
-    vLinhaProdutos = nonBlankLines(dbeMemoLinhaProdutos).join(QStringLiteral(", "));
+    const filters::MemoOutcome outcome = filters::productLinesRule(dbeMemoLinhaProdutos->toPlainText());
+    showMemoOutcome(dbeMemoLinhaProdutos, lblLinha, outcome);
+    vLinhaProdutos = outcome.joined;
 }
 
 void Window::dbeTabelaPrecoExit()
 {
-    const QString trimmed = dbeTabelaPreco->toPlainText().trimmed();
-    if (!trimmed.isEmpty() && trimmed != QStringLiteral("0")) {
-        Lbl_TabelaPreco->clear();
-    } else {
-        if (trimmed.isEmpty())
-            dbeTabelaPreco->setPlainText(QStringLiteral("0"));
-        Lbl_TabelaPreco->setText(kTodas);
-    }
+    showMemoOutcome(dbeTabelaPreco, Lbl_TabelaPreco, filters::priceTablesRule(dbeTabelaPreco->toPlainText()));
 }
-
-namespace {
-
-// The description of a currency index; empty (after the warning) when it does not exist.
-QString currencyDescription(Window& w, TNumEdit* field, bool& found)
-{
-    found = false;
-    if (field->Value() <= 0)
-        return QString();
-    const QVariant description = BuscaValorPorChave(QStringLiteral("quira_fin.indice"), QStringLiteral("DESCRICAO"),
-                                                    QStringLiteral("CODIGO_INDICE"), QString(), field->Value());
-    if (description.isNull()) {
-        quira::messageDlg(QStringLiteral("ATENÇÃO! Moeda não localizada. Por favor verifique."),
-                          quira::MessageIcon::Warning, quira::MessageButton::OK, &w);
-        field->setFocus(Qt::OtherFocusReason);
-        return QString();
-    }
-    found = true;
-    return description.toString();
-}
-
-}  // namespace
 
 void Window::edtFiltrarMoedaExit()
 {
-    bool found = false;
-    txtFiltrarMoeda->setText(currencyDescription(*this, edtFiltrarMoeda, found));
+    showOutcome(*this, edtFiltrarMoeda, txtFiltrarMoeda, filters::currencyRule(edtFiltrarMoeda->Value()));
 }
 
 void Window::edtConverterParaExit()
 {
-    bool found = false;
-    txtConverterPara->setText(currencyDescription(*this, edtConverterPara, found));
-    if (!found)
-        return;
-    // The quotation of the server's current date, evaluated on the server.
-    const QString today = DataHoraServidor().date().toString(QStringLiteral("dd/MM/yyyy"));
-    const QVariant quotation = BuscaValorPorChave(
-        QStringLiteral("DUAL"),
-        QStringLiteral("quira_fin.valor_indice(%1, to_date(%2, 'DD/MM/YYYY'))")
-            .arg(decimalText(edtConverterPara->Value()), quira::quoteLiteral(today)),
-        QStringLiteral("1"), QString(), 1.0);
-    if (quotation.isNull())
-        throw std::runtime_error(QStringLiteral("Não há cotação da moeda %1 em %2.")
-                                     .arg(decimalText(edtConverterPara->Value()), today)
-                                     .toStdString());
-    edtValorCotacao->setValue(quotation.toDouble());
+    const filters::ConversionOutcome outcome = filters::conversionRule(edtConverterPara->Value());
+    showOutcome(*this, edtConverterPara, txtConverterPara, outcome);
+    if (outcome.quotation)
+        edtValorCotacao->setValue(*outcome.quotation);
+    else if (!outcome.quotationFailure.isEmpty())
+        throw std::runtime_error(outcome.quotationFailure.toStdString());
 }
 
 // --- Currency mode ---
@@ -384,7 +243,7 @@ void Window::setCurrencyFieldEnabled(TNumEdit* field, QToolButton* button, bool 
 
 void Window::rgMoedaClick()
 {
-    const double nacional = ValorConfiguracao(QStringLiteral("MOEDA_NACIONAL")).toDouble();
+    const double nacional = quira::filters::nationalCurrency();
     if (itemIndex(rgMoeda) == 1) {
         panel_2B->show();
         applyClientHeight();
@@ -418,11 +277,14 @@ void Window::focusField(QWidget* field)
         quira::Abort();
 }
 
-void Window::lookUpNumber(TNumEdit* field, const QString& sql, int resultField, int defaultField, int defaultOperator,
+void Window::lookUpNumber(TNumEdit* field, const std::function<quira::filters::LookupStatement()>& statement,
                           void (Window::*exitRule)())
 {
     focusField(field);
-    const QVariant chosen = singleSearch()->Open(sql, resultField, defaultField, defaultOperator, pgWordSearch);
+    // Built after the move: the rule of the field left behind may have changed what it reads.
+    const quira::filters::LookupStatement s = statement();
+    const QVariant chosen =
+        singleSearch()->Open(s.sql, s.resultField, s.defaultField, s.defaultOperator, pgWordSearch);
     if (chosen.isNull())
         return;
     field->setValue(chosen.toDouble());
@@ -430,11 +292,11 @@ void Window::lookUpNumber(TNumEdit* field, const QString& sql, int resultField, 
     (this->*exitRule)();
 }
 
-void Window::lookUpMemoLine(QPlainTextEdit* memo, const QString& sql, int resultField, int defaultField,
-                            int defaultOperator, void (Window::*exitRule)())
+void Window::lookUpMemoLine(QPlainTextEdit* memo, const quira::filters::LookupStatement& s,
+                            void (Window::*exitRule)())
 {
-    focusField(memo);
-    const QVariant chosen = singleSearch()->Open(sql, resultField, defaultField, defaultOperator, pgWordSearch);
+    const QVariant chosen =
+        singleSearch()->Open(s.sql, s.resultField, s.defaultField, s.defaultOperator, pgWordSearch);
     if (chosen.isNull())
         return;
     memo->appendPlainText(chosen.typeId() == QMetaType::Double ? decimalText(chosen.toDouble()) : chosen.toString());
@@ -442,111 +304,60 @@ void Window::lookUpMemoLine(QPlainTextEdit* memo, const QString& sql, int result
     (this->*exitRule)();
 }
 
-void Window::fillExclusionList(int key, QPlainTextEdit* memo)
-{
-    LimpaClausulaIn(key);
-    if (memo->toPlainText().trimmed() == QStringLiteral("0"))
-        memo->clear();
-    for (const QString& line : nonBlankLines(memo))
-        InsereClausulaIn(key, line);
-}
-
 void Window::B_EmpresaClick()
 {
-    lookUpMemoLine(dbeEmpresa,
-                   QStringLiteral("SELECT %1 codigo_empresa AS \"Código\", "
-                                  "to_char(codigo_empresa, '09') || ' - ' || razao_social AS \"Empresa\" "
-                                  "FROM quira_fis.empresa WHERE quira.permissao_empresa(codigo_empresa) = 1 "
-                                  "ORDER BY 2")
-                       .arg(kTag),
-                   1, 1, 1, &Window::dbeEmpresaExit);
+    focusField(dbeEmpresa);
+    lookUpMemoLine(dbeEmpresa, filters::companyLookup(), &Window::dbeEmpresaExit);
 }
 
 void Window::B_AgenteClick()
 {
-    lookUpNumber(dbeAgente,
-                 QStringLiteral("SELECT %1 DISTINCT codigo_representante AS \"Código\", razao_social AS \"Agente\", uf "
-                                "FROM quira_fin.representante ORDER BY razao_social")
-                     .arg(kTag),
-                 1, 1, 1, &Window::dbeAgenteExit);
+    lookUpNumber(dbeAgente, filters::agentLookup, &Window::dbeAgenteExit);
 }
 
 void Window::btnMatrizClick()
 {
     dbeCliente->clear();
     lblCliente->setText(QStringLiteral("< Todos >"));
-    lookUpNumber(edtMatriz,
-                 QStringLiteral("SELECT DISTINCT C.CODIGO_CLIENTE AS \"Código\", E.NOME AS \"Matriz\", "
-                                "C.CGC_MATRIZ AS %1 "
-                                "FROM quira_fin.cliente C JOIN quira_ven.entidade E ON E.ID_ENTIDADE = C.ID_ENTIDADE "
-                                "WHERE C.CGC = C.CGC_MATRIZ ORDER BY C.CGC_MATRIZ")
-                     .arg(quira::quoteIdentifier(nomenclaturaRegistroExterior)),
-                 1, 2, 3, &Window::edtMatrizExit);
+    lookUpNumber(edtMatriz, [this] { return filters::headOfficeLookup(nomenclaturaRegistroExterior); },
+                 &Window::edtMatrizExit);
 }
 
 void Window::B_ClienteClick()
 {
-    QString sql = QStringLiteral("SELECT DISTINCT CODIGO_CLIENTE AS \"Código\", RAZAO_SOCIAL AS \"Razão Social\", "
-                                 "NOME_FANTAZIA AS \"Nome Fantasia\", CGC AS %1 FROM quira_fin.cliente")
-                      .arg(quira::quoteIdentifier(nomenclaturaRegistroExterior));
-    if (edtMatriz->Value() != 0)
-        sql += QStringLiteral(" WHERE CGC <> CGC_MATRIZ AND CGC_MATRIZ = %1").arg(quira::quoteLiteral(cnpjMatriz));
-    sql += QStringLiteral(" ORDER BY CGC");
-    lookUpNumber(dbeCliente, sql, 1, 2, 3, &Window::dbeClienteExit);
+    lookUpNumber(dbeCliente,
+                 [this] { return filters::customerLookup(nomenclaturaRegistroExterior, edtMatriz->Value(), cnpjMatriz); },
+                 &Window::dbeClienteExit);
 }
 
 void Window::B_PedidoClick()
 {
-    // A filter of 0 compares the column with itself, so orders without agent or customer
-    // never show.
-    const QString agente = dbeAgente->Value() != 0 ? decimalText(dbeAgente->Value()) : QStringLiteral("codigo_representante");
-    const QString cliente = dbeCliente->Value() != 0 ? decimalText(dbeCliente->Value()) : QStringLiteral("codigo_cliente");
-    lookUpNumber(dbePedido,
-                 QStringLiteral("SELECT %1 sequencial_pedido AS \"Pedido\", data_faturamento AS \"Data Emissão\", "
-                                "codigo_empresa AS \"Código Empresa\", sequencial_romaneio AS \"Romaneio\" "
-                                "FROM quira_ven.pedido WHERE codigo_representante = %2 AND codigo_cliente = %3")
-                     .arg(kTag, agente, cliente),
-                 1, 1, 1, &Window::dbePedidoExit);
+    lookUpNumber(dbePedido, [this] { return filters::orderLookup(dbeAgente->Value(), dbeCliente->Value()); },
+                 &Window::dbePedidoExit);
 }
 
 void Window::B_LinhaClick()
 {
-    fillExclusionList(5, dbeMemoLinhaProdutos);
-    lookUpMemoLine(dbeMemoLinhaProdutos,
-                   QStringLiteral("SELECT %1 codigo_linha AS \"Código\", descricao AS \"Descrição\" "
-                                  "FROM quira_ven.linha WHERE codigo_linha NOT IN "
-                                  "(SELECT caracter FROM quira.clausula_in WHERE chave = 5 AND caracter IS NOT NULL)")
-                       .arg(kTag),
-                   1, 1, 1, &Window::dbeMemoLinhaProdutosExit);
+    // The memo's codes are hidden: the list is written before the move, from the memo as it
+    // is (its own rule does not change its codes).
+    const QString kept = filters::hideListedLines(filters::ListedMemo::ProductLines, dbeMemoLinhaProdutos->toPlainText());
+    if (kept != dbeMemoLinhaProdutos->toPlainText())
+        dbeMemoLinhaProdutos->setPlainText(kept);
+    focusField(dbeMemoLinhaProdutos);
+    lookUpMemoLine(dbeMemoLinhaProdutos, filters::productLineLookup(), &Window::dbeMemoLinhaProdutosExit);
 }
 
 void Window::B_ProdutoClick()
 {
-    const QString pedido = dbePedido->Value() != 0 ? decimalText(dbePedido->Value()) : QStringLiteral("I.sequencial_pedido");
-    QString sql = QStringLiteral("SELECT %1 P.codigo_produto AS \"Código\", P.descricao AS \"Descrição\" "
-                                 "FROM quira_ven.produto P JOIN quira_ven.linha L ON L.sequencial_linha = P.sequencial_linha "
-                                 "WHERE EXISTS (SELECT 1 FROM quira_ven.item_pedido I "
-                                 "WHERE I.codigo_produto = P.codigo_produto AND I.sequencial_pedido = %2)")
-                      .arg(kTag, pedido);
-    if (!vLinhaProdutos.isEmpty() && vLinhaProdutos != QStringLiteral("0")) {
-        QStringList literals;
-        for (const QString& line : vLinhaProdutos.split(QStringLiteral(", ")))
-            literals << quira::quoteLiteral(line);
-        sql += QStringLiteral(" AND L.codigo_linha IN (%1)").arg(literals.join(QStringLiteral(", ")));
-    }
-    // Codes are texts; numeric ones sort as numbers.
-    sql += QStringLiteral(" ORDER BY CASE WHEN P.codigo_produto ~ '^[0-9]{1,30}$' "
-                          "THEN CAST(P.codigo_produto AS numeric) END NULLS LAST, P.codigo_produto");
-    lookUpNumber(dbeProduto, sql, 1, 1, 1, &Window::dbeProdutoExit);
+    lookUpNumber(dbeProduto, [this] { return filters::productLookup(dbePedido->Value(), vLinhaProdutos); },
+                 &Window::dbeProdutoExit);
 }
 
 void Window::B_AlmoxarifadoClick()
 {
     focusField(dbeAlmoxarifado);
     TF_PesquisaGlobal5Report* dialog = reportSearch();
-    dialog->parametrosPesquisa.Sql = QStringLiteral("SELECT %1 codigo_almoxarifado AS \"Código\", nome AS \"Descrição\", "
-                                                    "ativo FROM quira_mat.almoxarifado ORDER BY 1")
-                                         .arg(kTag);
+    dialog->parametrosPesquisa.Sql = filters::warehouseLookup().sql;
     const std::optional<QStringList> chosen = dialog->Open();
     if (!chosen || chosen->isEmpty())
         return;
@@ -557,59 +368,38 @@ void Window::B_AlmoxarifadoClick()
 
 void Window::B_RegiaoVendasClick()
 {
-    lookUpNumber(edtRegiaoVendas,
-                 QStringLiteral("SELECT sequencial_regiao_venda AS \"Código\", nome AS \"Descrição\" "
-                                "FROM quira_fin.regiao_venda ORDER BY nome"),
-                 1, 2, 3, &Window::edtRegiaoVendasExit);
+    lookUpNumber(edtRegiaoVendas, filters::regionLookup, &Window::edtRegiaoVendasExit);
 }
 
 void Window::b_CategoriaPedidoClick()
 {
-    lookUpNumber(edtCategoriaPedido,
-                 QStringLiteral("SELECT SEQUENCIAL_CATEGORIA_PEDIDO AS \"Código\", DESCRICAO AS \"Descrição\" "
-                                "FROM quira_ven.categoria_pedido WHERE ativa = 1 ORDER BY DESCRICAO"),
-                 1, 2, 3, &Window::edtCategoriaPedidoExit);
+    lookUpNumber(edtCategoriaPedido, filters::orderCategoryLookup, &Window::edtCategoriaPedidoExit);
 }
 
 void Window::b_TipoPedidoClick()
 {
-    lookUpNumber(edtTipoCliente,
-                 QStringLiteral("SELECT codigo_tipo_cliente AS \"Código\", descricao AS \"Descrição\" "
-                                "FROM quira_fin.tipo_cliente ORDER BY DESCRICAO"),
-                 1, 2, 3, &Window::edtTipoClienteExit);
+    lookUpNumber(edtTipoCliente, filters::customerTypeLookup, &Window::edtTipoClienteExit);
 }
 
 void Window::Btn_TabelaPrecoClick()
 {
-    fillExclusionList(3, dbeTabelaPreco);
-    // Listed numbers that are no numbers hide nothing.
-    lookUpMemoLine(dbeTabelaPreco,
-                   QStringLiteral("SELECT %1 descricao AS \"Descrição\", Numero_Tabela AS \"Número\" "
-                                  "FROM quira_ven.tabela_preco WHERE Numero_Tabela NOT IN "
-                                  "(SELECT CAST(caracter AS numeric) FROM quira.clausula_in "
-                                  "WHERE chave = 3 AND caracter ~ '^[0-9]{1,30}([.][0-9]{1,30})?$') "
-                                  "AND Cancelado = 0 ORDER BY descricao, Numero_Tabela")
-                       .arg(kTag),
-                   2, 1, 1, &Window::dbeTabelaPrecoExit);
+    const QString kept = filters::hideListedLines(filters::ListedMemo::PriceTables, dbeTabelaPreco->toPlainText());
+    if (kept != dbeTabelaPreco->toPlainText())
+        dbeTabelaPreco->setPlainText(kept);
+    focusField(dbeTabelaPreco);
+    lookUpMemoLine(dbeTabelaPreco, filters::priceTableLookup(), &Window::dbeTabelaPrecoExit);
 }
-
-namespace {
-
-const QString kCurrencyLookup = QStringLiteral("SELECT codigo_indice AS \"Código\", cifra AS \"Cifra\", "
-                                               "descricao AS \"Descrição\" FROM quira_fin.indice");
-
-}  // namespace
 
 void Window::btnFiltrarMoedaClick()
 {
     if (!btnFiltrarMoeda->isEnabled())
         return;
-    lookUpNumber(edtFiltrarMoeda, kCurrencyLookup, 1, 1, 1, &Window::edtFiltrarMoedaExit);
+    lookUpNumber(edtFiltrarMoeda, filters::currencyLookup, &Window::edtFiltrarMoedaExit);
 }
 
 void Window::btnConverterParaClick()
 {
     if (!btnConverterPara->isEnabled())
         return;
-    lookUpNumber(edtConverterPara, kCurrencyLookup, 1, 1, 1, &Window::edtConverterParaExit);
+    lookUpNumber(edtConverterPara, filters::currencyLookup, &Window::edtConverterParaExit);
 }

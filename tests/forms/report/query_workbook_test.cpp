@@ -71,14 +71,14 @@ TEST_F(QueryWorkbook, TypedExportWritesHeaderNumbersDatesAndTexts)
         {"C2", Cell::Kind::Text, "abc", 0},
         {"D2", Cell::Kind::Date, "", 45296},
         {"E2", Cell::Kind::Date, "", 45296.4375},
-        {"F2", Cell::Kind::Number, "", 0},  // null number
-        {"G2", Cell::Kind::Number, "", 0},  // null date
         {"I2", Cell::Kind::Text, "0123", 0},  // text stays text in the typed export
         {"A3", Cell::Kind::Number, "", -2.25},
         {"D3", Cell::Kind::Date, "", 36525},
         {"G3", Cell::Kind::Date, "", 45351},
     });
-    EXPECT_FALSE(sheet.has(QStringLiteral("H2")));  // null text: blank cell
+    // Nulls are blank cells: no number or date the query does not hold.
+    for (const char* blank : {"F2", "G2", "H2"})
+        EXPECT_FALSE(sheet.has(QString::fromLatin1(blank))) << blank;
     EXPECT_FALSE(sheet.has(QStringLiteral("A4")));
     EXPECT_TRUE(sheet.columnWidths.isEmpty());
     EXPECT_TRUE(testxlsx::readSheet(file, 2).cells.isEmpty());

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include "db/query.h"
 #include "run_fixture.h"
 
 QT_BEGIN_NAMESPACE
@@ -89,10 +90,30 @@ TEST_F(StatementPrint, CsvHoldsTheMainQueryRowsAsExactDecimals)
         ASSERT_EQ(lines.size(), c.rows + 1) << read(file).toStdString();
         EXPECT_TRUE(lines[0].split(',').contains(QString::fromLatin1(c.column))) << lines[0].toStdString();
     }
-    // Sale of 100.00 for 10 units: the server's own decimal text, never a float rendering.
+    // The server's own decimal text, never a float rendering: the overall average cost is the
+    // server's quotient of the rows' total cost by the overall quantity (45.0000 / 14, whose
+    // double prints ...144), and the sale keeps its two decimals.
     const QString file = path("analitico.csv");
     ASSERT_EQ(print(january({"--variant", "analitico", "--csv", file})).status, 0);
-    EXPECT_TRUE(read(file).contains(",1001,")) << read(file).toStdString();
+    const QStringList lines = read(file).split('\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 3) << read(file).toStdString();
+    const QStringList header = lines[0].split(',');
+    const auto cell = [&](int line, const char* name) {
+        EXPECT_TRUE(header.contains(QLatin1String(name))) << name;
+        return lines[line].split(',').value(header.indexOf(QLatin1String(name)));
+    };
+    db::Query quotient;
+    quotient.setSql(QStringLiteral("SELECT ((CAST(:a AS numeric) + CAST(:b AS numeric)) / CAST(:q AS numeric))::text AS v"));
+    quotient.paramByName(QStringLiteral("a")).asString(cell(1, "CUSTO_TOTAL"));
+    quotient.paramByName(QStringLiteral("b")).asString(cell(2, "CUSTO_TOTAL"));
+    quotient.paramByName(QStringLiteral("q")).asString(cell(1, "QUANTIDADE_GERAL"));
+    quotient.open();
+    EXPECT_EQ(cell(1, "CUSTO_GERAL"), quotient.fieldByName(QStringLiteral("V")).asString());
+    // The fixture tells the two apart.
+    const double inDouble = (cell(1, "CUSTO_TOTAL").toDouble() + cell(2, "CUSTO_TOTAL").toDouble()) /
+                            cell(1, "QUANTIDADE_GERAL").toDouble();
+    EXPECT_NE(cell(1, "CUSTO_GERAL"), QString::number(inDouble, 'g', 17));
+    EXPECT_EQ(cell(1, "VENDA_BRUTA"), "100.00");
     EXPECT_EQ(leftovers(), (QStringList{"analitico.csv", "out.csv"}));
 }
 

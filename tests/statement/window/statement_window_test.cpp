@@ -6,6 +6,7 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QProcess>
@@ -180,6 +181,14 @@ protected:
     // Focuses the field, types the text over what it holds, and leaves with Tab.
     void typeAndLeave(QWidget* field, const QString& text)
     {
+        type(field, text);
+        QTest::keyClick(field, Qt::Key_Tab);
+        QCoreApplication::processEvents();
+    }
+
+    // Focuses the field and types the text over what it holds; the focus stays there.
+    void type(QWidget* field, const QString& text)
+    {
         // A search dialog shown through the hook may have taken the activation.
         activate();
         field->setFocus();
@@ -194,8 +203,6 @@ protected:
             QTest::keyClick(edit, Qt::Key_Delete);
             QTest::keyClicks(edit, text);
         }
-        QTest::keyClick(field, Qt::Key_Tab);
-        QCoreApplication::processEvents();
     }
 
     QWidget* focused() const { return QApplication::focusWidget(); }
@@ -472,7 +479,151 @@ TEST_F(StatementWindowTest, HeadOfficeLimitsTheCustomerLookupToItsBranches)
     EXPECT_EQ(w->cnpjMatriz, "");
     EXPECT_EQ(w->txtMatriz->text(), "<Todos>");
     w->B_Cliente->click();
-    EXPECT_EQ(offered.size(), 800);
+    EXPECT_EQ(offered.size(), DemoDatabase::column("SELECT count(DISTINCT codigo_cliente) FROM quira_fin.cliente")
+                                  .value(0)
+                                  .toInt());
+}
+
+// A value that is reported and kept puts the focus back once per exit, and a report button's
+// click, which takes the focus off the field, goes on to the run with the value as typed.
+TEST_F(StatementWindowTest, AReportedValueLetsTheReportClickGoOn)
+{
+    struct Case {
+        const char* field;
+        const char* unknown;
+        const char* message;
+        const char* restore;
+    } cases[] = {
+        {"dbeAgente", "999", "O agente informado não foi encontrado!", "0"},
+        {"dbeCliente", "99999", "O cliente informado não foi encontrado!", "0"},
+        {"dbePedido", "987654", "O pedido informado não foi encontrado!", "0"},
+        {"dbeProduto", "77", "O produto informado não foi encontrado!", "0"},
+        {"dbeAlmoxarifado", "99", "O almoxarifrado de custo informado não foi encontrado!", "2"},
+        {"edtFiltrarMoeda", "999", "ATENÇÃO! Moeda não localizada. Por favor verifique.", "1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.field);
+        auto* field = child<TNumEdit>(*w, c.field);
+        Hook hook;
+        int runs = 0;
+        double typed = -1;
+        w->EventoVisualizaFilho = [&](QObject*) {
+            ++runs;
+            typed = field->Value();
+        };
+        typeAndLeave(field, c.unknown);
+        EXPECT_EQ(hook.texts(), QStringList{QString::fromUtf8(c.message)});
+        EXPECT_EQ(focused(), field);
+
+        w->B_Visualiza->click();
+        EXPECT_EQ(runs, 1);
+        EXPECT_EQ(typed, QString::fromLatin1(c.unknown).toDouble());
+        EXPECT_EQ(hook.texts(), (QStringList{QString::fromUtf8(c.message), QString::fromUtf8(c.message)}));
+
+        // Not focused any more: the next click runs without a message.
+        w->B_Visualiza->click();
+        EXPECT_EQ(runs, 2);
+        EXPECT_EQ(hook.boxes.size(), 2u);
+        typeAndLeave(field, c.restore);
+        EXPECT_EQ(hook.boxes.size(), 2u);
+    }
+}
+
+// A search button moves the focus first: the field left behind runs its rule, and the lookup
+// reads what that rule kept.
+TEST_F(StatementWindowTest, LookupsReadTheFiltersAfterTheFieldIsLeft)
+{
+    QStringList offered;
+    Hook hook([&](QDialog& d) {
+        offered = gridColumn(d, 0);
+        d.reject();
+    });
+    type(w->edtMatriz, "5");
+    w->B_Cliente->click();
+    offered.sort();
+    EXPECT_EQ(offered, DemoDatabase::column("SELECT codigo_cliente::text FROM quira_fin.cliente WHERE cgc <> cgc_matriz "
+                                            "AND cgc_matriz = (SELECT cgc FROM quira_fin.cliente WHERE codigo_cliente = 5) "
+                                            "ORDER BY 1"));
+    EXPECT_FALSE(offered.isEmpty());
+
+    type(w->dbeMemoLinhaProdutos, "03");
+    w->B_Produto->click();
+    offered.sort();
+    const QStringList ofLine = DemoDatabase::column(
+        "SELECT p.codigo_produto FROM quira_ven.produto p JOIN quira_ven.linha l USING (sequencial_linha) "
+        "WHERE l.codigo_linha = '03' AND EXISTS (SELECT 1 FROM quira_ven.item_pedido i "
+        "WHERE i.codigo_produto = p.codigo_produto) ORDER BY 1");
+    EXPECT_EQ(offered, ofLine);
+    EXPECT_FALSE(ofLine.isEmpty());
+    EXPECT_EQ(w->vLinhaProdutos, "03");
+    EXPECT_TRUE(hook.boxes.empty());
+    EXPECT_TRUE(hook.errors.empty());
+}
+
+// The window and statement-print show the same messages for the same typed values; a value
+// the window refuses (keeping the focus) stops the command.
+TEST_F(StatementWindowTest, TheWindowAndStatementPrintShowTheSameMessages)
+{
+    struct Case {
+        const char* field;
+        const char* option;
+        const char* typed;
+        const char* restore;
+        std::vector<const char*> messages;
+        bool refused;
+    } cases[] = {
+        {"dbeAgente", "--agent", "3", "0", {}, false},
+        {"dbeAgente", "--agent", "999", "0", {"O agente informado não foi encontrado!"}, false},
+        {"dbeCliente", "--customer", "99999", "0", {"O cliente informado não foi encontrado!"}, false},
+        {"dbePedido", "--order", "987654", "0", {"O pedido informado não foi encontrado!"}, false},
+        {"dbeProduto", "--product", "77", "0", {"O produto informado não foi encontrado!"}, false},
+        {"dbeAlmoxarifado", "--warehouse", "99", "2", {"O almoxarifrado de custo informado não foi encontrado!"}, false},
+        {"dbeAlmoxarifado", "--warehouse", "0", "2", {"Informe o Almoxarifado de Custo!"}, true},
+        {"edtMatriz", "--head-office", "5", "0", {}, false},
+        {"edtMatriz", "--head-office", "65", "0", {"Este \"CNPJ\" não pertence a uma matriz!"}, true},
+        {"edtRegiaoVendas", "--region", "4321", "0", {"Região de Venda não Encontrada!"}, true},
+        {"edtCategoriaPedido", "--order-category", "4321", "0", {"Categoria Pedido não Encontrada!"}, true},
+        {"edtTipoCliente", "--customer-type", "4321", "0", {"Tipo de Cliente não Encontrado!"}, true},
+        {"edtTipoCliente", "--customer-type", "20", "0", {}, false},
+        {"edtFiltrarMoeda", "--currency", "999", "1", {"ATENÇÃO! Moeda não localizada. Por favor verifique."}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.field) + " " + c.typed);
+        QStringList expected;
+        for (const char* m : c.messages)
+            expected << QString::fromUtf8(m);
+
+        auto* field = child<TNumEdit>(*w, c.field);
+        {
+            Hook hook;
+            typeAndLeave(field, c.typed);
+            EXPECT_EQ(hook.texts(), expected);
+        }
+        {
+            Hook hook;
+            typeAndLeave(field, c.restore);
+        }
+
+        // A day without billing: the command ends with "no data" unless a rule stopped it.
+        QStringList args{"--conninfo", demo().conninfo, "--from", "2000-01-01", "--to", "2000-01-01", "--companies",
+                         "1", "--csv", QDir::temp().filePath("same-messages.csv")};
+        if (QLatin1String(c.option) != QLatin1String("--warehouse"))
+            args << "--warehouse" << "2";
+        args << QString::fromLatin1(c.option) << QString::fromLatin1(c.typed);
+        QProcess tool;
+        tool.start(QStringLiteral(STATEMENT_PRINT), args);
+        ASSERT_TRUE(tool.waitForFinished(120000));
+        const QStringList lines = QString::fromUtf8(tool.readAllStandardError()).split('\n', Qt::SkipEmptyParts);
+        EXPECT_EQ(lines.mid(0, expected.size()), expected) << lines.join('\n').toStdString();
+        if (c.refused) {
+            EXPECT_EQ(tool.exitCode(), 2);
+            EXPECT_EQ(lines, expected);
+        } else {
+            // Past the rules: the run's own check or no data, never a rule's message again.
+            EXPECT_NE(tool.exitCode(), 1) << lines.join('\n').toStdString();
+            EXPECT_EQ(lines.size(), expected.size() + 1) << lines.join('\n').toStdString();
+        }
+    }
 }
 
 TEST_F(StatementWindowTest, LookupsShowTheirColumnsAndChoicesAndF3OpensThem)

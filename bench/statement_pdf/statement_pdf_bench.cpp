@@ -33,6 +33,7 @@
 #include "core/language.h"
 #include "db/database.h"
 #include "print_arguments.h"
+#include "process_figures.h"
 #include "report/layout.h"
 #include "report/page_store.h"
 #include "statement/layouts/statement_layouts.h"
@@ -43,22 +44,8 @@
 
 namespace {
 
-double cpuSeconds()
-{
-    timespec ts{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
-    return double(ts.tv_sec) + ts.tv_nsec / 1e9;
-}
-
-long peakKb()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (status.open(QIODevice::ReadOnly))
-        for (const QByteArray& line : status.readAll().split('\n'))
-            if (line.startsWith("VmHWM:"))
-                return line.mid(6).trimmed().split(' ').value(0).toLong();
-    return 0;
-}
+using bench::cpuSeconds;
+using bench::peakKb;
 
 double median(std::vector<double> v)
 {

@@ -273,26 +273,33 @@ struct NumberFormat {
     bool has(size_t i) const { return i < present.size() && present[i]; }
 };
 
-// Formats are few and values many: each format is parsed once per thread.
-const NumberFormat& numberFormat(const QString& format)
+NumberFormat parseNumberFormat(const QString& format)
 {
-    thread_local QHash<QString, NumberFormat> cache;
-    auto it = cache.constFind(format);
-    if (it != cache.constEnd())
-        return *it;
-    if (cache.size() >= 1024)
-        cache.clear();
     NumberFormat parsed;
     for (const QString& text : splitSections(format)) {
         parsed.sections.push_back(readSection(text));
         parsed.present.push_back(!text.isEmpty());
     }
-    return *cache.insert(format, std::move(parsed));
+    return parsed;
+}
+
+// Formats are few and values many: each format is parsed once per thread (a runaway number of
+// distinct formats starts the cache again).
+template <class Parsed>
+const Parsed& parsedOnce(const QString& format, Parsed (*parse)(const QString&))
+{
+    thread_local QHash<QString, Parsed> cache;
+    auto it = cache.constFind(format);
+    if (it != cache.constEnd())
+        return *it;
+    if (cache.size() >= 1024)
+        cache.clear();
+    return *cache.insert(format, parse(format));
 }
 
 QString formatDigits(const Digits& value, const QString& format, const QLocale& locale)
 {
-    const NumberFormat& f = numberFormat(format);
+    const NumberFormat& f = parsedOnce(format, parseNumberFormat);
     const bool negative = value.negative && !value.isZero();
     const bool ownNegative = negative && f.has(1);
     const Section& section = f.sections[ownNegative ? 1 : 0];
@@ -442,17 +449,6 @@ DateFormat parseDateFormat(const QString& format)
     return f;
 }
 
-const DateFormat& dateFormat(const QString& format)
-{
-    thread_local QHash<QString, DateFormat> cache;
-    auto it = cache.constFind(format);
-    if (it != cache.constEnd())
-        return *it;
-    if (cache.size() >= 256)
-        cache.clear();
-    return *cache.insert(format, parseDateFormat(format));
-}
-
 }  // namespace
 
 QString formatDateTime(const QDateTime& value, const QString& format, const QLocale& locale)
@@ -461,7 +457,7 @@ QString formatDateTime(const QDateTime& value, const QString& format, const QLoc
         return QString();
     const QDate date = value.date();
     const QTime time = value.time();
-    const DateFormat& f = dateFormat(format);
+    const DateFormat& f = parsedOnce(format, parseDateFormat);
     QString out;
     for (const DatePart& part : f.parts) {
         int hour = time.hour();

@@ -55,29 +55,40 @@ QString value(const QString& conninfo, const char* sql)
 
 class Standby : public ::testing::Test {
 protected:
-    static void SetUpTestSuite()
+    // A failure here must fail every test: gtest would report the suite's own assertion as
+    // skipped tests, and ctest counts a skip as a pass.
+    static void SetUpTestSuite() { setUpFailure = startPair(); }
+
+    static std::string startPair()
     {
         pair = std::make_unique<Pair>();
         QProcess p;
         p.start(script("pg-throwaway"), {"start", "--standby"});
-        ASSERT_TRUE(p.waitForFinished(300000));
-        ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+        if (!p.waitForFinished(300000))
+            return "pg-throwaway start --standby did not finish";
+        if (p.exitCode() != 0)
+            return "pg-throwaway start --standby: " + p.readAllStandardError().toStdString();
         const QStringList lines = QString::fromUtf8(p.readAllStandardOutput()).trimmed().split('\n');
-        ASSERT_EQ(lines.size(), 3) << lines.join('\n').toStdString();
+        if (lines.size() != 3)
+            return "pg-throwaway start --standby printed: " + lines.join('\n').toStdString();
         pair->dir = lines[0].trimmed();
         pair->primary = lines[1].trimmed();
         pair->standby = lines[2].trimmed();
 
         // Rows loaded after the standby started reach it by streaming, not by the base backup.
         const Outcome load = runProgram(script("load-demo-data"), {"--conninfo", pair->primary, "--items", "3000"});
-        ASSERT_EQ(load.status, 0) << load.err.toStdString();
+        if (load.status != 0)
+            return "load-demo-data: " + load.err.toStdString();
         const Outcome caughtUp = runProgram(script("pg-throwaway"), {"catch-up", pair->dir});
-        ASSERT_EQ(caughtUp.status, 0) << caughtUp.err.toStdString();
+        if (caughtUp.status != 0)
+            return "pg-throwaway catch-up: " + caughtUp.err.toStdString();
+        return {};
     }
     static void TearDownTestSuite() { pair.reset(); }
 
     void SetUp() override
     {
+        ASSERT_TRUE(setUpFailure.empty()) << setUpFailure;
         ASSERT_TRUE(pair && !pair->standby.isEmpty()) << "no standby";
         ASSERT_TRUE(dir.isValid());
     }
@@ -109,10 +120,12 @@ protected:
     }
 
     static std::unique_ptr<Pair> pair;
+    static std::string setUpFailure;
     QTemporaryDir dir;
     int files = 0;
 };
 std::unique_ptr<Pair> Standby::pair;
+std::string Standby::setUpFailure;
 
 TEST_F(Standby, EveryVariantAndQueryGivesTheSameCsvOnBothAndNothingIsWritten)
 {

@@ -3,12 +3,16 @@
 //   statement-print --conninfo C --from YYYY-MM-DD --to YYYY-MM-DD --warehouse N
 //       [--variant analitico|sintetico|sintetico-cliente|resumo] [--companies 1,3] ...
 //       [--company N] (--pdf FILE | --xlsx FILE | --csv FILE | --page-commands FILE | --rows FILE)
+//   statement-print --conninfo C --saved NAME [--saved-file PATH] [other options] (--pdf FILE | ...)
+//   statement-print --conninfo C --list-saved [--saved-file PATH]
 //
 // Opens its own connection and hands it to the library as a host would, fills the
 // statement options from the arguments through the fields' exit rules, runs the statement
 // exactly as the window's buttons do, and writes the chosen layout (PDF) or the rows of the
 // variant's main query (XLSX, CSV), or the billing rows behind it (--rows, CSV or XLSX).
-// The file appears whole or not at all.
+// The file appears whole or not at all. A saved statement
+// stands for the options it holds, its period resolved on the server's date
+// (saved_arguments.h).
 //
 // Exit status: 0 written; 1 a server error (its message on standard error); 2 bad arguments
 // or a message of the run's checks (one line on standard error); 3 no data to print.
@@ -21,11 +25,14 @@
 #include "core/language.h"
 #include "db/database.h"
 #include "db/errors.h"
+#include "data/lookups.h"
 #include "print_arguments.h"
 #include "db/query.h"
+#include "saved_arguments.h"
 #include "statement/queries/statement_composition.h"
 #include "statement/run/statement_drill.h"
 #include "statement/queries/statement_query_set.h"
+#include "statement/saved/saved_store.h"
 #include "statement/run/statement_output.h"
 #include "statement/run/statement_progress.h"
 #include "statement/run/statement_run.h"
@@ -35,7 +42,7 @@
 
 namespace {
 
-enum Exit { Written = 0, ServerError = 1, BadInput = 2, NoData = 3 };
+enum Exit { Written = 0, ServerError = 1, BadInput = 2, NoData = 3, Continue = -1 };
 
 QTextStream& err()
 {
@@ -130,6 +137,42 @@ int printStatement(const statementprint::Arguments& a)
     return Written;
 }
 
+// --list-saved prints the list (Written); --saved fills `arguments` from the saved statement
+// and the command line (Continue). Throws BadArguments.
+int runSaved(const QCommandLineParser& parser, const QString& file, statementprint::Arguments& arguments)
+{
+    const QDate today = DataHoraServidor().date();
+    const QList<quira::SavedStatement> list = statementprint::readSavedFile(file);
+    if (parser.isSet(QStringLiteral("list-saved"))) {
+        QTextStream out(stdout);
+        for (const QString& line : statementprint::savedStatementLines(list, today))
+            out << line << Qt::endl;
+        return Written;
+    }
+    const QString name = parser.value(QStringLiteral("saved"));
+    const quira::SavedStatement* chosen = quira::SavedStatementStore::find(list, name);
+    if (!chosen)
+        throw statementprint::BadArguments{
+            QStringLiteral("statement-print: no saved statement named \"%1\" in %2").arg(name, file)};
+    // The saved options and the typed ones go through the typed options' checks.
+    QCommandLineParser merged;
+    merged.addHelpOption();
+    statementprint::declareOptions(merged);
+    statementprint::declareSavedOptions(merged);
+    const QStringList args = statementprint::mergedArguments(
+        QCoreApplication::arguments().value(0), statementprint::savedStatementArguments(*chosen, today), parser);
+    try {
+        if (!merged.parse(args))
+            throw statementprint::BadArguments{merged.errorText()};
+        arguments = statementprint::readArguments(merged);
+    } catch (const statementprint::BadArguments& e) {
+        throw statementprint::BadArguments{QStringLiteral("statement-print: saved statement \"%1\": %2")
+                                               .arg(chosen->name, e.message)};
+    }
+    quira::languageDispatcher().setActiveLanguage(arguments.language);
+    return Continue;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -144,6 +187,7 @@ int main(int argc, char** argv)
     parser.setApplicationDescription(QStringLiteral("Writes the sales result statement as PDF, XLSX or CSV."));
     parser.addHelpOption();
     statementprint::declareOptions(parser);
+    statementprint::declareSavedOptions(parser);
     if (!parser.parse(app.arguments())) {
         say(QStringLiteral("statement-print: ") + parser.errorText());
         return BadInput;
@@ -152,16 +196,25 @@ int main(int argc, char** argv)
         QTextStream(stdout) << parser.helpText();
         return Written;
     }
+    // A saved statement needs the server's date before its options can be read.
+    const bool saved = statementprint::usesSavedStatements(parser);
     statementprint::Arguments arguments;
+    QString savedFile;
     try {
-        arguments = statementprint::readArguments(parser);
+        savedFile = statementprint::savedFile(parser);
+        if (!saved)
+            arguments = statementprint::readArguments(parser);
+        else if (!parser.isSet(QStringLiteral("conninfo")))
+            throw statementprint::BadArguments{QStringLiteral("--conninfo is required")};
     } catch (const statementprint::BadArguments& e) {
         say(QStringLiteral("statement-print: ") + e.message);
         return BadInput;
     }
-    quira::languageDispatcher().setActiveLanguage(arguments.language);
+    if (!saved)
+        quira::languageDispatcher().setActiveLanguage(arguments.language);
 
-    PGconn* conn = PQconnectdb(arguments.conninfo.toUtf8().constData());
+    const QString conninfo = saved ? parser.value(QStringLiteral("conninfo")) : arguments.conninfo;
+    PGconn* conn = PQconnectdb(conninfo.toUtf8().constData());
     if (PQstatus(conn) != CONNECTION_OK) {
         say(QString::fromUtf8(PQerrorMessage(conn)));
         PQfinish(conn);
@@ -175,7 +228,10 @@ int main(int argc, char** argv)
         db::Database base;
         base.adoptHandle(conn);
         try {
-            status = printStatement(arguments);
+            if (saved)
+                status = runSaved(parser, savedFile, arguments);
+            if (!saved || status == Continue)
+                status = printStatement(arguments);
         } catch (const statementprint::BadArguments& e) {
             say(e.message);
             status = BadInput;

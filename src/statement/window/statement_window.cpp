@@ -187,6 +187,7 @@ TF_RDemonstrativoResultadoVendaFaturamento::TF_RDemonstrativoResultadoVendaFatur
         hints.push_back(row);
     }
     translator->addRows(hints);
+    buildSavedStatementsBar(translator);
     updateAccessibleNames();
     alignCaptions();
     connect(&quira::ActiveLanguage::instance(), &quira::ActiveLanguage::changed, this, [this] {
@@ -541,6 +542,7 @@ void TF_RDemonstrativoResultadoVendaFaturamento::FormShow()
         if (memo->toPlainText().isEmpty())
             memo->setPlainText(QStringLiteral("0"));
     dbeMemoLinhaProdutosExit();
+    refreshSavedStatements();
 }
 
 bool TF_RDemonstrativoResultadoVendaFaturamento::eventFilter(QObject* watched, QEvent* event)

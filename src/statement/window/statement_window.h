@@ -10,7 +10,8 @@
 // The window is the only reader of its controls: statementOptions() hands everything the run
 // and the layouts need as one value. The run itself lives in B_VisualizaClick (both report
 // buttons), defined with the run's code; after a message it puts the focus back with
-// focusControl().
+// focusControl(). The tool bar's "Salvos" box, "Salvar..." and "Excluir" keep named sets of
+// these filters with a period rule (statement/saved); choosing one fills the fields as typed.
 //
 //   auto* w = quira::createForm<TF_RDemonstrativoResultadoVendaFaturamento>();
 //   w->setSearchDialogs(F_PesquisaGlobal5, F_PesquisaGlobal5Report);
@@ -26,6 +27,7 @@
 
 class QButtonGroup;
 class QCheckBox;
+class QComboBox;
 class QLabel;
 class QPlainTextEdit;
 class QRadioButton;
@@ -36,6 +38,8 @@ class TF_PesquisaGlobal5Report;
 namespace quira {
 class DateField;
 class StatementRunner;
+class WindowTranslator;
+struct SavedStatement;
 }
 
 class TF_RDemonstrativoResultadoVendaFaturamento : public TF_Print_Form5 {
@@ -138,6 +142,20 @@ public:
     // The currency choice's change behaviour (a click on rgMoeda runs it).
     void rgMoedaClick();
 
+    // --- Tool bar: saved statements (statement_window_saved.cpp) ---
+    QLabel* lblSalvos;
+    QComboBox* cbSalvos;  // the saved statements' names; choosing one fills the controls
+    QToolButton* B_Salvar;
+    QToolButton* B_Excluir;
+    // The file of saved statements: the user's (SavedStatementStore::defaultPath()) unless set.
+    QString savedStatementsFile() const;
+    void setSavedStatementsFile(const QString& path);
+    // Reads the file again into cbSalvos (a bad file is reported once); returns the names.
+    QStringList refreshSavedStatements();
+    // Fills the controls from `saved` as typed, each field's exit handling running; the
+    // period is the saved rule on the server's date.
+    void applySavedStatement(const quira::SavedStatement& saved);
+
 protected:
     void FormShow() override;
     // Both report buttons run the statement.
@@ -156,6 +174,13 @@ private:
     // One width for the caption column of every panel, after the texts changed.
     void alignCaptions();
     void applyClientHeight();
+
+    // Saved statements (statement_window_saved.cpp).
+    void buildSavedStatementsBar(quira::WindowTranslator* translator);
+    void cbSalvosChoose(int index);
+    void B_SalvarClick();
+    void B_ExcluirClick();
+    QString m_savedFile;
 
     // Exit rules (statement_window_rules.cpp).
     void dbeEmpresaExit();

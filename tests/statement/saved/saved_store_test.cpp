@@ -1,0 +1,268 @@
+// Saved statements without a window: every kept option through the file and back, names,
+// bad files kept aside and reported once, and two writers at once.
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <thread>
+
+#include "options_text.h"
+#include "statement/saved/saved_store.h"
+
+QT_BEGIN_NAMESPACE
+inline void PrintTo(const QString& s, std::ostream* os)
+{
+    *os << '"' << s.toStdString() << '"';
+}
+QT_END_NAMESPACE
+
+namespace {
+
+using quira::SavedStatement;
+using quira::SavedStatementStore;
+
+// Every kept option away from its default.
+quira::StatementOptions everyOption()
+{
+    quira::StatementOptions o;
+    o.empresas = {QStringLiteral("1"), QStringLiteral(" 3"), QString()};
+    o.agente = 10;
+    o.matriz = 200;
+    o.cliente = 100;
+    o.pedido = 500;
+    o.linhasProduto = {QStringLiteral("L1"), QStringLiteral("L'2")};
+    o.produto = 7;
+    o.almoxarifado = 2;
+    o.regiaoVendas = 4;
+    o.categoriaPedido = 5;
+    o.tipoCliente = 70;
+    o.tabelasPreco = {QStringLiteral("10"), QStringLiteral("20")};
+    o.quebraMotivoDevolucao = false;
+    o.exibirTabelaPreco = true;
+    o.categoria = quira::SalesCategory::VendasETransferencias;
+    o.variante = quira::StatementVariant::SomenteResumo;
+    o.moedaModo = quira::CurrencyMode::Converter;
+    o.filtrarMoeda = 3;
+    o.converterPara = 2;
+    o.cotacaoFonte = quira::QuotationSource::ValorInformado;
+    o.dataCotacaoTexto = QStringLiteral("10/01/2024");
+    o.valorCotacao = 5.4321;
+    return o;
+}
+
+QByteArray readAll(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void writeAll(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(bytes);
+}
+
+class SavedStore : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(dir.isValid()); }
+    QString file() const { return dir.filePath(QStringLiteral("config/saved-statements.json")); }
+    QStringList names(const QList<SavedStatement>& list) const
+    {
+        QStringList n;
+        for (const SavedStatement& s : list)
+            n << s.name;
+        return n;
+    }
+    QTemporaryDir dir;
+};
+
+TEST_F(SavedStore, EveryOptionAndEveryPeriodRuleSurviveTheFile)
+{
+    const quira::StatementOptions options = everyOption();
+    quira::StatementOptions kept = options;  // what a load gives back before the exit rules
+    kept.dataInicialTexto = QStringLiteral("01/01/2024");
+    kept.dataFinalTexto = QStringLiteral("31/01/2024");
+    // Exit-rule state is not kept: the rules compute it again.
+    quira::StatementOptions withState = options;
+    withState.cnpjMatriz = QStringLiteral("11222333000144");
+    withState.vSequencialTipoCliente = 7;
+    withState.txtMatriz = withState.txtFiltrarMoeda = withState.txtConverterPara = QStringLiteral("label");
+    withState.dataInicialTexto = QStringLiteral("05/05/2020");
+
+    SavedStatementStore store(file());
+    QStringList expected;
+    for (const quira::PeriodRuleRow& row : quira::periodRules()) {
+        quira::PeriodRule rule;
+        rule.kind = row.kind;
+        rule.days = 45;
+        rule.fixedFrom = QStringLiteral("01/01/2024");
+        rule.fixedTo = QStringLiteral("31/01/2024");
+        const QString name = QStringLiteral("Fechamento — \"%1\" ção").arg(QLatin1String(row.key));
+        store.save(quira::makeSavedStatement(name, rule, withState));
+        expected << name;
+    }
+    QString problem;
+    const QList<SavedStatement> list = SavedStatementStore(file()).load(&problem);
+    EXPECT_TRUE(problem.isEmpty()) << problem.toStdString();
+    ASSERT_EQ(names(list), expected);
+    for (qsizetype i = 0; i < list.size(); ++i) {
+        const SavedStatement& saved = list[i];
+        SCOPED_TRACE(saved.name.toStdString());
+        EXPECT_EQ(saved.period.kind, quira::periodRules()[size_t(i)].kind);
+        if (saved.period.kind == quira::PeriodKind::LastDays) {
+            EXPECT_EQ(saved.period.days, 45);
+        }
+        if (saved.period.kind == quira::PeriodKind::Fixed) {
+            EXPECT_EQ(saved.period.fixedFrom, QStringLiteral("01/01/2024"));
+            EXPECT_EQ(saved.period.fixedTo, QStringLiteral("31/01/2024"));
+        }
+        // On 15/02/2024 "last month" and the fixed dates give January.
+        if (saved.period.kind == quira::PeriodKind::Fixed || saved.period.kind == quira::PeriodKind::LastMonth) {
+            EXPECT_EQ(savedtest::optionsText(quira::savedStatementOptions(saved, QDate(2024, 2, 15))),
+                      savedtest::optionsText(kept));
+        }
+    }
+    // The null quotation value and the window's defaults come back too.
+    store.save(quira::makeSavedStatement(QStringLiteral("defaults"), {}, quira::StatementOptions{}));
+    const QList<SavedStatement> again = store.load(&problem);
+    const SavedStatement* defaults = SavedStatementStore::find(again, QStringLiteral("DEFAULTS"));
+    ASSERT_NE(defaults, nullptr);
+    EXPECT_EQ(savedtest::optionsText(defaults->options), savedtest::optionsText(quira::StatementOptions{}));
+}
+
+TEST_F(SavedStore, NamesAreFreeTextUniqueIgnoringCase)
+{
+    SavedStatementStore store(file());
+    const QString accented = QStringLiteral("Fechamento — mês anterior 'ç' \"ã\"");
+    store.save(quira::makeSavedStatement(accented, {}, everyOption()));
+    store.save(quira::makeSavedStatement(QStringLiteral("Outro"), {}, everyOption()));
+    quira::StatementOptions changed = everyOption();
+    changed.agente = 11;
+    // The same name in capitals replaces the entry, in its place, under the new spelling.
+    store.save(quira::makeSavedStatement(QStringLiteral("  FECHAMENTO — MÊS ANTERIOR 'Ç' \"Ã\"  "), {}, changed));
+    QString problem;
+    QList<SavedStatement> list = store.load(&problem);
+    ASSERT_EQ(names(list), (QStringList{QStringLiteral("FECHAMENTO — MÊS ANTERIOR 'Ç' \"Ã\""), QStringLiteral("Outro")}));
+    EXPECT_EQ(list[0].options.agente, 11);
+    EXPECT_TRUE(store.remove(QStringLiteral("outro")));
+    EXPECT_FALSE(store.remove(QStringLiteral("outro")));
+    EXPECT_EQ(names(store.load(&problem)).size(), 1);
+
+    struct Case {
+        QString name;
+        quira::SavedNameProblem problem;
+    } cases[] = {
+        {QString(200, QChar(u'é')), quira::SavedNameProblem::None},
+        {QString(201, QChar(u'é')), quira::SavedNameProblem::TooLong},
+        {QString(), quira::SavedNameProblem::Empty},
+        {QStringLiteral("a\nb"), quira::SavedNameProblem::ControlCharacter},
+        {QStringLiteral("a\tb"), quira::SavedNameProblem::ControlCharacter},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name.left(20).toStdString());
+        EXPECT_EQ(quira::savedNameProblem(c.name), c.problem);
+    }
+    // A name of 200 characters is stored whole.
+    store.save(quira::makeSavedStatement(QString(200, QChar(u'é')), {}, everyOption()));
+    EXPECT_TRUE(SavedStatementStore::find(store.load(&problem), QString(200, QChar(u'É'))));
+}
+
+TEST_F(SavedStore, ABadFileIsKeptAsBakAndReportedOnce)
+{
+    struct Case {
+        const char* name;
+        QByteArray content;
+        const char* why;
+    } cases[] = {
+        {"not JSON", "{\"version\": 1, \"statements\": [", "is not JSON"},
+        {"another version", "{\"version\": 2, \"statements\": []}", "has version 2; this program reads version 1"},
+        {"no version", "{\"statements\": []}", "has no version field"},
+        {"an option of the wrong type",
+         R"({"version": 1, "statements": [{"name": "x", "period": {"rule": "today"}, "options": {"agent": "10"}}]})",
+         "\"agent\""},
+        {"an unknown period rule",
+         R"({"version": 1, "statements": [{"name": "x", "period": {"rule": "next-month"}, "options": {}}]})",
+         "next-month"},
+        {"one name twice",
+         R"({"version": 1, "statements": [{"name": "x", "period": {"rule": "today"}, "options": {}},
+                                          {"name": "X", "period": {"rule": "today"}, "options": {}}]})",
+         "twice"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(dir.filePath(QStringLiteral("config"))).removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(dir.filePath(QStringLiteral("config"))));
+        writeAll(file(), c.content);
+        SavedStatementStore store(file());
+        QString problem;
+        EXPECT_TRUE(store.load(&problem).isEmpty());
+        EXPECT_TRUE(problem.contains(QString::fromUtf8(c.why))) << problem.toStdString();
+        EXPECT_TRUE(problem.contains(file() + QStringLiteral(".bak"))) << problem.toStdString();
+        EXPECT_EQ(readAll(file() + QStringLiteral(".bak")), c.content);
+        // Reported once: the next load finds no file.
+        EXPECT_TRUE(store.load(&problem).isEmpty());
+        EXPECT_TRUE(problem.isEmpty()) << problem.toStdString();
+        // Saving starts a new file; the kept one stays as it was.
+        store.save(quira::makeSavedStatement(QStringLiteral("novo"), {}, everyOption()));
+        EXPECT_EQ(names(store.load(&problem)), QStringList{QStringLiteral("novo")});
+        EXPECT_EQ(readAll(file() + QStringLiteral(".bak")), c.content);
+        // A second bad file does not overwrite the first one kept.
+        writeAll(file(), "garbage");
+        store.load(&problem);
+        EXPECT_TRUE(problem.contains(file() + QStringLiteral(".2.bak"))) << problem.toStdString();
+        EXPECT_EQ(readAll(file() + QStringLiteral(".bak")), c.content);
+        EXPECT_EQ(readAll(file() + QStringLiteral(".2.bak")), QByteArray("garbage"));
+    }
+    // A writer meeting a bad file sets it aside too, and reports it.
+    writeAll(file(), "garbage");
+    QString problem;
+    SavedStatementStore(file()).save(quira::makeSavedStatement(QStringLiteral("a"), {}, everyOption()), &problem);
+    EXPECT_TRUE(problem.contains(QStringLiteral(".bak"))) << problem.toStdString();
+    // The read-only reader leaves a bad file where it is.
+    writeAll(file(), "garbage");
+    EXPECT_THROW(SavedStatementStore::readFile(file()), quira::SavedFormatError);
+    EXPECT_EQ(readAll(file()), QByteArray("garbage"));
+}
+
+TEST_F(SavedStore, AFileThatCannotBeOpenedIsKeptAside)
+{
+    // A folder where the file should be: it exists but cannot be read as a file.
+    ASSERT_TRUE(QDir().mkpath(file()));
+    SavedStatementStore store(file());
+    QString problem;
+    EXPECT_TRUE(store.load(&problem).isEmpty());
+    EXPECT_TRUE(problem.contains(QStringLiteral("cannot be read"))) << problem.toStdString();
+    EXPECT_TRUE(QFileInfo(file() + QStringLiteral(".bak")).isDir());
+    store.save(quira::makeSavedStatement(QStringLiteral("a"), {}, everyOption()));
+    EXPECT_EQ(names(store.load(&problem)), QStringList{QStringLiteral("a")});
+}
+
+TEST_F(SavedStore, TwoWritersAtOnceLoseNeitherEntry)
+{
+    // Two stores (two windows) on one file, each adding its own names while the other
+    // writes; the lock makes every save read the other's last write first.
+    constexpr int perWriter = 40;
+    auto writer = [this](QString prefix) {
+        SavedStatementStore store(file());
+        store.lockTimeoutMs = -1;
+        for (int i = 0; i < perWriter; ++i)
+            store.save(quira::makeSavedStatement(QStringLiteral("%1 %2").arg(prefix).arg(i), {}, everyOption()));
+    };
+    std::thread a(writer, QStringLiteral("janela A"));
+    std::thread b(writer, QStringLiteral("janela B"));
+    a.join();
+    b.join();
+    QString problem;
+    const QList<SavedStatement> list = SavedStatementStore(file()).load(&problem);
+    EXPECT_TRUE(problem.isEmpty()) << problem.toStdString();
+    EXPECT_EQ(list.size(), 2 * perWriter);
+    for (int i = 0; i < perWriter; ++i)
+        for (const char* prefix : {"janela A", "janela B"})
+            EXPECT_TRUE(SavedStatementStore::find(list, QStringLiteral("%1 %2").arg(QLatin1String(prefix)).arg(i)))
+                << prefix << " " << i;
+    EXPECT_FALSE(QFileInfo::exists(file() + QStringLiteral(".lock")));
+}
+
+}  // namespace

@@ -396,6 +396,7 @@ public:
     bool showPrintDialog = true;
     bool allowPrintToFile = false;
     QString documentTitle;       // PDF and print job title
+    bool recordHits = false;     // pages keep, per band printed from a data row, its row and rectangle (Page::hits)
     Handler beforePrint;
 
     Pipeline& addPipeline(const QString& name, RowSource* source);

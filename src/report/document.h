@@ -58,6 +58,8 @@ struct Command {
 // (Report::recordHits); drawing and the PDF ignore it.
 struct Hit {
     QString band;       // the band's name
+    qint32 kind = 0;    // the band's BandKind, as a number
+    QString field;      // a group band's group field; empty for other bands
     QString pipeline;   // the pipeline whose current row the band printed
     qint32 record = 0;  // that row's number in its pipeline (1-based)
     float x = 0, y = 0, w = 0, h = 0;  // the band's rectangle on the page, mm

@@ -313,6 +313,10 @@ std::optional<Hit> Generator::hitOf(const Band& band) const
         return std::nullopt;
     Hit hit;
     hit.band = band.name;
+    hit.kind = qint32(band.kind());
+    for (const auto& g : band.body().groups())
+        if (g->headerBand() == &band || g->footerBand() == &band)
+            hit.field = g->field;
     hit.pipeline = pipeline->name();
     hit.record = pipeline->source().recNo();
     return hit;

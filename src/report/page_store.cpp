@@ -31,7 +31,9 @@ static_assert(sizeof(Packed) == 44);
 struct PackedHit {
     float x, y, w, h;
     qint32 record;
+    qint32 kind;
     quint32 bandLength;
+    quint32 fieldLength;
     quint32 pipelineLength;
 };
 
@@ -65,7 +67,7 @@ QByteArray encodePage(const Page& page)
     if (!page.hits.empty()) {
         size += sizeof(quint32);
         for (const Hit& h : page.hits)
-            size += qsizetype(sizeof(PackedHit)) + (h.band.size() + h.pipeline.size()) * qsizetype(sizeof(char16_t));
+            size += qsizetype(sizeof(PackedHit)) + (h.band.size() + h.field.size() + h.pipeline.size()) * qsizetype(sizeof(char16_t));
     }
     QByteArray bytes(size, Qt::Uninitialized);
     char* out = bytes.data();
@@ -87,10 +89,12 @@ QByteArray encodePage(const Page& page)
         std::memcpy(out, &hits, sizeof hits);
         out += sizeof hits;
         for (const Hit& h : page.hits) {
-            const PackedHit p{h.x, h.y, h.w, h.h, h.record, quint32(h.band.size()), quint32(h.pipeline.size())};
+            const PackedHit p{h.x, h.y, h.w, h.h, h.record, h.kind, quint32(h.band.size()), quint32(h.field.size()),
+                              quint32(h.pipeline.size())};
             std::memcpy(out, &p, sizeof p);
             out += sizeof p;
             putText(out, h.band);
+            putText(out, h.field);
             putText(out, h.pipeline);
         }
     }
@@ -152,7 +156,9 @@ Page decodePage(const QByteArray& bytes)
             h.w = p.w;
             h.h = p.h;
             h.record = p.record;
+            h.kind = p.kind;
             h.band = takeText(in, end, p.bandLength);
+            h.field = takeText(in, end, p.fieldLength);
             h.pipeline = takeText(in, end, p.pipelineLength);
         }
     }

@@ -97,8 +97,9 @@ TEST_F(PageStoreTest, EncodingKeepsEveryField)
 
     // Hits follow the commands; a page without them is stored as it always was.
     const QByteArray plain = encodePage(page);
-    page.hits = {Hit{QStringLiteral("ppDetailBand1"), QStringLiteral("Q_Relatório"), 17, 6.35f, 40.5f, 284.3f, 4.25f},
-                 Hit{QString(), QString(), 1, 0, 0, 0, 0}};
+    page.hits = {Hit{QStringLiteral("rv_GrupoAgenteFooter"), 4, QStringLiteral("CÓDIGO"), QStringLiteral("Q_Relatório"), 17,
+                     6.35f, 40.5f, 284.3f, 4.25f},
+                 Hit{QString(), 0, QString(), QString(), 1, 0, 0, 0, 0}};
     const QByteArray withHits = encodePage(page);
     EXPECT_EQ(decodePage(withHits).hits, page.hits);
     EXPECT_TRUE(decodePage(plain).hits.empty());
@@ -127,6 +128,7 @@ TEST_F(PageStoreTest, HitsNameTheRowEachBandPrinted)
                     EXPECT_EQ(page.commands.size(), doc.pages[size_t(i - 1)].commands.size());
                     for (const Hit& h : page.hits) {
                         EXPECT_EQ(h.band, n.r.detailBand()->name);
+                        EXPECT_EQ(h.kind, int(BandKind::Detail));
                         EXPECT_EQ(h.pipeline, QStringLiteral("Q"));
                         // The row's number is the text printed inside the rectangle.
                         QStringList inside;

@@ -16,7 +16,12 @@
 #include "statement/queries/statement_composition.h"
 #include "statement/queries/statement_parameters.h"
 #include "statement/queries/statement_sql.h"
+#include "report/layout.h"
+#include "report/page_store.h"
+#include "statement/queries/statement_query_set.h"
 #include "statement/run/statement_drill.h"
+#include "statement/run/statement_output.h"
+#include "statement/run/statement_run.h"
 #include "test_database.h"
 
 namespace {
@@ -364,6 +369,69 @@ TEST_F(CompositionTest, BadKeysAreRefused)
     keys.set(QStringLiteral("representante"), QStringLiteral("12; --"));
     db::Query rows;
     EXPECT_THROW(quira::openComposition(rows, parameters(1), keys), db::UsageError);
+}
+
+// The preview's side: the statement generated with hits, every band that can be opened has
+// rows, a detail line's rows sum to the gross it printed, and no header opens anything.
+TEST_F(CompositionTest, EachOpenableBandOfThePagesHasItsRows)
+{
+    using quira::StatementVariant;
+    for (const StatementVariant variant : {StatementVariant::Analitico, StatementVariant::Sintetico,
+                                           StatementVariant::SinteticoCliente, StatementVariant::SomenteResumo}) {
+        SCOPED_TRACE(int(variant));
+        quira::StatementOptions o;
+        o.empresas = {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("4")};
+        o.almoxarifado = 1;
+        o.dataInicialTexto = QStringLiteral("01/09/2025");
+        o.dataFinalTexto = QStringLiteral("30/09/2025");
+        o.filtrarMoeda = 1;
+        o.variante = variant;
+        quira::StatementQuerySet queries;
+        quira::StatementRunNotices notices;
+        const quira::StatementRunResult r = quira::prepareStatementRun(o, queries, notices);
+        ASSERT_EQ(r.status, quira::StatementRunStatus::Ready) << r.message.text.toStdString();
+        quira::StatementLayouts layouts(queries, r.state);
+        quira::applyStatementCaptions(layouts, r.state);
+        report::Report& rep = layouts.layout(r.layout);
+        rep.recordHits = true;
+        report::PageStore store;
+        quira::generatePages(rep, store, nullptr);
+        std::vector<report::Hit> hits;
+        for (int i = 1; i <= store.pageCount(); ++i)
+            store.withPage(i, [&](const report::Page& page, const report::Document&, int) {
+                hits.insert(hits.end(), page.hits.begin(), page.hits.end());
+            });
+        int opened = 0, details = 0, headers = 0;
+        for (const report::Hit& hit : hits) {
+            const std::optional<CompositionKeys> keys = quira::lineCompositionKeys(rep, r.layout, hit);
+            const auto kind = report::BandKind(hit.kind);
+            if (kind == report::BandKind::GroupHeader || kind == report::BandKind::Title) {
+                EXPECT_FALSE(keys) << hit.band.toStdString();
+                ++headers;
+            }
+            if (!keys)
+                continue;
+            db::Query rows;
+            quira::openComposition(rows, r.state.parameters, *keys);
+            EXPECT_GT(rows.recordCount(), 1) << hit.band.toStdString() << " " << hit.pipeline.toStdString();
+            ++opened;
+            if (kind == report::BandKind::Detail && hit.pipeline != QLatin1String("Q_ResumoFaturamento")
+                && hit.pipeline != QLatin1String("Q_RelatorioSomenteResumo")) {
+                report::RowSource& line = rep.pipelineByName(hit.pipeline).source();
+                line.setRecNo(hit.record);
+                toSumRow(rows);
+                EXPECT_NEAR(rows.fieldByName(QStringLiteral("VENDA_BRUTA")).asFloat(),
+                            rounded(line.value(QStringLiteral("VENDA_BRUTA")).toDouble(), 2), 1e-6)
+                    << hit.pipeline.toStdString() << " row " << hit.record;
+                ++details;
+            }
+        }
+        EXPECT_GT(opened, 0);
+        if (variant != StatementVariant::SomenteResumo) {
+            EXPECT_GT(details, 0);
+            EXPECT_GT(headers, 0);
+        }
+    }
 }
 
 }  // namespace

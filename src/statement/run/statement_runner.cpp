@@ -12,6 +12,7 @@
 #include "report/layout.h"
 #include "report/page_store.h"
 #include "statement/layouts/statement_layouts.h"
+#include "statement/run/statement_composition_window.h"
 #include "statement/run/statement_output.h"
 #include "statement/run/statement_progress.h"
 
@@ -51,6 +52,7 @@ std::optional<StatementMessage> StatementRunner::run(const StatementOptions& opt
         // stops the generation.
         progress.reset();
         auto preview = std::make_unique<TF_Preview>(window);  // released when Execute returns or throws
+        attachComposition(*preview, report, r.layout, m_state.parameters);
         preview->Execute(report);
         return std::nullopt;
     }

@@ -5,6 +5,7 @@
 // them.
 #include <QDateTime>
 #include <QProcess>
+#include <QTableWidget>
 #include <QSet>
 #include <cmath>
 #include <functional>
@@ -19,6 +20,7 @@
 #include "report/layout.h"
 #include "report/page_store.h"
 #include "statement/queries/statement_query_set.h"
+#include "statement/run/statement_composition_window.h"
 #include "statement/run/statement_drill.h"
 #include "statement/run/statement_output.h"
 #include "statement/run/statement_run.h"
@@ -432,6 +434,36 @@ TEST_F(CompositionTest, EachOpenableBandOfThePagesHasItsRows)
             EXPECT_GT(headers, 0);
         }
     }
+}
+
+// The "Composição" window: the rows in a grid, the sum as its last row in bold, the same
+// rows as a report for the base's preview, printer and PDF export.
+TEST_F(CompositionTest, TheWindowListsTheRowsAndTheirSum)
+{
+    db::Query day;
+    day.setSql(QStringLiteral("SELECT min(date_trunc('day', data_faturamento)) FROM quira_ven.v_relacao_faturamento "
+                              "WHERE operacao_categoria = 'V' AND situacao_nota = 'N' AND codigo_indice = 1 "
+                              "AND data_faturamento >= '2025-09-01'"));
+    day.open();
+    CompositionKeys keys;
+    keys.set(QStringLiteral("data"), day.field(0).asDateTime());
+    TF_Composicao window(nullptr, parameters(1), keys, QStringLiteral("Total Data: 02/09/2025"));
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("Composição"));
+    const int rows = window.grid->rowCount();
+    ASSERT_GT(rows, 2);
+    ASSERT_EQ(rows, window.Q_Composicao.recordCount());
+    EXPECT_EQ(window.grid->columnCount(), TF_Composicao::headings().size());
+    QTableWidgetItem* total = window.grid->item(rows - 1, 0);
+    EXPECT_EQ(total->text(), QStringLiteral("Total (%1)").arg(rows - 1));
+    EXPECT_TRUE(total->font().bold());
+    const int gross = int(TF_Composicao::headings().indexOf(QStringLiteral("Venda Bruta")));
+    window.Q_Composicao.last();
+    EXPECT_EQ(window.grid->item(rows - 1, gross)->text(),
+              window.Q_Composicao.fieldByName(QStringLiteral("VENDA_BRUTA")).displayText());
+    const report::Document pages = window.relatorio().generate();
+    ASSERT_GE(pages.pageCount(), 1);
+    EXPECT_TRUE(pages.texts(0).contains(QStringLiteral("Composição")));
+    EXPECT_TRUE(pages.texts(0).contains(QStringLiteral("Total Data: 02/09/2025")));
 }
 
 }  // namespace

@@ -1,12 +1,16 @@
 // statement_run_bench --conninfo '<libpq conninfo>' [--month YYYY-MM] [--year YYYY] [--runs N]
 //
 // Times a click on the statement window's preview button up to the preview window holding
-// its first page: the run (checks, keyed lists, the variant's queries), the captions, every
+// its first page: the run (checks, lists, the variant's queries), the captions, every
 // page generated, the preview shown. Every company, the first warehouse, filter mode in the
 // national currency; synthetic and synthetic by customer; one month and one year. Each case
 // runs with the progress dialog shown from the start and with a dialog that never appears
-// (the window still waits for the server through the same loop), so the last line gives the
-// progress dialog's cost: progress_ratio=<median shown / median hidden>.
+// (the window still waits for the server through the same loop): progress_ratio=<median shown /
+// median hidden>. Each case also opens its variant's main query alone (Q_RelatorioSintetico,
+// Q_RelatorioSinteticoCliente) with the run's parameters, and divides the time to page 1 by
+// it (the query alone is timed before and after the clicks; the program's first click, which
+// also loads fonts, is not timed); the last line gives the worst case:
+// first_page_ratio=<max of page 1 / main query>.
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QElapsedTimer>
@@ -21,6 +25,9 @@
 #include "forms/base/dialogs.h"
 #include "forms/report/f_preview.h"
 #include "forms/report/page_viewer.h"
+#include "statement/queries/statement_parameters.h"
+#include "statement/queries/statement_query_set.h"
+#include "statement/run/statement_run.h"
 #include "statement/run/statement_runner.h"
 
 namespace {
@@ -89,6 +96,9 @@ int main(int argc, char** argv)
     });
 
     std::vector<double> ratios;
+    std::vector<double> firstPageRatios;
+    quira::StatementQuerySet alone;
+    bool warmedUp = false;
     for (const Period& period : periods) {
         for (quira::StatementVariant variant : variants) {
             quira::StatementOptions o;
@@ -98,6 +108,27 @@ int main(int argc, char** argv)
             o.dataFinalTexto = period.to.toString("dd/MM/yyyy");
             o.filtrarMoeda = 1;
             o.variante = variant;
+            // The main query alone, as the run binds it (every company, no line or price
+            // table), before and after the clicks, so that both see the server's cache alike.
+            db::Query& main = variant == quira::StatementVariant::Sintetico ? alone.Q_RelatorioSintetico
+                                                                            : alone.Q_RelatorioSinteticoCliente;
+            const quira::StatementParameters parameters = quira::statementParametersFor(o, 0, 0, 0);
+            std::vector<double> queryTimes;
+            const auto openAlone = [&] {
+                for (int i = 0; i < runs; ++i) {
+                    clock.start();
+                    quira::openStatementQuery(main, parameters);
+                    queryTimes.push_back(clock.elapsed() / 1000.0);
+                    main.close();
+                }
+            };
+            openAlone();
+            if (!warmedUp) {
+                // The first click of the program also loads fonts and builds the layouts.
+                runner.setProgressDelay(INT_MAX);
+                runner.run(o, quira::StatementRunner::Output::Preview);
+                warmedUp = true;
+            }
             double medians[2] = {0, 0};
             for (int shown = 1; shown >= 0; --shown) {
                 runner.setProgressDelay(shown ? 0 : INT_MAX);
@@ -114,9 +145,20 @@ int main(int argc, char** argv)
                     << " seconds=" << QString::number(medians[shown], 'f', 2) << Qt::endl;
             }
             ratios.push_back(medians[1] / medians[0]);
+
+            openAlone();
+            const double query = median(queryTimes);
+            const double worst = std::max(medians[0], medians[1]);
+            firstPageRatios.push_back(query > 0 ? worst / query : 0);
+            out << period.name << ' '
+                << (variant == quira::StatementVariant::Sintetico ? "sintetico" : "sintetico-cliente")
+                << " main_query_seconds=" << QString::number(query, 'f', 2)
+                << " first_page_ratio=" << QString::number(firstPageRatios.back(), 'f', 3) << Qt::endl;
         }
     }
     out << "progress_ratio=" << QString::number(*std::max_element(ratios.begin(), ratios.end()), 'f', 3) << Qt::endl;
+    out << "first_page_ratio="
+        << QString::number(*std::max_element(firstPageRatios.begin(), firstPageRatios.end()), 'f', 3) << Qt::endl;
     base.releaseHandle();
     PQfinish(conn);
     return 0;

@@ -15,6 +15,22 @@ Param& Param::asFloat(double value)
     return *this;
 }
 
+Param& Param::asFloatArray(const QList<double>& values)
+{
+    QByteArray text = "{";
+    for (double value : values) {
+        if (!std::isfinite(value))
+            throw UsageError(QStringLiteral("Parameter %1: %2 is not a number the server can take.")
+                                 .arg(m_name, QString::number(value)));
+        if (text.size() > 1)
+            text += ',';
+        text += QString::number(value, 'g', QLocale::FloatingPointShortest).toLatin1();
+    }
+    m_kind = Kind::FloatArray;
+    m_text = text + '}';
+    return *this;
+}
+
 Param& Param::asInteger(qint64 value)
 {
     m_kind = Kind::Integer;

@@ -16,6 +16,7 @@ namespace {
 constexpr Oid kNumeric = 1700;
 constexpr Oid kInt8 = 20;
 constexpr Oid kTimestamp = 1114;
+constexpr Oid kNumericArray = 1231;
 constexpr Oid kUnknown = 0;
 
 Oid oidOf(Param::Kind kind)
@@ -24,6 +25,7 @@ Oid oidOf(Param::Kind kind)
     case Param::Kind::Float: return kNumeric;
     case Param::Kind::Integer: return kInt8;
     case Param::Kind::DateTime: return kTimestamp;
+    case Param::Kind::FloatArray: return kNumericArray;
     default: return kUnknown;
     }
 }

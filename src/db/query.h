@@ -24,6 +24,8 @@
 //   asString(QString)      type unknown: the server converts it to what the context needs
 //                          (`n = :p` with p "12" compares numerically)
 //   asDate / asDateTime    timestamp, ISO text
+//   asFloatArray(list)     numeric[], "{1,3}" (empty list "{}"): a set of values in one
+//                          parameter, read with `x = ANY (:p)`
 //   clear()                null, type unknown
 //
 // Rows. open() runs the statement and keeps the whole result: each row's server text is
@@ -58,6 +60,7 @@
 #include <QDate>
 #include <QDateTime>
 #include <QHash>
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -148,7 +151,7 @@ private:
 // A named parameter of a query. Setters return the parameter for chaining.
 class Param {
 public:
-    enum class Kind { Unset, Null, Float, Integer, String, DateTime };
+    enum class Kind { Unset, Null, Float, Integer, String, DateTime, FloatArray };
 
     QString name() const { return m_name; }
     Kind kind() const { return m_kind; }
@@ -160,6 +163,7 @@ public:
     Param& asString(const QString& value);
     Param& asDate(const QDate& value);          // invalid date throws UsageError
     Param& asDateTime(const QDateTime& value);  // invalid date-time throws UsageError
+    Param& asFloatArray(const QList<double>& values);  // a NaN or infinity throws UsageError
     Param& clear();                             // null
 
     // The text sent to the server (meaningless for Null and Unset).

@@ -121,6 +121,7 @@ private:
     ElementRenderer m_renderer;
     PageWriter m_writer;
     std::unordered_map<const Body*, std::vector<DBCalc*>> m_calcs;
+    int m_bands = 0;
 };
 
 // ---- passes ---------------------------------------------------------------------------
@@ -272,6 +273,8 @@ void Generator::emitBand(Band* band, double x, Group* headerOf)
         put(std::move(item));
         pushed = true;
     };
+    if (band && m_report.onProgress)
+        m_report.onProgress({m_report.m_pass, ++m_bands, m_report.m_pageNumber});
     // The handler runs for a hidden band too, so that it can show it again.
     if (band && band->beforePrint)
         band->beforePrint();

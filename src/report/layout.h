@@ -384,6 +384,14 @@ struct PageSetup {
     QSizeF paperSize() const;  // mm, as oriented
 };
 
+// Where a generation is, for a progress display: the pass, the bands generated so far in
+// this generation (every pass counted), the page being filled (1-based).
+struct GenerationProgress {
+    int pass = 0;
+    int bands = 0;
+    int page = 0;
+};
+
 class Report : public Body {
 public:
     explicit Report(QString name = QStringLiteral("ppReport"));
@@ -398,6 +406,9 @@ public:
     QString documentTitle;       // PDF and print job title
     bool recordHits = false;     // pages keep, per band printed from a data row, its row and rectangle (Page::hits)
     Handler beforePrint;
+    // Called on the generating thread before each band of the body and its child reports
+    // (page headers and footers aside); throwing from it stops the generation there.
+    std::function<void(const GenerationProgress&)> onProgress;
 
     Pipeline& addPipeline(const QString& name, RowSource* source);
     Pipeline& pipelineByName(const QString& name) const;

@@ -1,15 +1,17 @@
 #pragma once
 // Keyed lists: sets of values carried to the server in QUIRA.CLAUSULA_IN.
 //
-// A window writes a set under a numeric key; the statement queries read it back with a
-// sub-query (`... IN (SELECT numero FROM quira.clausula_in WHERE chave = 2)`), so a filter on
+// A window writes a set under a numeric key; a lookup's SQL reads it back with a sub-query
+// (`... NOT IN (SELECT caracter FROM quira.clausula_in WHERE chave = 6)`), so a filter on
 // several values needs neither a variable number of parameters nor SQL text built from user
-// input. The server keeps each session's rows private. A list is replaced by clearing its key
+// input. The server keeps each session's rows private. The statement itself binds its lists
+// as arrays instead and writes none (docs/keyed-lists.md). A list is replaced by clearing its key
 // and inserting the new elements one by one; neither routine starts, commits or rolls back a
 // transaction.
 //
-// The lists in use are KeyedList's, each with one element type; the statement's SQL reads
-// them by the same numbers. writeKeyedList takes only the list's element type:
+// The lists in use are KeyedList's, each with one element type; statement-query's --list
+// takes the same numbers for the lists the statement binds. writeKeyedList takes only the
+// list's element type:
 //
 //   writeKeyedList<KeyedList::Companies>({1, 3});                        // -> NUMERO
 //   writeKeyedList<KeyedList::PriceTableLines>({QStringLiteral("12")});  // -> CARACTER

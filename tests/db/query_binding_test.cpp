@@ -37,6 +37,9 @@ TEST_F(Binding, EachTypeReachesTheServerAsDesigned)
         {"date-time keeps milliseconds",
          [](db::Param& p) { p.asDateTime(QDateTime(QDate(2023, 12, 31), QTime(23, 59, 58, 250))); },
          "timestamp without time zone", "2023-12-31 23:59:58.25"},
+        {"float array is numeric[]", [](db::Param& p) { p.asFloatArray({1, 0.1, -2.5e-7, 12}); },
+         "numeric[]", "{1,0.1,-0.00000025,12}"},
+        {"empty float array", [](db::Param& p) { p.asFloatArray({}); }, "numeric[]", "{}"},
         {"null", [](db::Param& p) { p.clear(); }, "text", nullptr},
     };
     db::Query q;
@@ -155,6 +158,8 @@ TEST_F(Binding, UnknownAndUnsetParametersAreNamed)
     q.paramByName("EMPRESA").asFloat(1);
     EXPECT_THAT([&] { q.open(); }, ThrowsMessage<db::UsageError>(testing::StrEq("Parameter DATA_INICIAL has no value.")));
     EXPECT_THROW(q.paramByName("x").asFloat(std::nan("")), db::UsageError);
+    EXPECT_THAT([&] { q.paramByName("EMPRESA").asFloatArray({1, INFINITY}); },
+                ThrowsMessage<db::UsageError>(HasSubstr("EMPRESA")));
 }
 
 TEST_F(Binding, ParameterFreeTextIsLeftAlone)

@@ -37,7 +37,7 @@ struct Variant {
 
 const Variant kVariants[] = {
     {quira::StatementLayoutId::ResultadoVenda, {"Q_Relatorio", "Q_Devolucoes"}},
-    {quira::StatementLayoutId::ResultadoVendaSintetico, {"Q_RelatorioSintetico", "Q_ResumoFaturamento"}},
+    {quira::StatementLayoutId::ResultadoVendaSintetico, {"Q_RelatorioSintetico"}},
     {quira::StatementLayoutId::ResultadoVendaSinteticoCliente, {"Q_RelatorioSinteticoCliente"}},
     {quira::StatementLayoutId::ResultadoVendaResumo, {"Q_RelatorioSomenteResumo"}},
     {quira::StatementLayoutId::DevAnalitico, {"Q_Devolucoes"}},
@@ -194,25 +194,8 @@ int main(int argc, char** argv)
         state.TabelaPrecoCabecalho = QStringLiteral("<Todas>");
 
         quira::StatementQuerySet queries;
+        // The layouts write the captions and the currency column from the state.
         quira::StatementLayouts layouts(queries, state);
-        // The captions and the currency column, as the run writes them.
-        for (const char* n : {"ppLabel127", "ppLabel130", "ppLabel197", "ppLabel540", "ppLabel607", "ppLabel685",
-                              "ppTxtEmpresaResumo"})
-            layouts.element<report::Label>(QLatin1String(n)).caption = state.EmpresasCabecalho;
-        for (int n = 905; n <= 911; ++n)
-            layouts.element<report::Label>(QStringLiteral("ppLabel%1").arg(n)).caption = state.LinhaProdutoCabecalho;
-        for (const char* n : {"ppTabelaPrecoDevAnalitico", "ppTabelaPrecoResultadoVenda", "ppTabelaPrecoDevSintetico",
-                              "ppTabelaPrecoResultVendaSintetico", "ppTabelaPrecoDevSinteticoCliente",
-                              "ppTabelaPrecoVendaSinteticoCliente", "ppTxtTabelaPrecoResumo"})
-            layouts.element<report::Label>(QLatin1String(n)).caption = state.TabelaPrecoCabecalho;
-        for (int n = 864; n <= 872; ++n)
-            layouts.element(QStringLiteral("ppLabel%1").arg(n)).visible = priceTables;
-        for (int n : {798, 799, 800, 801, 802, 804, 805, 806, 807})
-            layouts.element<report::Label>(QStringLiteral("ppLabel%1").arg(n)).caption =
-                priceTables ? QStringLiteral("Preço") : QStringLiteral("Moeda");
-        for (int n : {422, 423, 424, 427, 428, 432, 434, 435, 436})
-            layouts.element<report::DBText>(QStringLiteral("ppDBText%1").arg(n)).field =
-                priceTables ? QStringLiteral("NUMERO_TABELA") : QStringLiteral("CIFRA_CONVERSAO");
 
         QTextStream cout(stdout);
         for (const Variant& v : kVariants) {
@@ -221,9 +204,6 @@ int main(int argc, char** argv)
                 continue;
             QElapsedTimer clock;
             clock.start();
-            queries.Q_Devolucoes.close();
-            queries.Q_Devolucoes.setFilter(QString());
-            queries.Q_Devolucoes.setFiltered(false);
             for (const char* q : v.queries)
                 if (q)
                     quira::openStatementQuery(queries.byName(QLatin1String(q)), p);

@@ -42,13 +42,14 @@ int main(int argc, char** argv)
         "Runs one statement query and prints its rows as CSV.\n"
         "Dates: YYYY-MM-DD or 'YYYY-MM-DD HH:MM:SS'. Required for the statement queries:\n"
         "codigo_almoxarifado, p_data_inicial, p_data_final, codigo_moeda; other filters default\n"
-        "to \"all\". --list fills a keyed list (2 companies, 4 price tables, 5 product lines);\n"
-        "switch its filter on with --param empresa=1, tabelapreco=1 or sequencial_linha=1."));
+        "to \"all\". --list binds a list (2 companies, 4 price tables, 5 product lines) as an\n"
+        "array parameter; switch its filter on with --param empresa=1, tabelapreco=1 or\n"
+        "sequencial_linha=1. Nothing is written on the server: a read-only standby will do."));
     parser.addHelpOption();
     parser.addOption({QStringLiteral("conninfo"), QStringLiteral("Database (libpq conninfo)."), QStringLiteral("CONNINFO")});
     parser.addOption({QStringLiteral("query"), QStringLiteral("The statement query to run."), QStringLiteral("QueryName")});
     parser.addOption({QStringLiteral("param"), QStringLiteral("A parameter (repeatable)."), QStringLiteral("NAME=VALUE")});
-    parser.addOption({QStringLiteral("list"), QStringLiteral("A keyed list (repeatable)."), QStringLiteral("KEY=v1,v2,...")});
+    parser.addOption({QStringLiteral("list"), QStringLiteral("A list of keys (repeatable)."), QStringLiteral("KEY=v1,v2,...")});
     parser.addOption({QStringLiteral("print-sql"), QStringLiteral("Print the query's SQL as compiled in, and exit."), QStringLiteral("QueryName")});
 
     QString conninfo;

@@ -388,6 +388,8 @@ void TF_Preview::generate()
     });
     report::Report* r = m_report;
     report::PageStore* store = m_store.get();
+    m_firstPageSignalled = false;
+    emit generationStarting();
     m_worker = std::thread([this, r, store] {
         // Below the window's own thread: paging and scrolling stay smooth while pages come.
         setpriority(PRIO_PROCESS, id_t(syscall(SYS_gettid)), 5);
@@ -415,6 +417,11 @@ void TF_Preview::pagesArrived()
     } else {
         viewer->pagesAdded();
     }
+    if (!m_firstPageSignalled && m_store->pageCount() >= 1) {
+        m_firstPageSignalled = true;
+        // After the page's paint, which the viewer has queued.
+        QTimer::singleShot(0, this, [this] { emit firstPageShown(); });
+    }
 }
 
 void TF_Preview::generationFinished(std::exception_ptr failure)
@@ -439,6 +446,7 @@ void TF_Preview::stopGeneration()
 {
     if (!m_worker.joinable())
         return;
+    emit generationStopping();
     m_store->cancel();
     m_worker.join();
 }

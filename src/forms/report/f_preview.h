@@ -14,7 +14,11 @@
 // how far generation is. A two-pass report shows its first pass as it streams (the page
 // count in the pages reads "…" until that pass ends) and each page of the second pass
 // replaces its first-pass twin as it arrives. Closing the window cancels the generation.
-// Handlers therefore run on the worker thread (they read the layout, never a widget).
+// Handlers therefore run on the worker thread: they read the layout and the rows in memory,
+// never a widget and never the database. What a report reads from the database it reads on
+// the window's thread, around the signals below (generationStarting before the worker starts,
+// firstPageShown once page 1 is on screen, generationStopping before a running generation is
+// cancelled, so that a worker waiting for the window's thread can give up).
 //
 // Components the window description names keep their names as object names (tests and
 // translations find them by it); the members say what they are. The page field follows the
@@ -102,6 +106,14 @@ public:
     // The status line's text after a generation failed (the error window says why).
     static QString failedStatus() { return QStringLiteral("Erro ao gerar o relatório"); }
 
+signals:
+    // On the window's thread: a generation is about to start on the worker.
+    void generationStarting();
+    // On the window's thread, once per generation: its first page has been drawn.
+    void firstPageShown();
+    // On the window's thread: a running generation is being cancelled (the window closes).
+    void generationStopping();
+
 protected:
     void FormShow();
     void B_SairClick();
@@ -150,4 +162,5 @@ private:
     std::thread m_worker;
     std::atomic<bool> m_notifyPending{false};
     int m_knownCount = 0;
+    bool m_firstPageSignalled = false;
 };

@@ -1,6 +1,8 @@
 #include "statement/layouts/band_computations.h"
 
 #include <QVariant>
+#include <algorithm>
+#include <stdexcept>
 
 #include "report/format.h"
 
@@ -50,23 +52,168 @@ std::optional<std::pair<bool, bool>> categoryChecks(SalesCategory category)
     return std::nullopt;
 }
 
-NetLine netLine(const NetFigures& sales, const NetFigures& returns)
+namespace {
+
+constexpr int kPlaces = 18;
+
+__int128 pow10(int n)
 {
+    __int128 v = 1;
+    while (n-- > 0)
+        v *= 10;
+    return v;
+}
+
+}  // namespace
+
+Decimal Decimal::parse(const QString& text)
+{
+    const QString t = text.trimmed();
+    Decimal d;
+    if (t.isEmpty())
+        return d;
+    int i = 0;
+    bool negative = false;
+    if (t[0] == QLatin1Char('-') || t[0] == QLatin1Char('+')) {
+        negative = t[0] == QLatin1Char('-');
+        ++i;
+    }
+    __int128 whole = 0;
+    __int128 fraction = 0;
+    int places = 0;
+    bool digits = false;
+    bool point = false;
+    // Room for a difference and a percentage (x 100) of two values within the range.
+    const __int128 limit = pow10(38 - kPlaces - 2);
+    for (; i < t.size(); ++i) {
+        const QChar c = t[i];
+        if (c == QLatin1Char('.') && !point) {
+            point = true;
+            continue;
+        }
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            throw std::invalid_argument("not a decimal: " + t.toStdString());
+        const int digit = c.unicode() - '0';
+        digits = true;
+        if (!point) {
+            whole = whole * 10 + digit;
+            if (whole >= limit)
+                throw std::invalid_argument("decimal too large: " + t.toStdString());
+        } else if (places < kPlaces) {
+            fraction = fraction * 10 + digit;
+            ++places;
+        } else if (digit != 0) {
+            throw std::invalid_argument("more than 18 decimal places: " + t.toStdString());
+        }
+    }
+    if (!digits)
+        throw std::invalid_argument("not a decimal: " + t.toStdString());
+    d.m_units = whole * pow10(kPlaces) + fraction * pow10(kPlaces - places);
+    if (negative)
+        d.m_units = -d.m_units;
+    return d;
+}
+
+Decimal Decimal::operator+(const Decimal& other) const
+{
+    Decimal d;
+    d.m_units = m_units + other.m_units;
+    return d;
+}
+
+Decimal Decimal::operator-(const Decimal& other) const
+{
+    Decimal d;
+    d.m_units = m_units - other.m_units;
+    return d;
+}
+
+qint64 Decimal::roundedToInteger() const
+{
+    const __int128 one = pow10(kPlaces);
+    const __int128 magnitude = m_units < 0 ? -m_units : m_units;
+    const __int128 rounded = (magnitude + one / 2) / one;
+    return qint64(m_units < 0 ? -rounded : rounded);
+}
+
+namespace {
+
+QString digitsOf(__int128 v)
+{
+    if (v == 0)
+        return QStringLiteral("0");
+    QString out;
+    while (v > 0) {
+        out.prepend(QChar(u'0' + int(v % 10)));
+        v /= 10;
+    }
+    return out;
+}
+
+}  // namespace
+
+QString Decimal::text() const
+{
+    const __int128 one = pow10(kPlaces);
+    const __int128 magnitude = m_units < 0 ? -m_units : m_units;
+    QString out = digitsOf(magnitude / one);
+    QString fraction = digitsOf(magnitude % one).rightJustified(kPlaces, QLatin1Char('0'));
+    while (fraction.endsWith(QLatin1Char('0')))
+        fraction.chop(1);
+    if (!fraction.isEmpty())
+        out += QLatin1Char('.') + fraction;
+    if (m_units < 0)
+        out.prepend(QLatin1Char('-'));
+    return out;
+}
+
+QString Decimal::quotientText(const Decimal& numerator, const Decimal& denominator, int factor, int places)
+{
+    if (denominator.m_units == 0)
+        return QStringLiteral("0");
+    // Both carry the same scale: the quotient of the units is the quotient of the values.
+    __int128 n = numerator.m_units * factor;
+    __int128 d = denominator.m_units;
+    const bool negative = (n < 0) != (d < 0) && n != 0;
+    if (n < 0)
+        n = -n;
+    if (d < 0)
+        d = -d;
+    QString out = digitsOf(n / d);
+    __int128 rest = n % d;
+    if (rest != 0) {
+        out += QLatin1Char('.');
+        for (int i = 0; i < places && rest != 0; ++i) {
+            rest *= 10;
+            out += QChar(u'0' + int(rest / d));
+            rest %= d;
+        }
+    }
+    if (negative)
+        out.prepend(QLatin1Char('-'));
+    return out;
+}
+
+NetLine netLine(const NetMeasures<Decimal>& sales, const NetMeasures<Decimal>& returns)
+{
+    using M = NetMeasures<Decimal>;
+    M net;
+    for (Decimal M::*m : {&M::peso, &M::vendaBruta, &M::comissao, &M::icms, &M::pisCofins, &M::stIpi, &M::acrescimo,
+                          &M::vendaLiquida, &M::custoTotal})
+        net.*m = sales.*m - returns.*m;
+    net.desconto = sales.desconto;
+    net.margem = net.vendaLiquida - net.custoTotal;
+
     NetLine n;
-    n.quantidade = qint64(report::roundHalfAway(sales.quantidade - returns.quantidade, 0));
-    n.peso = sales.peso - returns.peso;
-    n.pesoMedio = (n.peso != 0 && n.quantidade != 0) ? n.peso / double(n.quantidade) : 0;
-    n.vendaBruta = sales.vendaBruta - returns.vendaBruta;
-    n.comissao = sales.comissao - returns.comissao;
-    n.icms = sales.icms - returns.icms;
-    n.pisCofins = sales.pisCofins - returns.pisCofins;
-    n.stIpi = sales.stIpi - returns.stIpi;
-    n.vendaLiquida = sales.vendaLiquida - returns.vendaLiquida;
-    n.custoTotal = sales.custoTotal - returns.custoTotal;
-    n.desconto = sales.desconto;
-    n.acrescimo = sales.acrescimo - returns.acrescimo;
-    n.margem = n.vendaLiquida - n.custoTotal;
-    n.percMargem = (n.margem != 0 && n.vendaBruta != 0) ? n.margem / n.vendaBruta * 100 : 0;
+    n.quantidade = (sales.quantidade - returns.quantidade).roundedToInteger();
+    for (size_t i = 0; i < std::size(M::members); ++i)
+        n.figures.*NetMeasures<QString>::members[i] = (net.*M::members[i]).text();
+    const Decimal quantity = Decimal::parse(QString::number(n.quantidade));
+    n.figures.pesoMedio = (net.peso.isZero() || n.quantidade == 0) ? QStringLiteral("0")
+                                                                    : Decimal::quotientText(net.peso, quantity);
+    n.figures.percMargem = (net.margem.isZero() || net.vendaBruta.isZero())
+                               ? QStringLiteral("0")
+                               : Decimal::quotientText(net.margem, net.vendaBruta, 100);
     return n;
 }
 

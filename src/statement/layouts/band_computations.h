@@ -27,37 +27,67 @@ double headerCurrency(const StatementOptions& options);
 // three (the boxes keep their state).
 std::optional<std::pair<bool, bool>> categoryChecks(SalesCategory category);
 
-// The totals one net line subtracts: sales totals or returns totals.
-struct NetFigures {
-    double quantidade = 0;
-    double peso = 0;
-    double vendaBruta = 0;
-    double comissao = 0;
-    double icms = 0;
-    double pisCofins = 0;
-    double stIpi = 0;
-    double desconto = 0;  // sales only
-    double acrescimo = 0;
-    double vendaLiquida = 0;
-    double custoTotal = 0;
+// An exact decimal with up to 18 places, as the queries' numeric text gives them.
+class Decimal {
+public:
+    Decimal() = default;
+    // "-1234.5650", "12", "" (zero); std::invalid_argument for anything else or for more
+    // than 18 places that are not zeros.
+    static Decimal parse(const QString& text);
+
+    Decimal operator+(const Decimal& other) const;
+    Decimal operator-(const Decimal& other) const;
+    bool isZero() const { return m_units == 0; }
+    // Half away from zero to a whole number.
+    qint64 roundedToInteger() const;
+    // The exact value, '.' as the point, no trailing zeros ("10.145", "-3", "0").
+    QString text() const;
+    // `numerator` x `factor` / `denominator` as decimal text with `places` digits after the
+    // point, cut (not rounded) there: a quotient that ends within them is exact, so the
+    // formats' half-away rounding of it is the exact one. "0" when the denominator is 0.
+    static QString quotientText(const Decimal& numerator, const Decimal& denominator, int factor = 1,
+                                int places = 24);
+
+private:
+    __int128 m_units = 0;  // value x 10^18
 };
 
-struct NetLine {
-    qint64 quantidade = 0;  // an integer: rounded half away from zero
-    double peso = 0;
-    double pesoMedio = 0;   // net weight over net quantity; 0 when either is 0
-    double vendaBruta = 0;
-    double comissao = 0;
-    double icms = 0;
-    double pisCofins = 0;
-    double stIpi = 0;
-    double desconto = 0;    // the sales discount alone
-    double acrescimo = 0;
-    double vendaLiquida = 0;
-    double custoTotal = 0;
-    double margem = 0;      // net sales less net cost
-    double percMargem = 0;  // margin over net gross sales x 100; 0 when either is 0
+// The measures of a net line, one member each. T is a figure (Decimal), the name of the
+// field a query holds it in, or the name of the variable that prints it. The query totals a
+// net line subtracts have no average weight, margin or percentage.
+template <class T>
+struct NetMeasures {
+    T quantidade{};
+    T peso{};
+    T pesoMedio{};
+    T vendaBruta{};
+    T comissao{};
+    T icms{};
+    T pisCofins{};
+    T stIpi{};
+    T desconto{};     // sales only; the net line prints the sales discount alone
+    T acrescimo{};
+    T vendaLiquida{};
+    T custoTotal{};
+    T margem{};
+    T percMargem{};
+
+    // Every member, in the order above.
+    static constexpr T NetMeasures::*members[] = {
+        &NetMeasures::quantidade, &NetMeasures::peso,      &NetMeasures::pesoMedio,    &NetMeasures::vendaBruta,
+        &NetMeasures::comissao,   &NetMeasures::icms,      &NetMeasures::pisCofins,    &NetMeasures::stIpi,
+        &NetMeasures::desconto,   &NetMeasures::acrescimo, &NetMeasures::vendaLiquida, &NetMeasures::custoTotal,
+        &NetMeasures::margem,     &NetMeasures::percMargem};
 };
-NetLine netLine(const NetFigures& sales, const NetFigures& returns);
+
+// Sales less returns, exactly. The quantity is whole (half away from zero); the average
+// weight (net weight over net quantity) and the percentage (margin over net gross sales x
+// 100) are 0 when either side is 0 and otherwise exact quotients. Every figure is decimal
+// text the formats print exactly.
+struct NetLine {
+    qint64 quantidade = 0;
+    NetMeasures<QString> figures;  // quantidade unused
+};
+NetLine netLine(const NetMeasures<Decimal>& sales, const NetMeasures<Decimal>& returns);
 
 }  // namespace quira

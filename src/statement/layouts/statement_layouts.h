@@ -1,15 +1,22 @@
 #pragma once
 // The statement's seven report layouts, built once over the statement's queries and kept
-// between runs. The run picks one, writes captions, visibility and data fields into its
-// elements by name, and hands it to the preview, the printer or the PDF writer; the layouts'
-// handlers read the run's state (options, parameter set, captions) while pages generate.
+// between runs. The run hands them its state (options, parameters, header captions) as one
+// value; the layouts write it into their own elements and pick the data their bands print.
 //
 //   quira::StatementQuerySet queries;
-//   quira::StatementRunState state;                   // filled by the run
-//   quira::StatementLayouts layouts(queries, state);
-//   layouts.element<report::Label>("ppLabel127").caption = state.EmpresasCabecalho;
+//   quira::StatementLayouts layouts(queries);
+//   layouts.setRunState(state);                       // after prepareStatementRun
+//   layouts.prepare(quira::StatementLayoutId::ResultadoVendaSintetico);
 //   report::Report& r = layouts.layout(quira::StatementLayoutId::ResultadoVendaSintetico);
 //   report::Document pages = r.generate();
+//
+// One thread on the connection. Whatever the layouts read from the database they read on the
+// thread that built them (the connection's). prepare() reads what page 1 needs; the summary
+// data (period totals, the synthetic returns, the product-line grid) is read once per print,
+// when fetchSummary() is called or when the band that prints it comes, whichever is first. A
+// generation on another thread (the preview's) never touches the connection: it asks the
+// layouts' thread through its event queue and waits, so that thread must run its event loop
+// meanwhile; abandonWaits() lets such a wait end as report::GenerationCancelled.
 #include <QDateTime>
 #include <QImage>
 #include <QString>
@@ -43,19 +50,38 @@ struct StatementLayoutHooks {
     std::function<std::optional<QImage>()> logo;
     // The sign of a currency index (CIFRA of quira_fin.indice unless set; "" for none).
     std::function<QString(double codigoIndice)> currencySign;
-    // Called each time a handler opens a query ("Q_Total", "Q_DevolucaoSintetico", ...).
+    // Called each time the layouts open a query ("Q_Total", "Q_DevolucaoSintetico", ...).
     std::function<void(const QString& queryName)> queryOpened;
 };
 
 class StatementLayouts {
 public:
-    // `queries` and `state` must outlive the layouts; `state` is read at generation time.
+    // `queries` must outlive the layouts.
+    explicit StatementLayouts(StatementQuerySet& queries);
+    // Same, then setRunState(state).
     StatementLayouts(StatementQuerySet& queries, const StatementRunState& state);
     ~StatementLayouts();
     StatementLayouts(const StatementLayouts&) = delete;
     StatementLayouts& operator=(const StatementLayouts&) = delete;
 
     report::Report& layout(StatementLayoutId id);
+
+    // The run's state, kept by value: the handlers read its options and parameters, and the
+    // header captions and the currency-or-price-table column are written into every layout
+    // (company, product-line and price-table values; "Moeda" with CIFRA_CONVERSAO, or with
+    // the price-table option "Preço" with NUMERO_TABELA and the upper heading shown).
+    void setRunState(const StatementRunState& state);
+    const StatementRunState& runState() const;
+
+    // Reads what page 1 of `id` needs from the database (the logo, the currency sign), on this
+    // thread, so that a generation elsewhere finds it ready. A failure is not thrown here: the
+    // generation asks again and fails with it.
+    void prepare(StatementLayoutId id);
+    // Reads the summary data of the print under way unless it has been read; on this thread.
+    // A failure is kept for the band that needs the data (it fails the generation there).
+    void fetchSummary();
+    // A generation waiting for data from this thread stops (report::GenerationCancelled).
+    void abandonWaits();
 
     // The element named `name` in whichever of the seven layouts holds it (names are unique
     // across them); report::LayoutError when none does or when it is not a T.
@@ -81,8 +107,9 @@ public:
     bool abriuResumos() const;
     QDateTime dataDevolucao() const;
 
-private:
     struct Impl;
+
+private:
     std::unique_ptr<Impl> m;
 };
 

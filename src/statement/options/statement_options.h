@@ -2,7 +2,7 @@
 // Everything the statement run and its layouts read from the statement window, as one value.
 //
 // The window fills it from its controls after their exit rules ran; statement-print fills it
-// from its arguments. The run (validations, keyed lists, captions, variant, binding) and the
+// from its arguments. The run (validations, lists, captions, variant, binding) and the
 // layouts (header captions, currency texts, check boxes) read only this struct, so neither
 // needs a window. Field names follow the window's controls; texts are as the user typed them
 // (the run trims and resolves them), numbers are the numeric fields' values.

@@ -10,7 +10,7 @@ namespace {
 
 using P = StatementParameters;
 using Member = std::variant<double P::*, QString P::*, QDateTime P::*, std::optional<QDateTime> P::*,
-                            std::optional<double> P::*>;
+                            std::optional<double> P::*, QList<double> P::*>;
 
 struct Row {
     const char* name;
@@ -42,6 +42,9 @@ const Row kRows[] = {
     {"valor_cotacao", &P::valor_cotacao, false},
     {"utiliza_quebra_motivo", &P::utiliza_quebra_motivo, false},
     {"lista_tabela_preco", &P::lista_tabela_preco, false},
+    {"empresas", &P::empresas, false},
+    {"linhas_produto", &P::linhas_produto, false},
+    {"tabelas_preco", &P::tabelas_preco, false},
 };
 
 template <class... F>
@@ -132,6 +135,7 @@ void bindStatementParameters(db::Query& query, const StatementParameters& parame
                            else
                                param.clear();
                        },
+                       [&](QList<double> P::*m) { param.asFloatArray(parameters.*m); },
                    },
                    row.member);
     }
@@ -185,6 +189,12 @@ bool setStatementParameter(StatementParameters& parameters, const QString& name,
                            parameters.*m = std::nullopt;
                        else
                            parameters.*m = parseNumber(canonical, text);
+                   },
+                   [&](QList<double> P::*m) {
+                       QList<double> values;
+                       for (const QString& v : text.split(QLatin1Char(','), Qt::SkipEmptyParts))
+                           values << parseNumber(canonical, v);
+                       parameters.*m = values;
                    },
                },
                row->member);

@@ -16,10 +16,13 @@
 //   quira::openStatementQuery(q, p);       // close, bind, open
 //
 // Members carry the parameter names. Numbers are bound as floating-point values (numeric on
-// the server), texts as text, dates as date-times; an empty optional is bound as null. A
-// key filter at 0 means "all". Q_Total also takes the eleven sales totals (bindSalesTotals);
+// the server), texts as text, dates as date-times, lists as numeric arrays; an empty optional
+// is bound as null. A key filter at 0 means "all". The three lists travel as bound arrays, so
+// running a statement writes nothing on the server (it runs on a read-only standby too); a
+// list filters only while its switch (empresa, sequencial_linha, tabelapreco) is 1. Q_Total also takes the eleven sales totals (bindSalesTotals);
 // the lookups Q_Empresa and Q_TabelaPreco take their own key and are not bound here.
 #include <QDateTime>
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -39,9 +42,9 @@ struct StatementParameters {
     QDateTime p_data_inicial;              // billing period, both days whole: required
     QDateTime p_data_final;
     QString cliente_matriz;                // head office tax number; empty = all
-    double empresa = 0;                    // 1: only the companies of keyed list 2
-    double sequencial_linha = 0;           // 1: only the product lines of keyed list 5
-    double tabelapreco = 0;                // 1: only the price tables of keyed list 4
+    double empresa = 0;                    // 1: only the companies of `empresas`
+    double sequencial_linha = 0;           // 1: only the product lines of `linhas_produto`
+    double tabelapreco = 0;                // 1: only the price tables of `tabelas_preco`
     double sequencial_regiao_venda = 0;    // sales region
     double categoria_saida = 0;            // order category
     double sequencial_tipo_cliente = 0;    // customer type
@@ -53,6 +56,9 @@ struct StatementParameters {
     std::optional<double> valor_cotacao;   // conversion at this fixed quotation
     double utiliza_quebra_motivo = 1;      // 1: returns broken down by reason
     double lista_tabela_preco = 0;         // 1: price table number as a grouping key
+    QList<double> empresas;                // company codes, read when empresa = 1
+    QList<double> linhas_produto;          // product-line keys, read when sequencial_linha = 1
+    QList<double> tabelas_preco;           // price-table keys, read when tabelapreco = 1
 };
 
 // The names of the shared set, lower-case, in the order above.
@@ -74,8 +80,9 @@ void bindSalesTotals(db::Query& total, db::Query& relatorio);
 const QStringList& salesTotalNames();
 
 // Sets one member of `parameters` from text, by parameter name (case ignored): numbers in C
-// notation ("12.5"), dates as yyyy-MM-dd or yyyy-MM-dd HH:mm:ss, texts as given; an empty
-// text makes data_cotacao and valor_cotacao null. Returns false when `name` is not in the
+// notation ("12.5"), dates as yyyy-MM-dd or yyyy-MM-dd HH:mm:ss, texts as given, lists as
+// numbers separated by commas ("1,3"; empty: no element); an empty text makes data_cotacao
+// and valor_cotacao null. Returns false when `name` is not in the
 // set; throws db::UsageError naming the parameter when the text is not a valid value.
 bool setStatementParameter(StatementParameters& parameters, const QString& name, const QString& text);
 

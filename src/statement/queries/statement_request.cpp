@@ -39,23 +39,34 @@ double toNumber(const QString& what, const QString& text)
     return value;
 }
 
-void fillList(db::Query& query, const QString& keyText, const QString& valuesText)
+// The list keys the tool and the case files name, and the members that carry them.
+struct ListKey {
+    int key;
+    QList<double> StatementParameters::*member;
+};
+
+const ListKey kListKeys[] = {
+    {2, &StatementParameters::empresas},
+    {4, &StatementParameters::tabelas_preco},
+    {5, &StatementParameters::linhas_produto},
+};
+
+void setList(StatementParameters& parameters, const QString& queryName, const QString& keyText,
+             const QString& valuesText)
 {
     const double key = toNumber(QStringLiteral("List key"), keyText);
-    QList<double> values;
-    for (const QString& v : valuesText.split(QLatin1Char(','), Qt::SkipEmptyParts))
-        values << toNumber(QStringLiteral("List %1").arg(keyText), v);
-
-    db::Query list(query.databaseName());
-    list.setSql(QStringLiteral("DELETE FROM quira.clausula_in WHERE chave = :chave"));
-    list.paramByName(QStringLiteral("chave")).asFloat(key);
-    list.execSql();
-    list.setSql(QStringLiteral("INSERT INTO quira.clausula_in (chave, numero) VALUES (:chave, :numero)"));
-    for (double v : values) {
-        list.paramByName(QStringLiteral("chave")).asFloat(key);
-        list.paramByName(QStringLiteral("numero")).asFloat(v);
-        list.execSql();
+    for (const ListKey& k : kListKeys) {
+        if (key != k.key)
+            continue;
+        QList<double> values;
+        for (const QString& v : valuesText.split(QLatin1Char(','), Qt::SkipEmptyParts))
+            values << toNumber(QStringLiteral("List %1").arg(keyText), v);
+        parameters.*k.member = values;
+        return;
     }
+    throw db::UsageError(
+        QStringLiteral("Unknown list %1 for %2 (lists: 2 companies, 4 price tables, 5 product lines)")
+            .arg(keyText, queryName));
 }
 
 QString csvField(const QString& text)
@@ -107,6 +118,8 @@ void openStatementRequest(db::Query& query, const StatementRequest& request)
         StatementParameters parameters;
         for (const QString& upper : order)
             setStatementParameter(parameters, upper, given.value(upper));
+        for (const auto& [key, values] : request.lists)
+            setList(parameters, request.query, key, values);
         for (const QString& required : requiredStatementParameters())
             if (given.value(required.toUpper()).trimmed().isEmpty())
                 throw db::UsageError(
@@ -130,8 +143,8 @@ void openStatementRequest(db::Query& query, const StatementRequest& request)
             param.asFloat(toNumber(QStringLiteral("Parameter %1").arg(upper), *it));
     }
 
-    for (const auto& [key, values] : request.lists)
-        fillList(query, key, values);
+    if (!takesSharedSet && !request.lists.isEmpty())
+        throw db::UsageError(QStringLiteral("%1 takes no lists").arg(request.query));
     query.open();
 }
 

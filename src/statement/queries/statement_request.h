@@ -5,7 +5,7 @@
 //   quira::StatementRequest r;
 //   r.query = "Q_Relatorio";
 //   r.params = {{"codigo_almoxarifado", "1"}, {"p_data_inicial", "2024-01-01"}, ...};
-//   r.lists = {{"2", "1,3"}};            // keyed list 2 holds companies 1 and 3
+//   r.lists = {{"2", "1,3"}};            // list 2: companies 1 and 3
 //   db::Query q;
 //   quira::openStatementRequest(q, r);
 //   quira::writeCsv(std::cout-like QTextStream, q);
@@ -14,8 +14,11 @@
 // codigo_almoxarifado, p_data_inicial, p_data_final and codigo_moeda must be given. Q_Total's
 // sales totals (X_V) not given are null; the lookups' keys (codigo_empresa of Q_Empresa,
 // Numero_Tabela of Q_TabelaPreco) must be given and are bound as text, as the run does.
-// Lists are filled in the query's session before it opens (each key cleared first); a list
-// does not switch its filter on (empresa, sequencial_linha and tabelapreco do).
+// Lists keep the keyed lists' numbers (2 companies, 4 price tables, 5 product lines) and are
+// bound as the parameters empresas, tabelas_preco and linhas_produto (a later list of a key
+// wins over an earlier one and over --param); nothing is written on the server. A list does
+// not switch its filter on (empresa, tabelapreco and sequencial_linha do). Another key, or a
+// list for a query outside the shared set, is a UsageError.
 //
 // Errors: db::UsageError with one line naming the culprit (unknown query or parameter, a
 // missing required parameter, a value that is not a number or date); db::DatabaseError with
@@ -35,10 +38,10 @@ namespace quira {
 struct StatementRequest {
     QString query;                          // Q_Relatorio, ...
     QList<QPair<QString, QString>> params;  // name, value text; a later one wins
-    QList<QPair<QString, QString>> lists;   // key, comma-separated numbers
+    QList<QPair<QString, QString>> lists;   // key (2, 4, 5), comma-separated numbers
 };
 
-// Sets `query` to the request's statement, fills the lists, binds and opens it.
+// Sets `query` to the request's statement, binds its parameters and lists, and opens it.
 void openStatementRequest(db::Query& query, const StatementRequest& request);
 
 // Header of the field names (a repeated name as NAME_1), then one line per visible row:

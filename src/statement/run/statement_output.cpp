@@ -7,7 +7,6 @@
 #include <QSaveFile>
 #include <QTemporaryFile>
 #include <QTextStream>
-#include <algorithm>
 #include <cstdio>
 #include <sys/stat.h>
 #include <functional>
@@ -18,6 +17,8 @@
 #include "forms/report/xlsx_workbook.h"
 #include "report/devices.h"
 #include "report/layout.h"
+#include "statement/layouts/statement_layouts.h"
+#include "statement/options/statement_run_state.h"
 #include "statement/queries/statement_request.h"
 #include "statement/run/statement_progress.h"
 
@@ -25,62 +26,25 @@ namespace quira {
 
 namespace {
 
-// Every band of a body and of the child reports inside it.
-void collectBands(const report::Body& body, std::vector<report::Band*>& out);
-
-void collectContainer(const report::Container& container, std::vector<report::Band*>& out)
-{
-    for (const auto& element : container.elements()) {
-        if (auto* sub = dynamic_cast<const report::SubReport*>(element.get()))
-            collectBands(sub->child(), out);
-        else if (auto* region = dynamic_cast<const report::Region*>(element.get()))
-            collectContainer(*region, out);
-    }
-}
-
-void collectBands(const report::Body& body, std::vector<report::Band*>& out)
-{
-    for (report::Band* band : body.bands()) {
-        out.push_back(band);
-        collectContainer(*band, out);
-    }
-}
-
-// Puts a progress check in front of every band's handler for one generation.
-class BandWatch {
+// Hands the engine's progress of one generation to `progress`; the report's own callback is
+// back afterwards.
+class ProgressScope {
 public:
-    BandWatch(report::Report& report, StatementPageProgress& progress)
+    ProgressScope(report::Report& report, StatementPageProgress* progress)
+        : m_report(report), m_saved(std::move(report.onProgress))
     {
-        std::vector<report::Band*> bands;
-        collectBands(report, bands);
-        bands.push_back(report.pageHeaderBand());
-        bands.push_back(report.pageFooterBand());
-        // Each band once (the report lists its page bands too), so restoring gives each its own.
-        std::sort(bands.begin(), bands.end());
-        bands.erase(std::unique(bands.begin(), bands.end()), bands.end());
-        bands.erase(std::remove(bands.begin(), bands.end(), nullptr), bands.end());
-        report::Report* generating = &report;
-        StatementPageProgress* listener = &progress;
-        for (report::Band* band : bands) {
-            m_saved.push_back({band, band->beforePrint});
-            report::Handler own = band->beforePrint;
-            band->beforePrint = [generating, listener, own] {
-                listener->page(generating->pageNumber());
-                if (own)
-                    own();
-            };
-        }
+        if (progress)
+            report.onProgress = [progress](const report::GenerationProgress& p) { progress->page(p.page); };
+        else
+            report.onProgress = nullptr;
     }
-    ~BandWatch()
-    {
-        for (auto it = m_saved.rbegin(); it != m_saved.rend(); ++it)
-            it->first->beforePrint = std::move(it->second);
-    }
-    BandWatch(const BandWatch&) = delete;
-    BandWatch& operator=(const BandWatch&) = delete;
+    ~ProgressScope() { m_report.onProgress = std::move(m_saved); }
+    ProgressScope(const ProgressScope&) = delete;
+    ProgressScope& operator=(const ProgressScope&) = delete;
 
 private:
-    std::vector<std::pair<report::Band*, report::Handler>> m_saved;
+    report::Report& m_report;
+    std::function<void(const report::GenerationProgress&)> m_saved;
 };
 
 // A temporary file name beside `path` (same file system, so the rename is atomic).
@@ -127,21 +91,20 @@ void writeThrough(const QString& path, const std::function<void(const QString&)>
 
 }  // namespace
 
+void applyStatementCaptions(StatementLayouts& layouts, const StatementRunState& state)
+{
+    layouts.setRunState(state);
+}
+
 report::Document generatePages(report::Report& report, StatementPageProgress* progress)
 {
-    if (!progress)
-        return report.generate();
-    BandWatch watch(report, *progress);
+    ProgressScope scope(report, progress);
     return report.generate();
 }
 
 void generatePages(report::Report& report, report::PageStore& pages, StatementPageProgress* progress)
 {
-    if (!progress) {
-        report.generate(pages);
-        return;
-    }
-    BandWatch watch(report, *progress);
+    ProgressScope scope(report, progress);
     report.generate(pages);
 }
 

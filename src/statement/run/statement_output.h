@@ -20,25 +20,13 @@ class StatementLayouts;
 class StatementPageProgress;
 struct StatementRunState;
 
-// The three header captions into the seven layouts' company, product-line and price-table
-// labels; then the currency column of the nine detail lines: symbol ("Moeda",
-// CIFRA_CONVERSAO, upper heading hidden) or, with the price-table option, the table number
-// ("Preço", NUMERO_TABELA, upper heading shown).
+// Hands the run's state to the layouts (StatementLayouts::setRunState): the three header
+// captions and the currency-or-price-table column go into every layout.
 void applyStatementCaptions(StatementLayouts& layouts, const StatementRunState& state);
 
-// Names of the elements applyStatementCaptions writes, for checks.
-struct StatementCaptionElements {
-    static const char* const companyLabels[7];
-    static const char* const lineLabels[7];
-    static const char* const priceTableLabels[7];
-    static const char* const upperHeadings[9];   // ppLabel864 first
-    static const char* const lowerHeadings[9];   // ppLabel800 first
-    static const char* const dataTexts[9];       // ppDBText422 first
-};
-
-// Generates every page of `report`; `progress` (may be null) hears of each band and may stop
-// the generation by throwing. The report's own handlers are back in place afterwards. The
-// store keeps the pages on disk, so a long statement costs the memory of one page.
+// Generates every page of `report`; `progress` (may be null) hears of each band through the
+// engine's progress callback and may stop the generation by throwing. The store keeps the
+// pages on disk, so a long statement costs the memory of one page.
 report::Document generatePages(report::Report& report, StatementPageProgress* progress);
 void generatePages(report::Report& report, report::PageStore& pages, StatementPageProgress* progress);
 

@@ -7,7 +7,6 @@
 #include "data/lookups.h"
 #include "db/cancel.h"
 #include "db/query.h"
-#include "search/clausula_in.h"
 #include "statement/queries/statement_parameters.h"
 #include "statement/queries/statement_query_set.h"
 
@@ -16,11 +15,6 @@ namespace {
 
 // The date fields' text when nothing was typed.
 const QString kEmptyDateMask = QStringLiteral("  /  /    ");
-
-// Keyed lists the statement queries read.
-constexpr int kListaEmpresas = 2;
-constexpr int kListaTabelasPreco = 4;
-constexpr int kListaLinhas = 5;
 
 // Thrown inside the run when the person cancelled between two steps.
 struct RunCancelled {};
@@ -71,6 +65,9 @@ public:
         checkpoint();
         state.options = o;
         state.parameters = statementParametersFor(o, empresa, filtraLinha, tabelaPreco);
+        state.parameters.empresas = empresas;
+        state.parameters.linhas_produto = linhas;
+        state.parameters.tabelas_preco = tabelas;
         return variant();
     }
 
@@ -119,7 +116,7 @@ private:
     {
         int contador = 0;
         state.EmpresasCabecalho.clear();
-        LimpaClausulaIn(kListaEmpresas);
+        empresas.clear();
         if (memoText(o.empresas).isEmpty()) {
             empresa = 0;
             state.EmpresasCabecalho = QStringLiteral("<Todas>");
@@ -137,7 +134,7 @@ private:
                 return messageResult(QStringLiteral("Empresa (") + linha + QStringLiteral(") não cadastrada!"),
                                      StatementMessageIcon::Error, QString(), QStringLiteral("dbeEmpresa"));
             const qint64 codigo = qe.fieldByName(QStringLiteral("CODIGO_EMPRESA")).asInteger();
-            InsereClausulaIn(kListaEmpresas, codigo);
+            empresas << double(codigo);
             if (state.EmpresasCabecalho.isEmpty())
                 state.EmpresasCabecalho = QString::number(codigo);
             else
@@ -153,7 +150,7 @@ private:
     {
         filtraLinha = 0;
         state.LinhaProdutoCabecalho.clear();
-        LimpaClausulaIn(kListaLinhas);
+        linhas.clear();
         const QString t = memoText(o.linhasProduto);
         if (t.isEmpty() || t == QLatin1String("0")) {
             state.LinhaProdutoCabecalho = QStringLiteral("<Todos>");
@@ -172,7 +169,7 @@ private:
                 const double sequencial = QLocale::c().toDouble(chave.toString(), &ok);
                 if (!ok)
                     throw std::invalid_argument("line not found");
-                InsereClausulaIn(kListaLinhas, sequencial);
+                linhas << sequencial;
                 if (state.LinhaProdutoCabecalho.isEmpty())
                     state.LinhaProdutoCabecalho = linha;
                 else
@@ -190,7 +187,7 @@ private:
     Stop priceTables()
     {
         state.TabelaPrecoCabecalho.clear();
-        LimpaClausulaIn(kListaTabelasPreco);
+        tabelas.clear();
         const QString t = memoText(o.tabelasPreco);
         if (t.isEmpty() || t == QLatin1String("0")) {
             tabelaPreco = 0;
@@ -209,7 +206,7 @@ private:
                 return messageResult(QStringLiteral("Tabela de Preço ( ") + linha + QStringLiteral(" ) não cadastrada!"),
                                      StatementMessageIcon::Error, QString(), QStringLiteral("dbeTabelaPreco"));
             qt.first();
-            InsereClausulaIn(kListaTabelasPreco, qt.fieldByName(QStringLiteral("SEQUENCIAL_TABELA_PRECO")).asInteger());
+            tabelas << double(qt.fieldByName(QStringLiteral("SEQUENCIAL_TABELA_PRECO")).asInteger());
             const QString numero = qt.fieldByName(QStringLiteral("NUMERO_TABELA")).asString();
             if (state.TabelaPrecoCabecalho.isEmpty())
                 state.TabelaPrecoCabecalho = numero;
@@ -239,7 +236,7 @@ private:
     {
         switch (o.variante) {
         case StatementVariant::Analitico: {
-            // The analytic layout filters the returns by day while printing.
+            // Every returns row, whatever filter a caller left on the query.
             q.Q_Devolucoes.close();
             q.Q_Devolucoes.setFilter(QString());
             q.Q_Devolucoes.setFiltered(false);
@@ -252,9 +249,8 @@ private:
             return ready(StatementLayoutId::DevAnalitico);
         }
         case StatementVariant::Sintetico: {
-            const bool semVendas = open(q.Q_RelatorioSintetico, "Q_RelatorioSintetico").isEmpty();
-            open(q.Q_ResumoFaturamento, "Q_ResumoFaturamento");
-            if (!semVendas)
+            // The product-line grid prints on the last pages: the layouts read it after page 1.
+            if (!open(q.Q_RelatorioSintetico, "Q_RelatorioSintetico").isEmpty())
                 return ready(StatementLayoutId::ResultadoVendaSintetico);
             if (open(q.Q_DevolucaoSintetico, "Q_DevolucaoSintetico").isEmpty())
                 return messageResult(noDataMessage());
@@ -282,6 +278,10 @@ private:
     double empresa = 0;
     double filtraLinha = 0;
     double tabelaPreco = 0;
+    // The lists the queries bind: company codes, product-line and price-table keys.
+    QList<double> empresas;
+    QList<double> linhas;
+    QList<double> tabelas;
 };
 
 }  // namespace

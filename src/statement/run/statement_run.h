@@ -3,11 +3,13 @@
 // queries are open, or to the message a person must see.
 //
 // prepareStatementRun does, in order: the cost warehouse, the period, the currency; the
-// companies into keyed list 2 (each checked through Q_Empresa), the product lines into keyed
-// list 5 (a line that does not resolve is reported and skipped), the price tables into keyed
-// list 4 (each checked through Q_TabelaPreco), with the three header captions; then the
-// variant's queries, opened through the binding routine (openStatementQuery), and the
-// returns layout when there are no sales. The first failed check ends the run with its
+// companies (each checked through Q_Empresa), the product lines (a line that does not
+// resolve is reported and skipped) and the price tables (each checked through
+// Q_TabelaPreco) into the parameter set's lists, with the three header captions; then the
+// variant's main queries, opened through the binding routine (openStatementQuery), and the
+// returns layout when there are no sales. The lists are bound as arrays, never written to
+// the session's keyed lists: the run only reads, so a read-only connection (a hot standby)
+// serves it. The first failed check ends the run with its
 // message (nothing of the variant is opened); a server error leaves as db::DatabaseError.
 //
 //   quira::StatementRunNotices notices;                 // prints or shows "Campo Inválido: "
@@ -69,15 +71,16 @@ public:
     virtual bool cancelRequested() const { return false; }
 };
 
-// The run's steps up to the chosen layout. Keyed lists 2, 4 and 5 are rewritten; the
-// variant's queries of `queries` stay open for the layouts. A statement the server cancels
+// The run's steps up to the chosen layout. Nothing is written on the server; the variant's
+// queries of `queries` stay open for the layouts. A statement the server cancels
 // while cancelRequested() is true ends as Cancelled (the variant's queries closed); other
 // server errors propagate.
 StatementRunResult prepareStatementRun(const StatementOptions& options, StatementQuerySet& queries,
                                        StatementRunNotices& notices);
 
 // The parameter set the run binds for `options` with the run's three flags (Empresa,
-// vFiltraLinhaProduto, TabelaPreco). Dates must be valid ("dd/mm/yyyy" texts).
+// vFiltraLinhaProduto, TabelaPreco), its lists left empty (the run fills them from the
+// resolved memos). Dates must be valid ("dd/mm/yyyy" texts).
 StatementParameters statementParametersFor(const StatementOptions& options, double empresa,
                                            double filtraLinhaProduto, double tabelaPreco);
 

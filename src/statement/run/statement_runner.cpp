@@ -1,5 +1,6 @@
 #include "statement/run/statement_runner.h"
 
+#include <QCoreApplication>
 #include <QPrinter>
 #include <QWidget>
 
@@ -25,8 +26,41 @@ StatementRunner::~StatementRunner() = default;
 StatementLayouts& StatementRunner::layouts()
 {
     if (!m_layouts)
-        m_layouts = std::make_unique<StatementLayouts>(m_queries, m_state);
+        m_layouts = std::make_unique<StatementLayouts>(m_queries);
     return *m_layouts;
+}
+
+namespace {
+
+// While the window's thread reads summary data for a preview, the preview keeps painting
+// (and a generation waiting for data is heard); input waits until the data is there.
+class PaintingWaiter : public db::StatementWaiter {
+public:
+    void wait(PGconn* conn) override
+    {
+        db::waitForSocket(conn, 25);
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    }
+};
+
+}  // namespace
+
+void previewStatement(StatementLayouts& layouts, StatementLayoutId id, QWidget* window,
+                      const StatementParameters* composition)
+{
+    auto preview = std::make_unique<TF_Preview>(window);  // released when Execute returns or throws
+    TF_Preview* p = preview.get();
+    if (composition)
+        attachComposition(*preview, layouts.layout(id), id, *composition);
+    // The database is read here, on the window's thread, never on the preview's worker.
+    QObject::connect(p, &TF_Preview::generationStarting, p, [&layouts, id] { layouts.prepare(id); });
+    QObject::connect(p, &TF_Preview::firstPageShown, p, [&layouts] {
+        PaintingWaiter waiter;
+        db::StatementWaitScope scope(&waiter);
+        layouts.fetchSummary();
+    });
+    QObject::connect(p, &TF_Preview::generationStopping, p, [&layouts] { layouts.abandonWaits(); });
+    preview->Execute(layouts.layout(id));
 }
 
 std::optional<StatementMessage> StatementRunner::run(const StatementOptions& options, Output output)
@@ -44,16 +78,14 @@ std::optional<StatementMessage> StatementRunner::run(const StatementOptions& opt
 
     m_state = r.state;
     StatementLayouts& all = layouts();
-    applyStatementCaptions(all, m_state);
+    all.setRunState(m_state);
     report::Report& report = all.layout(r.layout);
 
     if (output == Output::Preview) {
         // The preview generates its pages itself and shows the first at once; closing it
-        // stops the generation.
+        // stops the generation. The progress dialog covered what page 1 waits for.
         progress.reset();
-        auto preview = std::make_unique<TF_Preview>(window);  // released when Execute returns or throws
-        attachComposition(*preview, report, r.layout, m_state.parameters);
-        preview->Execute(report);
+        previewStatement(all, r.layout, window, &m_state.parameters);
         return std::nullopt;
     }
 

@@ -3,9 +3,9 @@
 //
 // One runner per statement window, kept for the window's life: it owns the statement's
 // queries, the state of the last run and the seven layouts (built at first use), so a
-// second run reuses them. run() does the whole click: the checks, keyed lists and queries
+// second run reuses them. run() does the whole click: the checks, bound lists and queries
 // (prepareStatementRun) under a progress dialog with Cancel, the captions and the currency
-// column (applyStatementCaptions), then the preview window ("Visualização", modal, owned by
+// column (StatementLayouts::setRunState), then the preview window ("Visualização", modal, owned by
 // the statement window and released even when showing fails; it streams the pages and shows
 // the first at once) or the printer (every page generated under the progress dialog, then
 // the print dialog; printing to a file allowed).
@@ -72,6 +72,13 @@ private:
     int m_progressDelay = 500;
     std::function<void(const report::PageStore&)> m_pagesGenerated;
 };
+
+// The preview window over layout `id`, modal, parented by `window`: page 1 shows as soon as it
+// is generated; whatever the layouts read from the database they read on this thread (what
+// page 1 needs before generation starts, the summary data once page 1 is on screen). With
+// `composition` (the run's parameters, outliving the window) its lines open their billing rows.
+void previewStatement(StatementLayouts& layouts, StatementLayoutId id, QWidget* window,
+                      const StatementParameters* composition = nullptr);
 
 // Shows a message of the run as a box: information boxes carry `window`'s caption unless the
 // message names one; warning and error boxes without a caption are captioned after their icon.

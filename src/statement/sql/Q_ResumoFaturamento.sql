@@ -7,7 +7,7 @@
 -- net as the sum of the rows' VENDA_LIQUIDA3 (row net rounded to 3 and to D2). Per line,
 -- currency symbol and price table: the products' sums, unrounded.
 -- Returns side: the returns and bonus branches of Q_Devolucoes without the reason join,
--- lines through the same keyed list. Per product and type: quantity, weight, gross and the
+-- lines through the same bound list. Per product and type: quantity, weight, gross and the
 -- net as the sum of the rows' VENDA_LIQUIDA3 by the sales formula. Per line: quantity,
 -- weight and gross rounded to 3, the net rounded to 2.
 --

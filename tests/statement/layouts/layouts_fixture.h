@@ -107,8 +107,12 @@ protected:
         o.txtFiltrarMoeda = QStringLiteral("REAL");
         o.txtMatriz = QStringLiteral("<Todos>");
         o.categoria = quira::SalesCategory::SomenteVendas;
+        // The run's captions when nothing is filtered.
+        state.EmpresasCabecalho = QStringLiteral("<Todas>");
+        state.LinhaProdutoCabecalho = QStringLiteral("<Todos>");
+        state.TabelaPrecoCabecalho = QStringLiteral("<Todas>");
         queries = std::make_unique<quira::StatementQuerySet>();
-        layouts = std::make_unique<quira::StatementLayouts>(*queries, state);
+        layouts = std::make_unique<quira::StatementLayouts>(*queries);
         quira::StatementLayoutHooks hooks;
         hooks.logo = [] { return std::optional<QImage>(); };
         hooks.currencySign = [](double code) { return code == 1 ? QStringLiteral("R$") : QString(); };
@@ -139,26 +143,30 @@ protected:
 
     void open(std::initializer_list<const char*> names)
     {
-        queries->Q_Devolucoes.close();
-        queries->Q_Devolucoes.setFilter(QString());
-        queries->Q_Devolucoes.setFiltered(false);
         for (const char* n : names)
             quira::openStatementQuery(queries->byName(QLatin1String(n)), state.parameters);
     }
 
-    // Opens what the run opens for the layout and generates it.
-    report::Document generate(quira::StatementLayoutId id)
+    // Opens what the run opens for the layout and hands the layouts the run's state.
+    void openFor(quira::StatementLayoutId id)
     {
         using Id = quira::StatementLayoutId;
         switch (id) {
         case Id::ResultadoVenda: open({"Q_Relatorio", "Q_Devolucoes"}); break;
-        case Id::ResultadoVendaSintetico: open({"Q_RelatorioSintetico", "Q_ResumoFaturamento"}); break;
+        case Id::ResultadoVendaSintetico: open({"Q_RelatorioSintetico"}); break;
         case Id::ResultadoVendaSinteticoCliente: open({"Q_RelatorioSinteticoCliente"}); break;
         case Id::ResultadoVendaResumo: open({"Q_RelatorioSomenteResumo"}); break;
         case Id::DevAnalitico: open({"Q_Devolucoes"}); break;
         case Id::DevSintetico: open({"Q_DevolucaoSintetico"}); break;
         case Id::DevSinteticoCliente: open({"Q_DevolucaoSinteticoCliente"}); break;
         }
+        layouts->setRunState(state);
+    }
+
+    // openFor, then every page.
+    report::Document generate(quira::StatementLayoutId id)
+    {
+        openFor(id);
         return layouts->layout(id).generate();
     }
 

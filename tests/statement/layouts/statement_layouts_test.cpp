@@ -5,6 +5,7 @@
 #include <QSet>
 
 #include "core/language.h"
+#include "report/format.h"
 #include "statement/layouts/band_computations.h"
 
 namespace layouttest {
@@ -151,8 +152,10 @@ TEST_F(LayoutsTest, DateFooterGeneratedAgainKeepsItsFirstValues)
     sales.first();  // 10/01: another date is computed afresh, with its own returns
     footer->beforePrint();
     EXPECT_EQ(quantity.asInteger(), 0);
-    EXPECT_EQ(queries->Q_Devolucoes.recordCount(), 1);
-    EXPECT_EQ(queries->Q_Devolucoes.recNo(), 1);
+    // The date's returns child report starts at the date's one return.
+    report::RowSource& returns = layouts->layout(Id::ResultadoVenda).pipelineByName(QStringLiteral("Q_DevolucoesDaData")).source();
+    EXPECT_EQ(returns.recordCount(), 1);
+    EXPECT_EQ(returns.recNo(), 1);
 }
 
 TEST_F(LayoutsTest, SyntheticNetLines)
@@ -198,8 +201,12 @@ TEST_F(LayoutsTest, SyntheticNetLines)
         EXPECT_EQ(valueAt(doc, net, col::custoTotal), c.custoTotal);
         EXPECT_EQ(valueAt(doc, net, col::margem), c.margem);
         EXPECT_EQ(valueAt(doc, net, col::perc), c.perc);
-        // The returns query is opened by the summary, once although the layout runs twice.
-        EXPECT_EQ(opened.size(), 1);
+        // The summary data (returns, and the product-line grid of the synthetic layout) is
+        // opened once although the layout runs twice.
+        const QStringList summary = c.layout == Id::ResultadoVendaSintetico
+                                        ? QStringList{"Q_DevolucaoSintetico", "Q_ResumoFaturamento"}
+                                        : QStringList{"Q_DevolucaoSinteticoCliente"};
+        EXPECT_EQ(opened, summary);
         if (QLatin1String(c.name) == QLatin1String("without returns")) {
             // Without returns the net line equals "Total Geral:" column by column.
             const Found total = findFirst(doc, QStringLiteral("Total Geral:"));
@@ -478,28 +485,100 @@ TEST_F(LayoutsTest, ElementNamesAreUniqueAndTheRunsNamesReachable)
     EXPECT_THROW(layouts->element(QStringLiteral("ppLabel803")), report::LayoutError);
 }
 
-TEST(StatementNetLine, AverageWeightAndPercentageGuards)
+// Sales or returns totals from the queries' decimal text.
+quira::NetMeasures<quira::Decimal> figures(const char* quantidade, const char* peso, const char* vendaBruta,
+                                           const char* vendaLiquida = "0", const char* custoTotal = "0")
 {
+    quira::NetMeasures<quira::Decimal> f;
+    f.quantidade = quira::Decimal::parse(QLatin1String(quantidade));
+    f.peso = quira::Decimal::parse(QLatin1String(peso));
+    f.vendaBruta = quira::Decimal::parse(QLatin1String(vendaBruta));
+    f.vendaLiquida = quira::Decimal::parse(QLatin1String(vendaLiquida));
+    f.custoTotal = quira::Decimal::parse(QLatin1String(custoTotal));
+    return f;
+}
+
+// What a net-line variable prints with its column's format.
+QString printed(const QString& decimalText, const QString& format)
+{
+    return report::formatValue(QVariant(decimalText), format, QLocale(QLocale::Portuguese, QLocale::Brazil));
+}
+
+TEST(StatementNetLine, ExactFiguresAndGuards)
+{
+    const QString two = QStringLiteral("#,0.00;-#,0.00");
+    const QString three = QStringLiteral("#,0.000;-#,0.000");
     struct Case {
         const char* name;
-        quira::NetFigures sales, returns;
+        quira::NetMeasures<quira::Decimal> sales, returns;
         qint64 quantidade;
-        double pesoMedio, margem, percMargem;
+        const char *peso, *pesoMedio, *vendaBruta, *margem, *percMargem;
     };
     const Case cases[] = {
-        {"returns equal sales", {10, 5, 100, 0, 0, 0, 0, 0, 0, 100, 25}, {10, 5, 100, 0, 0, 0, 0, 0, 0, 100, 25}, 0, 0, 0, 0},
-        {"net quantity 0, weight left", {10, 6, 100}, {10, 5, 50}, 0, 0, 0, 0},
-        {"quantity rounds half away", {2.5, 5, 100, 0, 0, 0, 0, 0, 0, 80, 40}, {}, 3, 5.0 / 3, 40, 40},
-        {"gross 0, margin -1", {1, 1, 10, 0, 0, 0, 0, 0, 0, 9, 5}, {0, 0, 10, 0, 0, 0, 0, 0, 0, 10, 5}, 1, 1, -1, 0},
+        {"returns equal sales", figures("10", "5", "100", "100", "25"), figures("10", "5", "100", "100", "25"), 0,
+         "0,000", "0,00", "0,00", "0,00", "0,00"},
+        {"net quantity 0, weight left", figures("10", "6", "100"), figures("10", "5", "50"), 0, "1,000", "0,00",
+         "50,00", "0,00", "0,00"},
+        {"quantity rounds half away", figures("2.5", "5", "100", "80", "40"), {}, 3, "5,000", "1,67", "100,00",
+         "40,00", "40,00"},
+        {"gross 0, margin -1", figures("1", "1", "10", "9", "5"), figures("0", "0", "10", "10", "5"), 1, "1,000",
+         "1,00", "0,00", "-1,00", "0,00"},
+        // 32.038 - 1.603 is 30.434999999999995 in binary floating point, and its third is
+        // 10.144999999999998: the exact 10.145 kg prints 10,15.
+        {"average weight 10.145 kg", figures("13", "32.038", "100"), figures("10", "1.603", "0"), 3, "30,435",
+         "10,15", "100,00", "0,00", "0,00"},
+        // 3.675 - 1 is 2.6749999999999998 in floating point: the exact 2.675 prints 2,68.
+        {"margin 2.675", figures("1", "1", "3.675", "3.675", "0"), figures("0", "0", "1", "1", "0"), 1, "1,000",
+         "1,00", "2,68", "2,68", "100,00"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const quira::NetLine n = quira::netLine(c.sales, c.returns);
         EXPECT_EQ(n.quantidade, c.quantidade);
-        EXPECT_DOUBLE_EQ(n.pesoMedio, c.pesoMedio);
-        EXPECT_DOUBLE_EQ(n.margem, c.margem);
-        EXPECT_DOUBLE_EQ(n.percMargem, c.percMargem);
+        EXPECT_EQ(printed(n.figures.peso, three), QLatin1String(c.peso));
+        EXPECT_EQ(printed(n.figures.pesoMedio, two), QLatin1String(c.pesoMedio));
+        EXPECT_EQ(printed(n.figures.vendaBruta, two), QLatin1String(c.vendaBruta));
+        EXPECT_EQ(printed(n.figures.margem, two), QLatin1String(c.margem));
+        EXPECT_EQ(printed(n.figures.percMargem, two), QLatin1String(c.percMargem));
     }
+}
+
+TEST(StatementDecimal, TextQuotientAndRounding)
+{
+    using quira::Decimal;
+    EXPECT_EQ(Decimal::parse(QStringLiteral("-1234.5650")).text(), QStringLiteral("-1234.565"));
+    EXPECT_EQ(Decimal::parse(QString()).text(), QStringLiteral("0"));
+    EXPECT_EQ((Decimal::parse(QStringLiteral("0.3")) - Decimal::parse(QStringLiteral("0.1"))).text(),
+              QStringLiteral("0.2"));
+    EXPECT_EQ(Decimal::quotientText(Decimal::parse(QStringLiteral("1")), Decimal::parse(QStringLiteral("3")), 1, 5),
+              QStringLiteral("0.33333"));
+    EXPECT_EQ(Decimal::quotientText(Decimal::parse(QStringLiteral("-1")), Decimal::parse(QStringLiteral("8")), 100),
+              QStringLiteral("-12.5"));
+    EXPECT_EQ(Decimal::quotientText(Decimal::parse(QStringLiteral("5")), Decimal()), QStringLiteral("0"));
+    EXPECT_EQ(Decimal::parse(QStringLiteral("-2.5")).roundedToInteger(), -3);
+    EXPECT_EQ(Decimal::parse(QStringLiteral("2.4999")).roundedToInteger(), 2);
+    for (const char* bad : {"abc", "1.2.3", "-", "1e3", "0.0000000000000000001"})
+        EXPECT_THROW(Decimal::parse(QLatin1String(bad)), std::invalid_argument) << bad;
+}
+
+TEST_F(LayoutsTest, AnalyticNetLinePrintsTheExactAverageWeight)
+{
+    generate(Id::ResultadoVenda);
+    report::Band* footer = layouts->layout(Id::ResultadoVenda).group(QStringLiteral("rv_GrupoData")).footerBand();
+    // 10/01: sales 13 units of 32.038 kg less its one return of 10 units, 1.603 kg.
+    queries->Q_Relatorio.first();
+    queries->Q_Relatorio.setFieldValue(QStringLiteral("QUANTIDADE_GERAL_DATA"), 13);
+    queries->Q_Relatorio.setFieldValue(QStringLiteral("PESO_GERAL_DATA"), 32.038);
+    queries->Q_Devolucoes.first();
+    queries->Q_Devolucoes.setFieldValue(QStringLiteral("PESO_GERAL"), 1.603);
+    footer->beforePrint();
+    const auto text = [&](const char* name) {
+        const auto& v = layouts->element<report::Variable>(QLatin1String(name));
+        return report::formatValue(v.value(), v.displayFormat);
+    };
+    EXPECT_EQ(text("vQtdeLiquida"), QStringLiteral("3"));
+    EXPECT_EQ(text("vPesoLiquido"), QStringLiteral("30,435"));
+    EXPECT_EQ(text("vPesoMedioLiq"), QStringLiteral("10,15"));
 }
 
 }  // namespace

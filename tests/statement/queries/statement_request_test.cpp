@@ -74,6 +74,8 @@ TEST_F(StatementRequestTest, BadInputNamesTheCulprit)
                                                                         {"codigo_moeda", "1"}}, {}},
          "Parameter p_data_inicial needs a date"},
         {"list value", {"Q_Relatorio", dates, {{"2", "1,x"}}}, "List 2 needs a number, got \"x\""},
+        {"list key", {"Q_Relatorio", dates, {{"3", "1"}}}, "Unknown list 3 for Q_Relatorio"},
+        {"list for a lookup", {"Q_Empresa", {{"codigo_empresa", "1"}}, {{"2", "1"}}}, "Q_Empresa takes no lists"},
         {"lookup key", {"Q_Empresa", {}, {}}, "Missing required parameter CODIGO_EMPRESA"},
     };
     for (const Case& c : cases) {
@@ -124,17 +126,53 @@ TEST_F(StatementRequestTest, EveryStatementQueryTakesTheSharedSet)
     }
 }
 
-TEST_F(StatementRequestTest, ListsFillTheSessionBeforeTheQuery)
+// Lists are bound, never written: every statement query runs with its three lists in a
+// session that refuses writes, and the session's keyed lists stay as they were.
+TEST_F(StatementRequestTest, ListsAreBoundInAReadOnlySession)
 {
-    db::Query q;
-    quira::StatementRequest r{QStringLiteral("Q_Empresa"), {{QStringLiteral("codigo_empresa"), QStringLiteral("1")}},
-                              {{QStringLiteral("2"), QStringLiteral("1,3")}}};
-    quira::openStatementRequest(q, r);
-    db::Query list;
-    list.setSql(QStringLiteral("SELECT string_agg(numero::text, ',' ORDER BY numero) FROM quira.clausula_in WHERE chave = 2"));
-    list.open();
-    EXPECT_EQ(list.field(0).asString(), QStringLiteral("1,3"));
-    EXPECT_EQ(q.fieldByName(QStringLiteral("RAZAO_SOCIAL")).asString(), QStringLiteral("( 01) ALFA"));
+    const QList<QPair<QString, QString>> params = {
+        {"codigo_almoxarifado", "1"}, {"p_data_inicial", "2024-01-01"}, {"p_data_final", "2024-01-31"},
+        {"codigo_moeda", "1"},        {"empresa", "1"},                  {"sequencial_linha", "1"},
+        {"tabelapreco", "1"}};
+    const QList<QPair<QString, QString>> lists = {{"2", "1,3"}, {"5", "1"}, {"4", ""}, {"4", "2,7"}};
+    db::Query session;
+    session.setSql(QStringLiteral("INSERT INTO quira.clausula_in (chave, numero) VALUES (2, 9)"));
+    session.execSql();
+    session.setSql(QStringLiteral("SET default_transaction_read_only = on"));
+    session.execSql();
+    for (const QString& name : quira::statementQueryNames()) {
+        if (name == QLatin1String("Q_Empresa") || name == QLatin1String("Q_TabelaPreco"))
+            continue;
+        SCOPED_TRACE(name.toStdString());
+        db::Query q;
+        EXPECT_NO_THROW(quira::openStatementRequest(q, {name, params, lists}));
+    }
+    session.setSql(QStringLiteral("SELECT string_agg(numero::text, ',' ORDER BY numero) AS n FROM quira.clausula_in"));
+    session.open();
+    EXPECT_EQ(session.field(0).asString(), QStringLiteral("9"));
+}
+
+// The lists as --param texts: numbers separated by commas, none when empty.
+TEST_F(StatementRequestTest, ListParametersReadFromText)
+{
+    struct Case {
+        const char* name;
+        const char* text;
+        QList<double> values;
+    } cases[] = {
+        {"two", "1, 3", {1, 3}},
+        {"one with decimals", "2.5", {2.5}},
+        {"empty", "", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        quira::StatementParameters p;
+        p.linhas_produto = {99};
+        EXPECT_TRUE(quira::setStatementParameter(p, QStringLiteral("LINHAS_PRODUTO"), QString::fromUtf8(c.text)));
+        EXPECT_EQ(p.linhas_produto, c.values);
+    }
+    quira::StatementParameters p;
+    EXPECT_THROW(quira::setStatementParameter(p, QStringLiteral("empresas"), QStringLiteral("1,x")), db::UsageError);
 }
 
 // A host connection in LATIN1 adopted by the database: the statement's accented names read

@@ -10,8 +10,6 @@
 #include "statement/run/statement_progress.h"
 #include "statement/run/statement_run.h"
 
-using quira::StatementCaptionElements;
-
 namespace {
 
 class Captions : public ::testing::Test {
@@ -32,6 +30,12 @@ protected:
     quira::StatementLayouts layouts{queries, state};
 };
 
+const quira::StatementLayoutId kAllLayouts[] = {
+    quira::StatementLayoutId::ResultadoVenda,      quira::StatementLayoutId::ResultadoVendaSintetico,
+    quira::StatementLayoutId::ResultadoVendaSinteticoCliente, quira::StatementLayoutId::ResultadoVendaResumo,
+    quira::StatementLayoutId::DevAnalitico,        quira::StatementLayoutId::DevSintetico,
+    quira::StatementLayoutId::DevSinteticoCliente};
+
 TEST_F(Captions, HeaderCaptionsReachEveryLayout)
 {
     quira::StatementOptions o = runtest::januaryOptions();
@@ -40,40 +44,39 @@ TEST_F(Captions, HeaderCaptionsReachEveryLayout)
     o.tabelasPreco = {"10", "20"};
     ASSERT_EQ(prepare(o).status, quira::StatementRunStatus::Ready);
     quira::applyStatementCaptions(layouts, state);
-    for (const char* name : StatementCaptionElements::companyLabels)
-        EXPECT_EQ(label(name).caption, QStringLiteral("1 - 3")) << name;
-    for (const char* name : StatementCaptionElements::lineLabels)
-        EXPECT_EQ(label(name).caption, QStringLiteral("L1")) << name;
-    for (const char* name : StatementCaptionElements::priceTableLabels)
-        EXPECT_EQ(label(name).caption, QStringLiteral("10 - 20")) << name;
+    for (quira::StatementLayoutId id : kAllLayouts) {
+        SCOPED_TRACE(quira::statementLayoutName(id).toStdString());
+        const QStringList page = layouts.layout(id).generate().texts(0);
+        for (const char* caption : {"1 - 3", "L1", "10 - 20"})
+            EXPECT_TRUE(page.contains(QLatin1String(caption))) << caption;
+    }
 }
 
 TEST_F(Captions, CurrencyColumnOrPriceTable)
 {
+    // The detail column's lower heading reads "Moeda" or "Preço"; the page has one "Preço" of
+    // its own ("Preço Venda") and one "Moeda" (the product-line grid's).
     struct Case {
         const char* name;
         bool priceTable;
-        bool upperVisible;
-        const char* heading;
-        const char* field;
+        int precoHeadings, moedaHeadings;
+        const char* value;  // of the synthetic detail line
     } cases[] = {
-        {"currency symbol", false, false, "Moeda", "CIFRA_CONVERSAO"},
-        {"price table", true, true, "Preço", "NUMERO_TABELA"},
-        {"back to the currency", false, false, "Moeda", "CIFRA_CONVERSAO"},
+        {"currency symbol", false, 1, 2, "R$"},
+        {"price table", true, 2, 1, "10"},
+        {"back to the currency", false, 1, 2, "R$"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         quira::StatementOptions o = runtest::januaryOptions();
         o.exibirTabelaPreco = c.priceTable;
-        ASSERT_EQ(prepare(o).status, quira::StatementRunStatus::Ready);
+        const auto r = prepare(o);
+        ASSERT_EQ(r.status, quira::StatementRunStatus::Ready);
         quira::applyStatementCaptions(layouts, state);
-        for (const char* name : StatementCaptionElements::upperHeadings)
-            EXPECT_EQ(label(name).visible, c.upperVisible) << name;
-        for (const char* name : StatementCaptionElements::lowerHeadings)
-            EXPECT_EQ(label(name).caption, QString::fromUtf8(c.heading)) << name;
-        for (const char* name : StatementCaptionElements::dataTexts)
-            EXPECT_EQ(layouts.element<report::DBText>(QString::fromLatin1(name)).field, QString::fromLatin1(c.field))
-                << name;
+        const QStringList page = layouts.layout(r.layout).generate().texts(0);
+        EXPECT_EQ(page.count(QStringLiteral("Preço")), c.precoHeadings);
+        EXPECT_EQ(page.count(QStringLiteral("Moeda")), c.moedaHeadings);
+        EXPECT_TRUE(page.contains(QString::fromUtf8(c.value)));
     }
 }
 

@@ -1,8 +1,10 @@
-// The run's steps on a real server: each check and its message, the keyed lists and header
-// captions the memos give, the variant's queries and the returns fallback, the parameters.
+// The run's steps on a real server: each check and its message, the bound lists and header
+// captions the memos give (the session's keyed lists left alone), the variant's queries and
+// the returns fallback, the parameters.
 #include "statement/run/statement_run.h"
 
 #include <gtest/gtest.h>
+#include <optional>
 
 #include "db/query.h"
 #include "run_fixture.h"
@@ -38,11 +40,20 @@ protected:
     {
         return quira::prepareStatementRun(o, queries, recorder);
     }
-    static QStringList list(int key)
+    // The session's keyed list of `key`: the run never writes one.
+    static QStringList sessionList(int key)
     {
         return runtest::column(
             QStringLiteral("SELECT coalesce(numero::text, caracter) FROM quira.clausula_in WHERE chave = %1 ORDER BY 1")
                 .arg(key));
+    }
+    // A bound list as texts, in the memo's order.
+    static QStringList bound(const QList<double>& values)
+    {
+        QStringList texts;
+        for (double v : values)
+            texts << QString::number(v);
+        return texts;
     }
 
     quira::StatementQuerySet queries;
@@ -127,7 +138,7 @@ TEST_F(StatementRun, CompanyCaptionsAndList)
         // Q_Empresa formats the code with the mask '09', whose sign position is a blank.
         {"one company: its name", {"1"}, "( 01) ALFA ALIMENTOS", {"1"}, 1},
         {"two companies: their codes", {"1", "3"}, "1 - 3", {"1", "3"}, 1},
-        {"blank line between", {"3", "", " 1 "}, "3 - 1", {"1", "3"}, 1},
+        {"blank line between", {"3", "", " 1 "}, "3 - 1", {"3", "1"}, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -137,7 +148,8 @@ TEST_F(StatementRun, CompanyCaptionsAndList)
         ASSERT_EQ(r.status, StatementRunStatus::Ready) << r.message.text.toStdString();
         EXPECT_EQ(r.state.EmpresasCabecalho, QString::fromUtf8(c.caption));
         EXPECT_EQ(r.state.parameters.empresa, c.flag);
-        EXPECT_EQ(list(2), c.list);
+        EXPECT_EQ(bound(r.state.parameters.empresas), c.list);
+        EXPECT_TRUE(sessionList(2).isEmpty());
     }
 }
 
@@ -170,10 +182,11 @@ TEST_F(StatementRun, ProductLineCaptionsListAndNotices)
         const auto r = run(o);
         ASSERT_EQ(r.status, c.status) << r.message.text.toStdString();
         EXPECT_EQ(recorder.notices, c.notices);
-        EXPECT_EQ(list(5), c.list);
+        EXPECT_TRUE(sessionList(5).isEmpty());
         if (r.status == StatementRunStatus::Ready) {
             EXPECT_EQ(r.state.LinhaProdutoCabecalho, QString::fromUtf8(c.caption));
             EXPECT_EQ(r.state.parameters.sequencial_linha, c.flag);
+            EXPECT_EQ(bound(r.state.parameters.linhas_produto), c.list);
         } else {
             EXPECT_EQ(r.message.text, quira::noDataMessage());
         }
@@ -202,7 +215,8 @@ TEST_F(StatementRun, PriceTableCaptionsAndList)
         ASSERT_EQ(r.status, StatementRunStatus::Ready) << r.message.text.toStdString();
         EXPECT_EQ(r.state.TabelaPrecoCabecalho, QString::fromUtf8(c.caption));
         EXPECT_EQ(r.state.parameters.tabelapreco, c.flag);
-        EXPECT_EQ(list(4), c.list);
+        EXPECT_EQ(bound(r.state.parameters.tabelas_preco), c.list);
+        EXPECT_TRUE(sessionList(4).isEmpty());
     }
 }
 
@@ -219,10 +233,10 @@ TEST_F(StatementRun, VariantChoosesTheLayoutAndOpensItsQueries)
          {"Q_Relatorio", "Q_Devolucoes"}},
         {"analytic with only returns", StatementVariant::Analitico, true, StatementLayoutId::DevAnalitico,
          {"Q_Relatorio", "Q_Devolucoes"}},
-        {"synthetic with sales leaves the returns to the layout", StatementVariant::Sintetico, false,
-         StatementLayoutId::ResultadoVendaSintetico, {"Q_RelatorioSintetico", "Q_ResumoFaturamento"}},
+        {"synthetic with sales leaves the returns and the grid to the layout", StatementVariant::Sintetico, false,
+         StatementLayoutId::ResultadoVendaSintetico, {"Q_RelatorioSintetico"}},
         {"synthetic with only returns", StatementVariant::Sintetico, true, StatementLayoutId::DevSintetico,
-         {"Q_RelatorioSintetico", "Q_ResumoFaturamento", "Q_DevolucaoSintetico"}},
+         {"Q_RelatorioSintetico", "Q_DevolucaoSintetico"}},
         {"by customer with sales", StatementVariant::SinteticoCliente, false,
          StatementLayoutId::ResultadoVendaSinteticoCliente, {"Q_RelatorioSinteticoCliente"}},
         {"by customer with only returns", StatementVariant::SinteticoCliente, true,
@@ -338,7 +352,7 @@ TEST_F(StatementRun, HostileMemoLinesAreOnlyValues)
               QStringList{"1"});
 }
 
-TEST_F(StatementRun, ListsAreRewrittenByEveryRun)
+TEST_F(StatementRun, ListsComeFromEachRunAlone)
 {
     StatementOptions o = runtest::januaryOptions();
     o.empresas = {"1", "3"};
@@ -350,10 +364,59 @@ TEST_F(StatementRun, ListsAreRewrittenByEveryRun)
     o.linhasProduto = {"0"};
     const auto r = run(o);
     ASSERT_EQ(r.status, StatementRunStatus::Ready);
-    EXPECT_TRUE(list(2).isEmpty());
-    EXPECT_TRUE(list(4).isEmpty());
-    EXPECT_TRUE(list(5).isEmpty());
+    EXPECT_TRUE(r.state.parameters.empresas.isEmpty());
+    EXPECT_TRUE(r.state.parameters.tabelas_preco.isEmpty());
+    EXPECT_TRUE(r.state.parameters.linhas_produto.isEmpty());
     EXPECT_EQ(r.state.parameters.empresa, 0);
+}
+
+// The search dialogs' keyed lists belong to the window: a run neither reads nor clears them,
+// and every variant runs, its lists bound, in a session that may not write.
+TEST_F(StatementRun, EveryVariantRunsReadOnlyAndLeavesTheKeyedListsAlone)
+{
+    // The window's lists, and a session that refuses writes, until the test ends however it ends.
+    struct WindowListsReadOnly {
+        WindowListsReadOnly()
+        {
+            runtest::column(QStringLiteral("INSERT INTO quira.clausula_in (chave, caracter) "
+                                           "VALUES (6, 'L9'), (3, '77') RETURNING chave"));
+            runtest::column(QStringLiteral("SELECT set_config('default_transaction_read_only', 'on', false)"));
+        }
+        ~WindowListsReadOnly()
+        {
+            runtest::column(QStringLiteral("SELECT set_config('default_transaction_read_only', 'off', false)"));
+            runtest::column(QStringLiteral("DELETE FROM quira.clausula_in RETURNING chave"));
+        }
+    };
+    std::optional<WindowListsReadOnly> readOnly(std::in_place);
+    struct Case {
+        const char* name;
+        StatementVariant variant;
+        StatementLayoutId layout;
+    } cases[] = {
+        {"analytic", StatementVariant::Analitico, StatementLayoutId::ResultadoVenda},
+        {"synthetic", StatementVariant::Sintetico, StatementLayoutId::ResultadoVendaSintetico},
+        {"by customer", StatementVariant::SinteticoCliente, StatementLayoutId::ResultadoVendaSinteticoCliente},
+        {"summary", StatementVariant::SomenteResumo, StatementLayoutId::ResultadoVendaResumo},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        StatementOptions o = runtest::januaryOptions();
+        o.variante = c.variant;
+        o.empresas = {"1", "3"};
+        o.tabelasPreco = {"10", "20"};
+        o.linhasProduto = {"L1", "L2"};
+        queries.closeAll();
+        const auto r = run(o);
+        ASSERT_EQ(r.status, StatementRunStatus::Ready) << r.message.text.toStdString();
+        EXPECT_EQ(r.layout, c.layout);
+        EXPECT_FALSE(quira::mainQueryOf(queries, r.layout).isEmpty());
+    }
+    EXPECT_EQ(runtest::column(QStringLiteral("SHOW default_transaction_read_only")), QStringList{"on"});
+    EXPECT_EQ(sessionList(6), QStringList{"L9"});
+    EXPECT_EQ(sessionList(3), QStringList{"77"});
+    readOnly.reset();
+    EXPECT_TRUE(sessionList(6).isEmpty());
 }
 
 }  // namespace

@@ -226,6 +226,33 @@ TEST_F(WindowRun, UnknownProductLineIsReportedAndTheRunGoesOn)
     EXPECT_EQ(hook.previewCaptions.size(), 1);
 }
 
+// The buttons' run reads without writing: with lists in every memo it previews and prints on
+// a session that refuses writes, as on a hot standby.
+TEST_F(WindowRun, PreviewAndPrintOnAReadOnlySession)
+{
+    struct ReadOnlySession {
+        ReadOnlySession() { set("on"); }
+        ~ReadOnlySession() { set("off"); }
+        static void set(const char* value)
+        {
+            runtest::column(QStringLiteral("SELECT set_config('default_transaction_read_only', '%1', false)")
+                                .arg(QLatin1String(value)));
+        }
+    } readOnly;
+    QTemporaryDir folder;
+    Hook hook(folder.path());
+    w->dbeEmpresa->setPlainText(QStringLiteral("1\n3"));
+    w->dbeMemoLinhaProdutos->setPlainText(QStringLiteral("L1\nL2"));
+    w->dbeTabelaPreco->setPlainText(QStringLiteral("10\n20"));
+    preview();
+    w->B_Imprime->click();
+    EXPECT_TRUE(hook.errors.isEmpty()) << hook.errors.join('\n').toStdString();
+    EXPECT_TRUE(hook.boxes.empty()) << hook.texts().join('\n').toStdString();
+    EXPECT_GE(hook.previewPages, 1);
+    EXPECT_EQ(hook.printed.size(), 1);
+    EXPECT_EQ(runtest::column(QStringLiteral("SHOW default_transaction_read_only")), QStringList{"on"});
+}
+
 TEST_F(WindowRun, CancelDuringASlowStatementLeavesTheWindowReady)
 {
     Hook hook;

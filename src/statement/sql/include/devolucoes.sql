@@ -146,7 +146,7 @@ faturamento_devolucao AS (
 -- @endif
   -- Unit basis: "KG", and no unit at all, weigh; every other unit counts.
   CROSS JOIN LATERAL (SELECT nullif(r.codigo_unidade_medida, '') AS unidade) bas
-  WHERE ((par.empresa = 1 AND r.codigo_empresa IN (SELECT ci.numero FROM quira.clausula_in ci WHERE ci.chave = 2))
+  WHERE ((par.empresa = 1 AND r.codigo_empresa = ANY (par.empresas))
          OR par.empresa = 0)
     AND (par.p_codigo_representante = 0 OR coalesce(r.codigo_representante, 0) = par.p_codigo_representante)
     AND (CASE WHEN par.codigo_produto = 0 THEN nullif(r.codigo_produto, '') IS NOT NULL
@@ -154,7 +154,7 @@ faturamento_devolucao AS (
     AND r.data_faturamento >= date_trunc('day', par.p_data_inicial)
     AND r.data_faturamento < date_trunc('day', par.p_data_final) + interval '1 day'
     AND (par.cliente_matriz IS NULL OR coalesce(nullif(r.cgc_matriz_cliente, ''), 'x') = par.cliente_matriz)
-    AND ((par.sequencial_linha = 1 AND r.sequencial_linha IN (SELECT ci.numero FROM quira.clausula_in ci WHERE ci.chave = 5))
+    AND ((par.sequencial_linha = 1 AND r.sequencial_linha = ANY (par.linhas_produto))
          OR par.sequencial_linha = 0)
 -- @if total
 -- @else
@@ -162,7 +162,7 @@ faturamento_devolucao AS (
     AND (par.sequencial_tipo_cliente = 0 OR coalesce(r.sequencial_tipo_cliente, 0) = par.sequencial_tipo_cliente)
     AND (par.categoria_saida = 0 OR coalesce(r.categoria_saida, 0) = par.categoria_saida)
 -- @endif
-    AND ((par.tabelapreco = 1 AND r.sequencial_tabela_preco IN (SELECT ci.numero FROM quira.clausula_in ci WHERE ci.chave = 4))
+    AND ((par.tabelapreco = 1 AND r.sequencial_tabela_preco = ANY (par.tabelas_preco))
          OR par.tabelapreco = 0)
 ),
 -- Per row: total cost, gross and two nets. The returns net (venda_liquida) deducts

@@ -24,5 +24,10 @@ parametros AS NOT MATERIALIZED (
     CAST(:data_cotacao AS date)                       AS data_cotacao,
     CAST(:valor_cotacao AS numeric)                   AS valor_cotacao,
     CAST(:utiliza_quebra_motivo AS numeric)           AS utiliza_quebra_motivo,
-    CAST(:lista_tabela_preco AS numeric)              AS lista_tabela_preco
+    CAST(:lista_tabela_preco AS numeric)              AS lista_tabela_preco,
+    -- The lists of companies, product lines and price tables, bound as arrays: the
+    -- statement only reads, so it also runs on a read-only standby.
+    CAST(:empresas AS numeric[])                      AS empresas,
+    CAST(:linhas_produto AS numeric[])                AS linhas_produto,
+    CAST(:tabelas_preco AS numeric[])                 AS tabelas_preco
 ),

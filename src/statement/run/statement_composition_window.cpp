@@ -98,7 +98,11 @@ void TF_Composicao::fill()
         const bool sum = Q_Composicao.fieldByName(QStringLiteral("ORDEM")).asInteger() == 1;
         for (int c = 0; c < columns; ++c) {
             const Column& col = kColumns[c];
-            QString text = Q_Composicao.fieldByName(QLatin1String(col.field)).displayText();
+            const db::Field& field = Q_Composicao.fieldByName(QLatin1String(col.field));
+            // Billing days carry no time of day.
+            QString text = QLatin1String(col.field) == QLatin1String("DATA_FATURAMENTO") && !field.isNull()
+                               ? field.asDateTime().date().toString(QStringLiteral("dd/MM/yyyy"))
+                               : field.displayText();
             if (col.second && !Q_Composicao.fieldByName(QLatin1String(col.second)).isNull())
                 text += QStringLiteral(" - ") + Q_Composicao.fieldByName(QLatin1String(col.second)).displayText();
             if (sum && c == 0)

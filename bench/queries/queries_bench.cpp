@@ -13,8 +13,16 @@
 // the rows, the server text of the result and the client's peak memory while opening it
 // (resident memory above what the process held before) and CPU time while opening it; the
 // last line is worst_ratio=<x> over every period run (over the queries given with --query, if
-// any). Server settings come from the conninfo: options='-c jit=off' measures without JIT
-// compilation.
+// any). Server settings come from the conninfo or PGOPTIONS: options='-c jit=off' measures
+// without JIT compilation, PGOPTIONS='-c work_mem=4MB' at the server default; the first line
+// prints the session's work_mem (each statement query raises it for itself, see
+// statement_sql.h).
+//
+// Q_Relatorio's own result sets its floor: its grouping (the `grupos` block as shipped, with
+// the sales rows, cost, term window and rank) emitting Q_Relatorio's 12 key columns and 108
+// plain copies of the group sums, 120 columns sorted by Q_Relatorio's order. Per period the
+// bench times that floor too and prints Q_Relatorio's ratio to it; worst_ratio takes
+// Q_Relatorio against its floor and every other query against the baseline.
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -28,7 +36,9 @@
 
 #include "db/database.h"
 #include "db/query.h"
+#include "statement/queries/statement_parameters.h"
 #include "statement/queries/statement_request.h"
+#include "statement/queries/statement_sql.h"
 
 namespace {
 
@@ -49,6 +59,37 @@ const char* const kBaseline =
     "WHERE rvf.data_faturamento >= CAST(:p_data_inicial AS timestamp)\n"
     "  AND rvf.data_faturamento < CAST(:p_data_final AS timestamp) + interval '1 day'\n"
     "GROUP BY rvf.codigo_produto";
+
+// Q_Relatorio's floor (see the top): its SQL up to the agent sums, then the plain copies.
+QStringList relatorioFloorSql()
+{
+    QStringList sql = quira::statementSql(QStringLiteral("Q_Relatorio"));
+    int cut = -1;
+    for (int i = 0; i < sql.size() && cut < 0; ++i)
+        if (sql[i].startsWith(QLatin1String("-- Sums per agent within a day")))
+            cut = i;
+    if (cut < 0)
+        throw db::UsageError(QStringLiteral("Q_Relatorio no longer has its agent sums block: update the floor"));
+    sql = sql.mid(0, cut);
+    while (!sql.isEmpty() && !sql.last().trimmed().endsWith(QLatin1Char(',')))
+        sql.removeLast();
+    sql.last() = sql.last().trimmed().chopped(1);  // the CTE list ends with grupos
+    const QStringList keys = {"data_faturamento", "codigo_representante", "empresa", "nome_representante",
+                              "codigo_produto", "descricao_produto", "unidade", "descricao_cliente",
+                              "numero_nota_fiscal", "serie_nota_fiscal", "codigo_indice", "numero_tabela"};
+    const QStringList sums = {"q", "w", "vb", "ct", "fr", "cm", "ic", "st", "pc", "de",
+                              "da", "dfx", "pz", "n", "nl", "b", "p_pz", "p_n", "chave"};
+    QStringList columns;
+    for (const QString& k : keys)
+        columns << QStringLiteral("t.") + k;
+    for (int i = int(keys.size()); i < 120; ++i)
+        columns << QStringLiteral("t.%1 AS c%2").arg(sums[(i - int(keys.size())) % sums.size()]).arg(i);
+    sql << QStringLiteral("SELECT ") + columns.join(QStringLiteral(", ")) << QStringLiteral("FROM grupos t")
+        << QStringLiteral("ORDER BY t.data_faturamento, t.nome_representante, t.numero_tabela, t.descricao_produto,")
+        << QStringLiteral("         t.codigo_representante, t.codigo_produto, t.descricao_cliente, t.numero_nota_fiscal,")
+        << QStringLiteral("         t.serie_nota_fiscal, t.codigo_indice, t.empresa");
+    return sql;
+}
 
 struct UsageFailure {
     QString message;
@@ -160,6 +201,7 @@ double benchPeriod(QTextStream& out, const Period& period, const QStringList& qu
     out.flush();
 
     double worst = 0;
+    double relatorioSeconds = 0;
     for (const QString& name : queries) {
         quira::StatementRequest request;
         request.query = name;
@@ -170,7 +212,10 @@ double benchPeriod(QTextStream& out, const Period& period, const QStringList& qu
         db::Query query;
         const Measure m = measure(runs, query, [&] { quira::openStatementRequest(query, request); });
         const double ratio = m.seconds / base.seconds;
-        worst = std::max(worst, ratio);
+        if (name == QLatin1String("Q_Relatorio"))
+            relatorioSeconds = m.seconds;  // held to its floor, below
+        else
+            worst = std::max(worst, ratio);
         out << QStringLiteral("  %1 %2 s  ratio=%3  rows=%4  text=%5 MB  client_peak=%6 MB  client_cpu=%7 s\n")
                    .arg(name, -28)
                    .arg(m.seconds, 0, 'f', 3)
@@ -179,6 +224,25 @@ double benchPeriod(QTextStream& out, const Period& period, const QStringList& qu
                    .arg(megabytes(m.textBytes), megabytes(m.peakBytes))
                    .arg(m.clientCpu, 0, 'f', 3);
         out.flush();
+    }
+    if (relatorioSeconds > 0) {
+        db::Query floor;
+        floor.setSql(relatorioFloorSql());
+        floor.setMinimumWorkMem(quira::statementWorkMemKb);  // as Q_Relatorio runs
+        quira::StatementParameters parameters;
+        for (const auto& [name, value] : {std::pair{"codigo_almoxarifado", warehouse}, {"p_data_inicial", from},
+                                          {"p_data_final", to}, {"codigo_moeda", currency}})
+            quira::setStatementParameter(parameters, QString::fromLatin1(name), value);
+        const Measure f = measure(runs, floor, [&] { quira::openStatementQuery(floor, parameters); });
+        const double ratio = relatorioSeconds / f.seconds;
+        worst = std::max(worst, ratio);
+        out << QStringLiteral("  %1 %2 s  ratio=%3  rows=%4  text=%5 MB\n")
+                   .arg(QStringLiteral("Q_Relatorio floor"), -28)
+                   .arg(f.seconds, 0, 'f', 3)
+                   .arg(f.seconds / base.seconds, 0, 'f', 2)
+                   .arg(f.rows)
+                   .arg(megabytes(f.textBytes));
+        out << QStringLiteral("  %1_relatorio_floor_ratio=%2\n").arg(period.name).arg(ratio, 0, 'f', 2);
     }
     out << QStringLiteral("  %1_worst_ratio=%2\n").arg(period.name).arg(worst, 0, 'f', 2);
     return worst;

@@ -25,6 +25,7 @@
 #include "report/devices.h"
 #include "report/layout.h"
 #include "report/page_store.h"
+#include "process_figures.h"
 
 #include <QApplication>
 #include <QDir>
@@ -50,30 +51,9 @@ using namespace report;
 
 namespace {
 
-// CPU seconds of this process: the machine is shared, so wall time says little.
-double cpuSeconds()
-{
-    timespec ts{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
-    return double(ts.tv_sec) + ts.tv_nsec / 1e9;
-}
+using bench::cpuSeconds;
+using bench::peakKb;
 
-// Peak resident memory of this process (VmHWM: unlike ru_maxrss it starts again at exec, so
-// a child's figure is its own).
-long peakKb()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (status.open(QIODevice::ReadOnly))
-        for (const QByteArray& line : status.readAll().split('\n'))
-            if (line.startsWith("VmHWM:"))
-                return line.mid(6).trimmed().split(' ').value(0).toLong();
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss;
-}
-
-// Rows computed from their number: regions of equal size, 37 rows a client, prices and
-// quantities from a hash of the row number.
 class SyntheticRows : public RowSource {
 public:
     explicit SyntheticRows(int count) : m_count(count) {}

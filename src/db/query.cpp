@@ -7,6 +7,7 @@
 #include "db/cancel.h"
 #include "db/cell.h"
 #include "db/client_encoding.h"
+#include "db/work_mem.h"
 #include "db/database.h"
 #include "db/row_filter.h"
 
@@ -188,6 +189,7 @@ void Query::fetch(Database& database)
     PGconn* conn = database.handle();
     StatementWaiter* waiter = statementWaiter();
     const Utf8Statement utf8(conn);
+    const WorkMemStatement memory(conn, m_minimumWorkMemKb);
     if (!PQsendQueryParams(conn, st.text.constData(), int(st.types.size()), st.types.data(),
                            st.values.data(), nullptr, nullptr, 0))
         throw serverError(conn, nullptr);

@@ -224,6 +224,10 @@ public:
     // Frees the rows, the fields and the in-memory edits. Harmless when closed.
     void close();
     bool active() const { return m_active; }
+    // work_mem of at least `kb` while open() runs the statement, raised for that statement
+    // alone (see work_mem.h); 0, the default, leaves the session's own.
+    void setMinimumWorkMem(int kb) { m_minimumWorkMemKb = kb; }
+    int minimumWorkMem() const { return m_minimumWorkMemKb; }
     // Bytes of server text held for the rows (0 when closed): the measure of a result's size.
     qint64 textBytes() const { return m_rows.textBytes(); }
 
@@ -301,6 +305,7 @@ private:
     std::vector<Oid> m_columnTypes;
     detail::RowStore m_rows;
     int m_rowCount = 0;
+    int m_minimumWorkMemKb = 0;
     bool m_monthFirst = false;  // the session's DateStyle writes m/d/y
     std::vector<std::unique_ptr<Field>> m_fields;
     QHash<QString, int> m_fieldIndex;

@@ -6,6 +6,7 @@
 // a 500-page report carrying one logo holds one image. Devices (render.h) draw pages from
 // here at any scale; nothing in a document depends on a window or a printer.
 #include <QColor>
+#include <QHashFunctions>
 #include <QImage>
 #include <QRectF>
 #include <QSizeF>
@@ -26,6 +27,11 @@ struct Font {
 
     bool operator==(const Font&) const = default;
 };
+
+inline size_t qHash(const Font& font, size_t seed = 0)
+{
+    return qHashMulti(seed, font.family, font.size, font.bold, font.italic, font.underline, font.color);
+}
 
 struct Command {
     enum class Kind : quint8 { Text, Line, Rect, Image, CheckBox };

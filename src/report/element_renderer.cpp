@@ -20,6 +20,7 @@ ElementRenderer::ElementRenderer(const Report& report, Document& resources) : m_
 void ElementRenderer::startPass()
 {
     m_images.clear();
+    m_fonts.clear();
 }
 
 BandInstance ElementRenderer::renderWhole(const Band& band)
@@ -194,7 +195,7 @@ QString ElementRenderer::dataText(Pipeline* pipeline, const QString& field, cons
 double ElementRenderer::renderText(TextElement& e, const QString& text, double left, double top,
                              std::vector<Command>& out, bool pending)
 {
-    int font = m_doc.fontIndex(e.font);
+    int font = fontIndex(e.font);
     const Qt::Alignment horizontal = e.alignment & Qt::AlignHorizontal_Mask;
     Qt::Alignment vertical = e.alignment & Qt::AlignVertical_Mask;
     if (!vertical)
@@ -236,14 +237,14 @@ double ElementRenderer::renderText(TextElement& e, const QString& text, double l
             else
                 box.setWidth(w);
         }
-        // Measure only texts that may be too wide: no character is wider than 1.1 em.
-        const double em = e.font.size * pointInMm;
-        if (e.shrinkToFit && !pending && text.size() * 1.1 * em > box.width()) {
+        // Only a text wider than its box shrinks: most plainly fit, told from their
+        // characters; the rest are measured (widths cached per font and text).
+        if (e.shrinkToFit && !pending && !text.isEmpty() && !m_metrics.surelyFits(e.font, text, box.width())) {
             const double w = m_metrics.width(e.font, text);
             if (w > box.width() && w > 0) {
                 Font smaller = e.font;
                 smaller.size = std::max(e.font.size * 0.6, std::floor(e.font.size * box.width() / w * 10) / 10);
-                font = m_doc.fontIndex(smaller);
+                font = fontIndex(smaller);
             }
         }
         if (!text.isEmpty())
@@ -257,6 +258,16 @@ double ElementRenderer::renderText(TextElement& e, const QString& text, double l
         out.insert(out.begin() + long(backgroundAt), std::move(c));
     }
     return height;
+}
+
+int ElementRenderer::fontIndex(const Font& font)
+{
+    auto it = m_fonts.constFind(font);
+    if (it != m_fonts.constEnd())
+        return *it;
+    const int index = m_doc.fontIndex(font);
+    m_fonts.insert(font, index);
+    return index;
 }
 
 int ElementRenderer::imageIndex(const QImage& image)

@@ -53,11 +53,13 @@ private:
                       bool pending = false);
     QString dataText(Pipeline* pipeline, const QString& field, const QString& format, const Body& body);
     int imageIndex(const QImage& image);
+    int fontIndex(const Font& font);
 
     const Report& m_report;
     Document& m_doc;
     TextMetrics m_metrics;
     QHash<qint64, int> m_images;
+    QHash<Font, int> m_fonts;  // the document's font table, indexed
 };
 
 }  // namespace report

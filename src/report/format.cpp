@@ -7,9 +7,11 @@
 // rounding like its binary neighbour (2.67499999...).
 #include "report/format.h"
 
+#include <QHash>
 #include <QStringList>
 #include <cmath>
 #include <stdexcept>
+#include <vector>
 
 namespace report {
 
@@ -210,6 +212,26 @@ Section readSection(const QString& text)
     return s;
 }
 
+// The locale's separators, asked once per locale and thread rather than once per value.
+struct Separators {
+    QLocale locale{QLocale::c()};
+    QString group;
+    QString point;
+    bool valid = false;
+};
+
+const Separators& separators(const QLocale& locale)
+{
+    thread_local Separators cached;
+    if (!cached.valid || cached.locale != locale) {
+        cached.locale = locale;
+        cached.group = locale.groupSeparator();
+        cached.point = locale.decimalPoint();
+        cached.valid = true;
+    }
+    return cached;
+}
+
 QString writeSection(Digits d, const Section& s, bool withSign, const QLocale& locale)
 {
     if (!s.hasDigits)
@@ -218,7 +240,7 @@ QString writeSection(Digits d, const Section& s, bool withSign, const QLocale& l
     if (integer.size() < s.minInteger)
         integer.prepend(QString(s.minInteger - integer.size(), u'0'));
     if (s.grouping && integer.size() > 3) {
-        const QString group = locale.groupSeparator();
+        const QString& group = separators(locale).group;
         QString grouped;
         const int n = integer.size();
         for (int i = 0; i < n; ++i) {
@@ -238,29 +260,58 @@ QString writeSection(Digits d, const Section& s, bool withSign, const QLocale& l
         text += u'-';
     text += integer;
     if (!fraction.isEmpty())
-        text += locale.decimalPoint() + fraction;
+        text += separators(locale).point + fraction;
     return text + s.suffix;
+}
+
+// A number format read once: its sections, and which of them are there (an empty negative
+// or zero section counts as absent).
+struct NumberFormat {
+    std::vector<Section> sections;
+    std::vector<bool> present;
+
+    bool has(size_t i) const { return i < present.size() && present[i]; }
+};
+
+NumberFormat parseNumberFormat(const QString& format)
+{
+    NumberFormat parsed;
+    for (const QString& text : splitSections(format)) {
+        parsed.sections.push_back(readSection(text));
+        parsed.present.push_back(!text.isEmpty());
+    }
+    return parsed;
+}
+
+// Formats are few and values many: each format is parsed once per thread (a runaway number of
+// distinct formats starts the cache again).
+template <class Parsed>
+const Parsed& parsedOnce(const QString& format, Parsed (*parse)(const QString&))
+{
+    thread_local QHash<QString, Parsed> cache;
+    auto it = cache.constFind(format);
+    if (it != cache.constEnd())
+        return *it;
+    if (cache.size() >= 1024)
+        cache.clear();
+    return *cache.insert(format, parse(format));
 }
 
 QString formatDigits(const Digits& value, const QString& format, const QLocale& locale)
 {
-    const QStringList sections = splitSections(format);
+    const NumberFormat& f = parsedOnce(format, parseNumberFormat);
     const bool negative = value.negative && !value.isZero();
-    const bool ownNegative = negative && sections.size() > 1 && !sections[1].isEmpty();
-    const Section section = readSection(ownNegative ? sections[1] : sections[0]);
+    const bool ownNegative = negative && f.has(1);
+    const Section& section = f.sections[ownNegative ? 1 : 0];
 
     Digits rounded = value;
     roundDigits(rounded, section.maxFraction);
     if (rounded.isZero()) {
-        if (sections.size() > 2 && !sections[2].isEmpty()) {
-            const Section zero = readSection(sections[2]);
-            Digits z;
-            return writeSection(z, zero, false, locale);
-        }
+        if (f.has(2))
+            return writeSection(Digits(), f.sections[2], false, locale);
         if (ownNegative) {
             // The negative section writes its own sign: zero takes the first section.
-            Digits z;
-            return writeSection(z, readSection(sections[0]), false, locale);
+            return writeSection(Digits(), f.sections[0], false, locale);
         }
         return writeSection(rounded, section, false, locale);
     }
@@ -335,37 +386,50 @@ QString fixedDecimalText(double value, int decimals)
     return QString::fromLatin1(text);
 }
 
-QString formatDateTime(const QDateTime& value, const QString& format, const QLocale& locale)
-{
-    if (!value.isValid())
-        return QString();
-    const QDate date = value.date();
-    const QTime time = value.time();
+namespace {
+
+// A date format read once: tokens (minutes already told from months) and literal text.
+struct DatePart {
+    int kind = -1;  // -1: literal
+    QString literal;
+    bool upper = false;  // am/pm written in capitals
+};
+struct DateFormat {
+    std::vector<DatePart> parts;
     bool twelveHour = false;
+};
+
+DateFormat parseDateFormat(const QString& format)
+{
+    DateFormat f;
     {
         const QString lower = format.toLower();
-        twelveHour = lower.contains(QLatin1String("am/pm")) || lower.contains(QLatin1String("ampm"));
+        f.twelveHour = lower.contains(QLatin1String("am/pm")) || lower.contains(QLatin1String("ampm"));
     }
-    QString out;
+    auto literal = [&](const QString& text) {
+        if (f.parts.empty() || f.parts.back().kind != -1)
+            f.parts.emplace_back();
+        f.parts.back().literal += text;
+    };
     bool lastWasHour = false;
     for (int i = 0; i < format.size();) {
         const QChar c = format[i];
         if (c == u'\'' || c == u'"') {
             const int end = format.indexOf(c, i + 1);
-            out += format.mid(i + 1, end < 0 ? -1 : end - i - 1);
+            literal(format.mid(i + 1, end < 0 ? -1 : end - i - 1));
             i = end < 0 ? format.size() : end + 1;
             continue;
         }
         const DateToken* found = nullptr;
         for (const DateToken& token : dateTokens) {
             const int n = int(qstrlen(token.text));
-            if (format.mid(i, n).compare(QLatin1String(token.text), Qt::CaseInsensitive) == 0) {
+            if (QStringView(format).mid(i, n).compare(QLatin1String(token.text), Qt::CaseInsensitive) == 0) {
                 found = &token;
                 break;
             }
         }
         if (!found) {
-            out += c;
+            literal(QString(c));
             // Separators keep "hh:mm" reading as minutes.
             if (c.isLetterOrNumber())
                 lastWasHour = false;
@@ -375,13 +439,35 @@ QString formatDateTime(const QDateTime& value, const QString& format, const QLoc
         int kind = found->kind;
         if (lastWasHour && (kind == Month1 || kind == Month2))
             kind = kind == Month1 ? Minute1 : Minute2;
+        DatePart part;
+        part.kind = kind;
+        part.upper = format[i].isUpper();
+        f.parts.push_back(std::move(part));
+        lastWasHour = kind == Hour1 || kind == Hour2;
+        i += int(qstrlen(found->text));
+    }
+    return f;
+}
+
+}  // namespace
+
+QString formatDateTime(const QDateTime& value, const QString& format, const QLocale& locale)
+{
+    if (!value.isValid())
+        return QString();
+    const QDate date = value.date();
+    const QTime time = value.time();
+    const DateFormat& f = parsedOnce(format, parseDateFormat);
+    QString out;
+    for (const DatePart& part : f.parts) {
         int hour = time.hour();
-        if (twelveHour) {
+        if (f.twelveHour) {
             hour %= 12;
             if (hour == 0)
                 hour = 12;
         }
-        switch (kind) {
+        switch (part.kind) {
+        case -1: out += part.literal; break;
         case DayLongName: out += locale.dayName(date.dayOfWeek(), QLocale::LongFormat); break;
         case DayShortName: out += locale.dayName(date.dayOfWeek(), QLocale::ShortFormat); break;
         case ShortDate: out += date.toString(QStringLiteral("dd/MM/yyyy")); break;
@@ -403,9 +489,8 @@ QString formatDateTime(const QDateTime& value, const QString& format, const QLoc
         case Milli1: out += QString::number(time.msec()); break;
         case AmPmLong: {
             const bool pm = time.hour() >= 12;
-            const bool upper = format[i].isUpper();
-            out += upper ? (pm ? QStringLiteral("PM") : QStringLiteral("AM"))
-                         : (pm ? QStringLiteral("pm") : QStringLiteral("am"));
+            out += part.upper ? (pm ? QStringLiteral("PM") : QStringLiteral("AM"))
+                              : (pm ? QStringLiteral("pm") : QStringLiteral("am"));
             break;
         }
         case AmPmShort: out += time.hour() >= 12 ? locale.pmText() : locale.amText(); break;
@@ -413,8 +498,6 @@ QString formatDateTime(const QDateTime& value, const QString& format, const QLoc
         case TimeLong: out += time.toString(QStringLiteral("HH:mm:ss")); break;
         case TimeShort: out += time.toString(QStringLiteral("HH:mm")); break;
         }
-        lastWasHour = kind == Hour1 || kind == Hour2;
-        i += int(qstrlen(found->text));
     }
     return out;
 }

@@ -10,7 +10,7 @@ Report& StatementLayouts::Impl::make(StatementLayoutId id, int passes, const cha
     r->page.paper = report::Paper::A4;
     r->page.orientation = report::Orientation::Landscape;
     r->page.margins = QMarginsF(6.35, 6.35, 6.35, 6.35);
-    r->passes = passes;
+    r->passes = 1;  // `passes`: as drawn; one gives the same pages (see statement_layouts.cpp)
     r->allowPrintToFile = passes == 2;
     r->documentTitle = QStringLiteral("Demonstrativo de Resultado de Venda");
     for (size_t i = 0; i < std::size(kPipelines); ++i)

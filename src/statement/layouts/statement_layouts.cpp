@@ -6,11 +6,12 @@
 // ppGroupFooterBand2BeforePrint, ...) so a reader finds the rule behind each.
 //
 // Generation order. The engine runs the report's before-print handler at the start of each
-// pass, then each band's handler just before the band prints. The sales layouts generate in
-// two passes; the first pass of a generation is the start of a print: its summary data (Q_Total,
-// the synthetic returns, the product-line grid) is read once per print, and the second pass
-// prints what the first read. Both passes compute the same values, so the pages of the second
-// pass equal those of the first.
+// pass, then each band's handler just before the band prints. The sales layouts were drawn
+// for two passes, but no element prints the page count and no handler reads it, so every
+// layout generates in one pass. The first pass of a generation is the start of a print: its
+// summary data (Q_Total, the synthetic returns, the product-line grid) is read once per print,
+// and a second pass, when one is asked for, prints what the first read and gives the same
+// pages.
 //
 // The database is read on the layouts' own thread only (see statement_layouts.h): the logo
 // and the currency sign before page 1, the summary data after it or when its band comes. A

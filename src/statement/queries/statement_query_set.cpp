@@ -35,8 +35,10 @@ StatementQuerySet::StatementQuerySet(const QString& databaseName)
       Q_DevolucaoSintetico(databaseName), Q_DevolucaoSinteticoCliente(databaseName),
       Q_Total(databaseName), Q_Empresa(databaseName), Q_TabelaPreco(databaseName)
 {
-    for (const Entry& e : kEntries)
+    for (const Entry& e : kEntries) {
         (this->*e.member).setSql(statementSql(QString::fromLatin1(e.name)));
+        (this->*e.member).setMinimumWorkMem(statementWorkMemKb);
+    }
 }
 
 db::Query& StatementQuerySet::byName(const QString& name)

@@ -16,6 +16,11 @@ namespace quira {
 // The statement of the query `name`, one list entry per line.
 QStringList statementSql(const QString& name);
 
+// work_mem each statement query runs with at least (db::Query::setMinimumWorkMem): their
+// groupings and sorts of a month or a year spill to disk under the server's default 4 MB
+// and take several times longer. Raised for the query's own statement only.
+constexpr int statementWorkMemKb = 64 * 1024;
+
 // Every query name, sorted ("Q_DevolucaoSintetico", ..., "Q_Total").
 QStringList statementQueryNames();
 

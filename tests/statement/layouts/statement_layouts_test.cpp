@@ -438,17 +438,38 @@ TEST_F(LayoutsTest, SpanishReadsIvaWhereTheWindowTranslatesIcms)
     }
 }
 
-TEST_F(LayoutsTest, BothPassesGiveTheSamePages)
+// Every layout generates once: nothing prints the page count, and a second pass, which the
+// sales layouts were drawn with, gives the same pages.
+TEST_F(LayoutsTest, OnePassGivesThePagesOfTwo)
 {
+    std::function<void(const report::Container&)> walk = [&](const report::Container& c) {
+        for (const auto& e : c.elements()) {
+            if (auto* s = dynamic_cast<const report::SystemVariable*>(e.get())) {
+                EXPECT_TRUE(s->what != report::SystemKind::PageCount && s->what != report::SystemKind::PageNOfM)
+                    << s->name.toStdString();
+            }
+            if (auto* region = dynamic_cast<const report::Region*>(e.get()))
+                walk(*region);
+            if (auto* sub = dynamic_cast<const report::SubReport*>(e.get()))
+                for (report::Band* b : sub->child().bands())
+                    walk(*b);
+        }
+    };
+    for (Id id : kAll) {
+        SCOPED_TRACE(quira::statementLayoutName(id).toStdString());
+        report::Report& r = layouts->layout(id);
+        EXPECT_EQ(r.passes, 1);
+        for (report::Band* b : r.bands())
+            walk(*b);
+    }
     for (Id id : {Id::ResultadoVenda, Id::ResultadoVendaSintetico, Id::ResultadoVendaSinteticoCliente,
                   Id::ResultadoVendaResumo}) {
         SCOPED_TRACE(quira::statementLayoutName(id).toStdString());
         report::Report& r = layouts->layout(id);
-        ASSERT_EQ(r.passes, 2);
-        const QStringList twoPasses = allTexts(generate(id));
-        r.passes = 1;
         const QStringList onePass = allTexts(generate(id));
         r.passes = 2;
+        const QStringList twoPasses = allTexts(generate(id));
+        r.passes = 1;
         EXPECT_EQ(onePass, twoPasses);
     }
 }

@@ -59,8 +59,24 @@ struct Command {
     }
 };
 
+// Where a band printed from a data row landed on its page, and which row it printed: what a
+// viewer hit-tests to go from a line to its data. Recorded only when the report asks for it
+// (Report::recordHits); drawing and the PDF ignore it.
+struct Hit {
+    QString band;       // the band's name
+    qint32 kind = 0;    // the band's BandKind, as a number
+    QString field;      // a group band's group field; empty for other bands
+    QString pipeline;   // the pipeline whose current row the band printed
+    qint32 record = 0;  // that row's number in its pipeline (1-based)
+    float x = 0, y = 0, w = 0, h = 0;  // the band's rectangle on the page, mm
+
+    QRectF rect() const { return QRectF(x, y, w, h); }
+    bool operator==(const Hit&) const = default;
+};
+
 struct Page {
     std::vector<Command> commands;
+    std::vector<Hit> hits;  // in printing order; empty unless the report records them
 };
 
 struct Document {

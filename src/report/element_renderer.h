@@ -11,6 +11,7 @@
 
 #include <QHash>
 #include <QString>
+#include <optional>
 #include <vector>
 
 namespace report {
@@ -27,6 +28,7 @@ struct BandInstance {
     double height = 0;
     double x = 0;  // indentation of a child report's bands
     std::vector<Command> commands;
+    std::optional<Hit> hit;  // the row it printed, placed with the band (Report::recordHits)
 };
 
 class ElementRenderer {

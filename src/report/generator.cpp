@@ -109,6 +109,7 @@ private:
     void openGroups(Body& body, size_t from, std::vector<QVariant>& keys, double x, RowSource& src, bool first);
     void closeGroups(Body& body, size_t from, double x);
     void emitBand(Band* band, double x, Group* headerOf);
+    std::optional<Hit> hitOf(const Band& band) const;
     void runChild(SubReport& sub, double x);
     const std::vector<DBCalc*>& calcsOf(const Body& body);
     void collectCalcs(const Container& c, std::vector<DBCalc*>& out);
@@ -286,6 +287,7 @@ void Generator::emitBand(Band* band, double x, Group* headerOf)
         const Segment& seg = segments[i];
         BandInstance inst;
         inst.x = x;
+        inst.hit = hitOf(*band);
         const double bottom = m_renderer.layout(seg.elements, seg.base, 0, 0, inst.commands, band->body());
         inst.height = seg.end - seg.base;
         if (band->stretch || i > 0)
@@ -303,6 +305,24 @@ void Generator::emitBand(Band* band, double x, Group* headerOf)
             runChild(*seg.sub, x);
     }
     pushHeader(nullptr);
+}
+
+std::optional<Hit> Generator::hitOf(const Band& band) const
+{
+    if (!m_report.recordHits || band.kind() == BandKind::PageHeader || band.kind() == BandKind::PageFooter)
+        return std::nullopt;
+    const Pipeline* pipeline = band.body().pipeline();
+    if (!pipeline || pipeline->source().recNo() <= 0)
+        return std::nullopt;
+    Hit hit;
+    hit.band = band.name;
+    hit.kind = qint32(band.kind());
+    for (const auto& g : band.body().groups())
+        if (g->headerBand() == &band || g->footerBand() == &band)
+            hit.field = g->field;
+    hit.pipeline = pipeline->name();
+    hit.record = pipeline->source().recNo();
+    return hit;
 }
 
 void Generator::runChild(SubReport& sub, double x)

@@ -404,6 +404,7 @@ public:
     bool showPrintDialog = true;
     bool allowPrintToFile = false;
     QString documentTitle;       // PDF and print job title
+    bool recordHits = false;     // pages keep, per band printed from a data row, its row and rectangle (Page::hits)
     Handler beforePrint;
     // Called on the generating thread before each band of the body and its child reports
     // (page headers and footers aside); throwing from it stops the generation there.

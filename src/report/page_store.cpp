@@ -27,6 +27,37 @@ struct Packed {
 };
 static_assert(sizeof(Packed) == 44);
 
+// A page's hits follow its commands, only when it has any: a page without them is stored
+// byte for byte as before.
+struct PackedHit {
+    float x, y, w, h;
+    qint32 record;
+    qint32 kind;
+    quint32 bandLength;
+    quint32 fieldLength;
+    quint32 pipelineLength;
+};
+
+void putText(char*& out, const QString& text)
+{
+    const size_t bytes = size_t(text.size()) * sizeof(char16_t);
+    if (bytes)
+        std::memcpy(out, text.utf16(), bytes);
+    out += bytes;
+}
+
+QString takeText(const char*& in, const char* end, quint32 length)
+{
+    const qsizetype bytes = qsizetype(length) * qsizetype(sizeof(char16_t));
+    if (end - in < bytes)
+        throw std::runtime_error("stored page is truncated");
+    QString text(qsizetype(length), Qt::Uninitialized);
+    if (bytes)
+        std::memcpy(text.data(), in, size_t(bytes));
+    in += bytes;
+    return text;
+}
+
 }  // namespace
 
 QByteArray encodePage(const Page& page)
@@ -34,6 +65,11 @@ QByteArray encodePage(const Page& page)
     qsizetype size = sizeof(quint32);
     for (const Command& c : page.commands)
         size += qsizetype(sizeof(Packed)) + c.text.size() * qsizetype(sizeof(char16_t));
+    if (!page.hits.empty()) {
+        size += sizeof(quint32);
+        for (const Hit& h : page.hits)
+            size += qsizetype(sizeof(PackedHit)) + (h.band.size() + h.field.size() + h.pipeline.size()) * qsizetype(sizeof(char16_t));
+    }
     QByteArray bytes(size, Qt::Uninitialized);
     char* out = bytes.data();
     const quint32 count = quint32(page.commands.size());
@@ -48,6 +84,20 @@ QByteArray encodePage(const Page& page)
         if (textBytes)
             std::memcpy(out, c.text.utf16(), textBytes);
         out += textBytes;
+    }
+    if (!page.hits.empty()) {
+        const quint32 hits = quint32(page.hits.size());
+        std::memcpy(out, &hits, sizeof hits);
+        out += sizeof hits;
+        for (const Hit& h : page.hits) {
+            const PackedHit p{h.x, h.y, h.w, h.h, h.record, h.kind, quint32(h.band.size()), quint32(h.field.size()),
+                              quint32(h.pipeline.size())};
+            std::memcpy(out, &p, sizeof p);
+            out += sizeof p;
+            putText(out, h.band);
+            putText(out, h.field);
+            putText(out, h.pipeline);
+        }
     }
     return bytes;
 }
@@ -89,6 +139,29 @@ Page decodePage(const QByteArray& bytes)
             std::memcpy(c.text.data(), in, size_t(textBytes));
         }
         in += textBytes;
+    }
+    if (end - in >= qsizetype(sizeof(quint32))) {
+        quint32 hits = 0;
+        std::memcpy(&hits, in, sizeof hits);
+        in += sizeof hits;
+        page.hits.reserve(hits);
+        for (quint32 i = 0; i < hits; ++i) {
+            PackedHit p;
+            if (end - in < qsizetype(sizeof p))
+                throw std::runtime_error("stored page is truncated");
+            std::memcpy(&p, in, sizeof p);
+            in += sizeof p;
+            Hit& h = page.hits.emplace_back();
+            h.x = p.x;
+            h.y = p.y;
+            h.w = p.w;
+            h.h = p.h;
+            h.record = p.record;
+            h.kind = p.kind;
+            h.band = takeText(in, end, p.bandLength);
+            h.field = takeText(in, end, p.fieldLength);
+            h.pipeline = takeText(in, end, p.pipelineLength);
+        }
     }
     return page;
 }

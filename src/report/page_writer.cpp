@@ -103,6 +103,7 @@ void PageWriter::placeBand(BandInstance band)
         const double room = m_bodyBottom - m_y;
         BandInstance now, rest;
         now.x = rest.x = band.x;
+        now.hit = rest.hit = band.hit;
         for (Command& c : band.commands) {
             const double bottom = c.y + std::max(0.0f, c.h);
             (bottom <= room + eps ? now : rest).commands.push_back(std::move(c));
@@ -205,6 +206,14 @@ void PageWriter::emitOnPage(const BandInstance& band, double y)
     const float dx = float(m_report.page.margins.left() + band.x);
     const float dy = float(y);
     const QString page = QString::number(m_report.m_pageNumber);
+    if (band.hit) {
+        Hit& hit = m_page.hits.emplace_back(*band.hit);
+        hit.x = dx;
+        hit.y = dy;
+        hit.w = float(m_report.page.paperSize().width() - m_report.page.margins.left() - m_report.page.margins.right()
+                      - band.x);
+        hit.h = float(band.height);
+    }
     for (const Command& source : band.commands) {
         out.push_back(source);
         Command& c = out.back();

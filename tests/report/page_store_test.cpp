@@ -94,6 +94,59 @@ TEST_F(PageStoreTest, EncodingKeepsEveryField)
         EXPECT_EQ(a.text, b.text);
     }
     EXPECT_THROW(decodePage(encodePage(page).left(30)), std::runtime_error);
+
+    // Hits follow the commands; a page without them is stored as it always was.
+    const QByteArray plain = encodePage(page);
+    page.hits = {Hit{QStringLiteral("rv_GrupoAgenteFooter"), 4, QStringLiteral("CÓDIGO"), QStringLiteral("Q_Relatório"), 17,
+                     6.35f, 40.5f, 284.3f, 4.25f},
+                 Hit{QString(), 0, QString(), QString(), 1, 0, 0, 0, 0}};
+    const QByteArray withHits = encodePage(page);
+    EXPECT_EQ(decodePage(withHits).hits, page.hits);
+    EXPECT_TRUE(decodePage(plain).hits.empty());
+    EXPECT_EQ(withHits.left(plain.size()), plain);
+    EXPECT_THROW(decodePage(withHits.left(withHits.size() - 2)), std::runtime_error);
+}
+
+// Each band printed from a row is recorded with that row and the rectangle it took, in one
+// pass and in two; the commands are the same as without recording; off, no page holds any.
+TEST_F(PageStoreTest, HitsNameTheRowEachBandPrinted)
+{
+    for (const int passes : {1, 2}) {
+        for (const bool record : {true, false}) {
+            SCOPED_TRACE(QStringLiteral("%1 pass(es), recording %2").arg(passes).arg(record).toStdString());
+            NumberedReport n(160, passes);
+            n.r.recordHits = record;
+            PageStore store;
+            n.r.generate(store);
+            NumberedReport plain(160, passes);
+            const Document doc = plain.r.generate();
+            ASSERT_EQ(store.pageCount(), doc.pageCount());
+            std::vector<int> seen;
+            for (int i = 1; i <= store.pageCount(); ++i)
+                store.withPage(i, [&](const Page& page, const Document&, int count) {
+                    EXPECT_EQ(printedText(page.commands.back(), count), doc.texts(i - 1).back());
+                    EXPECT_EQ(page.commands.size(), doc.pages[size_t(i - 1)].commands.size());
+                    for (const Hit& h : page.hits) {
+                        EXPECT_EQ(h.band, n.r.detailBand()->name);
+                        EXPECT_EQ(h.kind, int(BandKind::Detail));
+                        EXPECT_EQ(h.pipeline, QStringLiteral("Q"));
+                        // The row's number is the text printed inside the rectangle.
+                        QStringList inside;
+                        for (const Command& c : page.commands)
+                            if (c.kind == Command::Kind::Text && h.rect().contains(c.rect().center()))
+                                inside << c.text;
+                        EXPECT_EQ(inside, QStringList{QStringLiteral("%1").arg(h.record, 3, 10, QLatin1Char('0'))});
+                        EXPECT_NEAR(h.h, 5, 1e-4);
+                        seen.push_back(h.record);
+                    }
+                });
+            std::vector<int> all;
+            if (record)
+                for (int r = 1; r <= 160; ++r)
+                    all.push_back(r);
+            EXPECT_EQ(seen, all);
+        }
+    }
 }
 
 // Looks at the store while the generator fills it, as the preview does.

@@ -2,14 +2,15 @@
 //
 //   statement-print --conninfo C --from YYYY-MM-DD --to YYYY-MM-DD --warehouse N
 //       [--variant analitico|sintetico|sintetico-cliente|resumo] [--companies 1,3] ...
-//       [--company N] (--pdf FILE | --xlsx FILE | --csv FILE | --page-commands FILE)
+//       [--company N] (--pdf FILE | --xlsx FILE | --csv FILE | --page-commands FILE | --rows FILE)
 //   statement-print --conninfo C --saved NAME [--saved-file PATH] [other options] (--pdf FILE | ...)
 //   statement-print --conninfo C --list-saved [--saved-file PATH]
 //
 // Opens its own connection and hands it to the library as a host would, fills the
 // statement options from the arguments through the fields' exit rules, runs the statement
 // exactly as the window's buttons do, and writes the chosen layout (PDF) or the rows of the
-// variant's main query (XLSX, CSV). The file appears whole or not at all. A saved statement
+// variant's main query (XLSX, CSV), or the billing rows behind it (--rows, CSV or XLSX).
+// The file appears whole or not at all. A saved statement
 // stands for the options it holds, its period resolved on the server's date
 // (saved_arguments.h).
 //
@@ -27,7 +28,10 @@
 #include "db/errors.h"
 #include "data/lookups.h"
 #include "print_arguments.h"
+#include "db/query.h"
 #include "saved_arguments.h"
+#include "statement/queries/statement_composition.h"
+#include "statement/run/statement_drill.h"
 #include "statement/queries/statement_query_set.h"
 #include "statement/saved/saved_store.h"
 #include "statement/run/statement_output.h"
@@ -106,6 +110,15 @@ int printStatement(const statementprint::Arguments& a)
     case statementprint::Format::Xlsx:
         quira::writeXlsxFile(quira::mainQueryOf(queries, r.layout), a.output);
         break;
+    case statementprint::Format::Rows: {
+        db::Query rows;
+        quira::openComposition(rows, r.state.parameters, quira::statementCompositionKeys(r.layout));
+        if (a.output.endsWith(QStringLiteral(".xlsx"), Qt::CaseInsensitive))
+            quira::writeXlsxFile(rows, a.output);
+        else
+            quira::writeCsvFile(rows, a.output);
+        break;
+    }
     case statementprint::Format::Pdf:
     case statementprint::Format::PageCommands: {
         const quira::StatementRunState state = r.state;

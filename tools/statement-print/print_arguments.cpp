@@ -52,6 +52,7 @@ const OptionRow kOptions[] = {
     {"xlsx", "FILE", "Write the main query's rows as a workbook."},
     {"csv", "FILE", "Write the main query's rows as CSV."},
     {"page-commands", "FILE", "Write the PDF's pages as drawing commands, one a line (to compare runs)."},
+    {"rows", "FILE", "Write every billing row behind the statement with its line's keys (FILE.csv or FILE.xlsx)."},
 };
 
 QString value(const QCommandLineParser& p, const char* name)
@@ -217,7 +218,8 @@ Arguments readArguments(const QCommandLineParser& p)
 
     int outputs = 0;
     for (const auto& [name, format] : {std::pair{"pdf", Format::Pdf}, std::pair{"xlsx", Format::Xlsx},
-                                       std::pair{"csv", Format::Csv}, std::pair{"page-commands", Format::PageCommands}}) {
+                                       std::pair{"csv", Format::Csv}, std::pair{"page-commands", Format::PageCommands},
+                                       std::pair{"rows", Format::Rows}}) {
         if (!isSet(p, name))
             continue;
         ++outputs;
@@ -225,9 +227,12 @@ Arguments readArguments(const QCommandLineParser& p)
         a.output = value(p, name);
     }
     if (outputs != 1)
-        throw BadArguments{QStringLiteral("exactly one of --pdf, --xlsx, --csv, --page-commands is required")};
+        throw BadArguments{QStringLiteral("exactly one of --pdf, --xlsx, --csv, --page-commands, --rows is required")};
     if (a.output.trimmed().isEmpty())
         throw BadArguments{QStringLiteral("the output file name is empty")};
+    if (a.format == Format::Rows && !a.output.endsWith(QStringLiteral(".csv"), Qt::CaseInsensitive)
+        && !a.output.endsWith(QStringLiteral(".xlsx"), Qt::CaseInsensitive))
+        throw BadArguments{QStringLiteral("--rows writes FILE.csv or FILE.xlsx")};
     if (!p.positionalArguments().isEmpty())
         throw BadArguments{QStringLiteral("unexpected argument \"%1\"").arg(p.positionalArguments().first())};
     return a;

@@ -11,7 +11,8 @@ class QCommandLineParser;
 
 namespace statementprint {
 
-enum class Format { Pdf, Xlsx, Csv, PageCommands };
+// Rows: the billing rows behind the statement (CSV or XLSX by the file's ending).
+enum class Format { Pdf, Xlsx, Csv, PageCommands, Rows };
 
 // What the command line says, before anything is looked up.
 struct Arguments {

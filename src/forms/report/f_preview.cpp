@@ -237,6 +237,7 @@ TF_Preview::TF_Preview(QWidget* parent)
     pageField->OnEnter = [this](TNumEdit&) { NumEdit1Enter(); };
     pageField->OnExit = [this](TNumEdit&) { NumEdit1Exit(); };
     pageField->installEventFilter(this);
+    installDrill();
     setTabOrder(pageField, zoomList);
 }
 
@@ -582,6 +583,8 @@ bool TF_Preview::NumEdit1KeyDown(int key, Qt::KeyboardModifiers modifiers)
 
 bool TF_Preview::eventFilter(QObject* watched, QEvent* event)
 {
+    if (drillEvent(watched, event))
+        return true;
     if (watched == pageField) {
         if (event->type() == QEvent::ShortcutOverride && isMenuShortcut(*static_cast<QKeyEvent*>(event)))
             return true;  // not accepted: the window's shortcut runs

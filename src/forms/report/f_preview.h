@@ -28,8 +28,12 @@
 // of the page; the arrows scroll by one step. Context menu: Imprime (Ctrl+P), Ir para
 // página ... (Ctrl+G), Zoom (Ctrl+Z), Sair (Esc).
 #include <QDialog>
+#include <QPoint>
 #include <atomic>
 #include <exception>
+#include <functional>
+#include <optional>
+#include <vector>
 #include <memory>
 #include <thread>
 
@@ -81,6 +85,19 @@ public:
     QAction* goToPageAction;           // [Irparapgina1]
     QAction* zoomAction;               // [Zoom1]
     QAction* exitAction;               // [Sair1]
+
+    // Lines that open (f_preview_drill.cpp): once the pages are generated, the pointer over a
+    // band that lineOpenable accepts highlights it and the status line says it opens; a click
+    // selects it; a double click, or Enter on the selected band, calls openLine.
+    std::function<bool(const report::Hit&)> lineOpenable;
+    std::function<void(const report::Hit&)> openLine;
+    static QString openableStatus() { return QStringLiteral("Duplo clique ou Enter abre a composição desta linha"); }
+    // The hits of page `page` (1-based); none while it is not there.
+    std::vector<report::Hit> pageHits(int page) const;
+    // The band that opens under `viewportPos` of the viewer's viewport, if any.
+    std::optional<report::Hit> openableHitAt(QPoint viewportPos) const;
+    // The band a click selected on the page shown.
+    std::optional<report::Hit> selectedLine() const { return m_selected; }
 
     // The report has been generated, every page of it, during this showing.
     bool Executed = false;
@@ -135,6 +152,12 @@ private:
     // (one failure, one error window), the status line says so until printing tries again.
     bool m_failed = false;
     std::unique_ptr<quira::PageSource> m_pages;
+    // Lines that open: the band selected, the hits of the page last asked for.
+    void installDrill();
+    bool drillEvent(QObject* watched, QEvent* event);
+    std::optional<report::Hit> m_selected;
+    mutable int m_hitsPage = 0;
+    mutable std::vector<report::Hit> m_hits;
     std::unique_ptr<report::PageStore> m_store;
     std::thread m_worker;
     std::atomic<bool> m_notifyPending{false};

@@ -124,6 +124,7 @@ void PageViewer::showPage(int page)
     const bool changed = page != m_page;
     m_page = page;
     if (changed) {
+        m_highlight = QRectF();
         updateScrollBars();
         verticalScrollBar()->setValue(0);
         viewport()->update();
@@ -304,6 +305,23 @@ void PageViewer::paintEvent(QPaintEvent* event)
         return;
     const QImage& image = pageImage(m_page);
     m_prefetch->start();
+    const QRect target = pageTarget();
+    painter.fillRect(target.translated(kShadow, kShadow), QColor(0, 0, 0, 90));
+    painter.drawImage(target, image);
+    painter.setPen(QColor(0, 0, 0, 120));
+    painter.drawRect(target.adjusted(0, 0, -1, -1));
+    if (!m_highlight.isEmpty()) {
+        const double s = pixelsPerMm();
+        const QRectF r(target.x() + m_highlight.x() * s, target.y() + m_highlight.y() * s, m_highlight.width() * s,
+                       m_highlight.height() * s);
+        painter.fillRect(r, QColor(30, 110, 220, 45));
+        painter.setPen(QColor(30, 110, 220, 160));
+        painter.drawRect(r);
+    }
+}
+
+QRect PageViewer::pageTarget() const
+{
     const QSize page = pageSizePixels(m_page);
     const QSize area = viewport()->size();
     const int contentWidth = page.width() + 2 * m_deadSpace;
@@ -312,11 +330,26 @@ void PageViewer::paintEvent(QPaintEvent* event)
                                                : m_deadSpace - horizontalScrollBar()->value();
     const int y = contentHeight <= area.height() ? (area.height() - page.height()) / 2
                                                  : m_deadSpace - verticalScrollBar()->value();
-    const QRect target(QPoint(x, y), page);
-    painter.fillRect(target.translated(kShadow, kShadow), QColor(0, 0, 0, 90));
-    painter.drawImage(target, image);
-    painter.setPen(QColor(0, 0, 0, 120));
-    painter.drawRect(target.adjusted(0, 0, -1, -1));
+    return QRect(QPoint(x, y), page);
+}
+
+std::optional<QPointF> PageViewer::pageMmAt(QPoint viewportPos) const
+{
+    if (m_page < 1)
+        return std::nullopt;
+    const QRect target = pageTarget();
+    if (!target.contains(viewportPos))
+        return std::nullopt;
+    const double s = pixelsPerMm();
+    return QPointF((viewportPos.x() - target.x()) / s, (viewportPos.y() - target.y()) / s);
+}
+
+void PageViewer::setHighlight(const QRectF& mm)
+{
+    if (mm == m_highlight)
+        return;
+    m_highlight = mm;
+    viewport()->update();
 }
 
 void PageViewer::resizeEvent(QResizeEvent* event)

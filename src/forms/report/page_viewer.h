@@ -25,6 +25,7 @@
 #include <QStringList>
 #include <QTimer>
 #include <functional>
+#include <optional>
 
 namespace quira {
 
@@ -97,6 +98,13 @@ public:
     // The image of the current page at the current zoom (rendered when missing).
     QImage currentPageImage();
 
+    // The point of the current page under `viewportPos`, in millimetres; none off the page.
+    std::optional<QPointF> pageMmAt(QPoint viewportPos) const;
+    // A rectangle of the current page (mm) drawn highlighted; an empty one clears it. It goes
+    // when the page changes.
+    void setHighlight(const QRectF& mm);
+    QRectF highlight() const { return m_highlight; }
+
 signals:
     void pageChanged(int page);
     void statusChanged(const QString& status);
@@ -130,6 +138,9 @@ private:
     QCache<QString, QImage> m_cache;
     QImage m_empty;
     QTimer* m_prefetch;
+    QRectF m_highlight;
+    // Where the current page is drawn in the viewport.
+    QRect pageTarget() const;
 };
 
 }  // namespace quira

@@ -13,6 +13,7 @@
 #include "report/layout.h"
 #include "report/page_store.h"
 #include "statement/layouts/statement_layouts.h"
+#include "statement/run/statement_composition_window.h"
 #include "statement/run/statement_output.h"
 #include "statement/run/statement_progress.h"
 
@@ -44,10 +45,13 @@ public:
 
 }  // namespace
 
-void previewStatement(StatementLayouts& layouts, StatementLayoutId id, QWidget* window)
+void previewStatement(StatementLayouts& layouts, StatementLayoutId id, QWidget* window,
+                      const StatementParameters* composition)
 {
     auto preview = std::make_unique<TF_Preview>(window);  // released when Execute returns or throws
     TF_Preview* p = preview.get();
+    if (composition)
+        attachComposition(*preview, layouts.layout(id), id, *composition);
     // The database is read here, on the window's thread, never on the preview's worker.
     QObject::connect(p, &TF_Preview::generationStarting, p, [&layouts, id] { layouts.prepare(id); });
     QObject::connect(p, &TF_Preview::firstPageShown, p, [&layouts] {
@@ -81,7 +85,7 @@ std::optional<StatementMessage> StatementRunner::run(const StatementOptions& opt
         // The preview generates its pages itself and shows the first at once; closing it
         // stops the generation. The progress dialog covered what page 1 waits for.
         progress.reset();
-        previewStatement(all, r.layout, window);
+        previewStatement(all, r.layout, window, &m_state.parameters);
         return std::nullopt;
     }
 

@@ -75,8 +75,10 @@ private:
 
 // The preview window over layout `id`, modal, parented by `window`: page 1 shows as soon as it
 // is generated; whatever the layouts read from the database they read on this thread (what
-// page 1 needs before generation starts, the summary data once page 1 is on screen).
-void previewStatement(StatementLayouts& layouts, StatementLayoutId id, QWidget* window);
+// page 1 needs before generation starts, the summary data once page 1 is on screen). With
+// `composition` (the run's parameters, outliving the window) its lines open their billing rows.
+void previewStatement(StatementLayouts& layouts, StatementLayoutId id, QWidget* window,
+                      const StatementParameters* composition = nullptr);
 
 // Shows a message of the run as a box: information boxes carry `window`'s caption unless the
 // message names one; warning and error boxes without a caption are captioned after their icon.

@@ -4,6 +4,7 @@
 
 #include "db/database.h"
 #include "db/query.h"
+#include "statement/queries/statement_composition.h"
 #include "statement/queries/statement_parameters.h"
 #include "statement/queries/statement_request.h"
 #include "statement/queries/statement_sql.h"
@@ -119,6 +120,8 @@ TEST_F(StatementRequestTest, EveryStatementQueryTakesTheSharedSet)
         if (name == QLatin1String("Q_Total"))
             for (const QString& total : quira::salesTotalNames())
                 q.paramByName(total + QStringLiteral("_V")).clear();
+        if (name == QLatin1String("Q_Composicao"))
+            quira::bindCompositionKeys(q, {});
         EXPECT_NO_THROW(q.open());
     }
 }

@@ -156,6 +156,32 @@ TEST_F(StatementPrint, XlsxIsAWorkbook)
     EXPECT_FALSE(sheet.contains(QStringLiteral("<c r=\"%12\"").arg(header[1])));
 }
 
+// --rows: every billing row behind the statement with its line's keys, then the sum row;
+// CSV or a workbook by the file's ending, nothing else.
+TEST_F(StatementPrint, RowsBehindTheStatement)
+{
+    const QString file = path("rows.csv");
+    const Outcome o = print(january({"--variant", "analitico", "--rows", file}));
+    ASSERT_EQ(o.status, 0) << o.err.toStdString();
+    const QStringList lines = read(file).split('\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 4) << read(file).toStdString();  // header, two sales rows, the sum
+    const QStringList header = lines[0].split(',');
+    for (const char* key : {"DATA_FATURAMENTO", "NUMERO_NOTA_FISCAL", "CODIGO_PRODUTO", "DESCRICAO_CLIENTE", "OPERACAO"})
+        EXPECT_TRUE(header.contains(QLatin1String(key))) << key;
+    const auto cell = [&](int line, const char* name) { return lines[line].split(',').value(header.indexOf(QLatin1String(name))); };
+    EXPECT_EQ(cell(1, "NUMERO_NOTA_FISCAL"), "1001");
+    EXPECT_EQ(cell(2, "NUMERO_NOTA_FISCAL"), "1002");
+    EXPECT_EQ(cell(3, "ORDEM"), "1");
+    EXPECT_EQ(cell(3, "VENDA_BRUTA"), "150.00");
+
+    ASSERT_EQ(print(january({"--rows", path("rows.xlsx")})).status, 0);
+    QFile x(path("rows.xlsx"));
+    ASSERT_TRUE(x.open(QIODevice::ReadOnly));
+    EXPECT_EQ(x.read(2), QByteArray("PK"));
+    EXPECT_EQ(print(january({"--rows", path("rows.txt")})).status, 2);
+    EXPECT_FALSE(QFile::exists(path("rows.txt")));
+}
+
 TEST_F(StatementPrint, PdfIsTheChosenLayout)
 {
     const QString file = path("out.pdf");

@@ -10,6 +10,8 @@
 --           customer-type or order-category filter
 --   resumo  the product-line summaries: only products with a line (and the line's key
 --           and description), no cost
+--   composicao  the rows behind a statement line (Q_Composicao): also each row's company,
+--           agent, customer code, product line and invoice
 -- The two branches, with what differs between them.
 ramos AS (
   SELECT rvf.codigo_empresa, rvf.data_faturamento, rvf.codigo_representante, rvf.codigo_produto,
@@ -20,6 +22,10 @@ ramos AS (
          rvf.cgc_matriz_cliente, rvf.codigo_indice, rvf.numero_tabela,
          rvf.sequencial_tabela_preco, rvf.categoria_saida, rvf.sequencial_linha,
          rvf.sequencial_regiao_venda, rvf.sequencial_tipo_cliente,
+-- @if composicao
+         rvf.sequencial_nota_saida, rvf.numero_nota_fiscal, rvf.serie_nota_fiscal,
+         rvf.razao_social_empresa, rvf.razao_social_representante,
+-- @endif
          'D'                                                  AS tipo_devolucao,
          'DEVOLUÇÃO'                                          AS descricao_tipo,
 -- @if motivo
@@ -51,6 +57,10 @@ ramos AS (
          rvf.cgc_matriz_cliente, rvf.codigo_indice, rvf.numero_tabela,
          rvf.sequencial_tabela_preco, rvf.categoria_saida, rvf.sequencial_linha,
          rvf.sequencial_regiao_venda, rvf.sequencial_tipo_cliente,
+-- @if composicao
+         rvf.sequencial_nota_saida, rvf.numero_nota_fiscal, rvf.serie_nota_fiscal,
+         rvf.razao_social_empresa, rvf.razao_social_representante,
+-- @endif
          '99',
          rvf.descricao_categoria,
 -- @if motivo
@@ -81,6 +91,16 @@ faturamento_devolucao AS (
     r.codigo_indice,
 -- @if motivo
     r.motivo_devolucao_bo,
+-- @endif
+-- @if composicao
+    concat(to_char(r.codigo_empresa, '09'), ' - ', r.razao_social_empresa) AS empresa,
+    r.codigo_representante,
+    r.razao_social_representante                             AS nome_representante,
+    r.codigo_cliente,
+    r.sequencial_linha,
+    r.sequencial_nota_saida,
+    r.numero_nota_fiscal,
+    r.serie_nota_fiscal,
 -- @endif
 -- @if resumo
     lin.sequencial_linha,

@@ -7,6 +7,8 @@
 --   nota_fiscal        carries the invoice number and series (Q_Relatorio)
 --   resumo             the product-line summaries: only products with a line (and the
 --                      line's key and description), discount unrounded, no cost, no term
+--   composicao         the rows behind a statement line (Q_Composicao): also the customer
+--                      code and the product line
 -- @if resumo
 -- @else
 -- Average payment term of each invoice billed in the period: its titles' days from issue to
@@ -90,6 +92,10 @@ faturamento AS (
 -- @if nota_fiscal
         rvf.numero_nota_fiscal,
         rvf.serie_nota_fiscal,
+-- @endif
+-- @if composicao
+        rvf.codigo_cliente,
+        rvf.sequencial_linha,
 -- @endif
         moe.codigo_pais_empresa,
         moe.moeda_nacional,

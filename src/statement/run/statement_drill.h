@@ -1,0 +1,29 @@
+#pragma once
+// Which billing rows a statement and each of its printed lines count, as keys of
+// Q_Composicao: the composition of the whole statement a layout prints (statement-print
+// --rows), and that of the line under a click in the preview (a band's hit on its page).
+#include <optional>
+
+#include "report/document.h"
+#include "statement/layouts/statement_layouts.h"
+#include "statement/queries/statement_composition.h"
+
+namespace report {
+class Report;
+}
+
+namespace quira {
+
+// The analytic statement counts sales rows without customer, the synthetic ones do not;
+// the summary-only statement counts the products that have a product line; the returns
+// layouts count returns and bonus rows only.
+CompositionKeys statementCompositionKeys(StatementLayoutId layout);
+
+// The keys of the line a band printed: detail lines, group totals and summaries of the sales,
+// returns and product-line queries. None for headers, titles, page bands and lines without
+// billing rows of their own. Reads the hit's row from `report`'s pipeline: call it only
+// while the report is not generating.
+std::optional<CompositionKeys> lineCompositionKeys(report::Report& report, StatementLayoutId layout,
+                                                   const report::Hit& hit);
+
+}  // namespace quira

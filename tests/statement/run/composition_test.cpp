@@ -1,0 +1,469 @@
+// The billing rows behind a statement line (Q_Composicao) on the demo data of two months:
+// for every line each statement query prints, the rows chosen by the line's bound keys sum
+// to the line's figures as printed. Returns, bonus deliveries, cancelled invoices, sales
+// without customer and three currencies are all in that data; the statement runs in two of
+// them.
+#include <QDateTime>
+#include <QProcess>
+#include <QTableWidget>
+#include <QSet>
+#include <cmath>
+#include <functional>
+#include <gtest/gtest.h>
+#include <optional>
+
+#include "db/database.h"
+#include "db/query.h"
+#include "statement/queries/statement_composition.h"
+#include "statement/queries/statement_parameters.h"
+#include "statement/queries/statement_sql.h"
+#include "report/layout.h"
+#include "report/page_store.h"
+#include "statement/queries/statement_query_set.h"
+#include "statement/run/statement_composition_window.h"
+#include "statement/run/statement_drill.h"
+#include "statement/run/statement_output.h"
+#include "statement/run/statement_run.h"
+#include "test_database.h"
+
+namespace {
+
+using quira::CompositionKeys;
+
+// A customer whose printed name carries both quotes: its key goes to the server bound.
+const char* const kQuotedName = "Empório \"Zé\" d'Ávila";
+
+class CompositionTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        conninfo_ = new QString(testsupport::scratchDatabase());
+        QProcess load;
+        load.start(testsupport::sourceRoot() + QStringLiteral("/scripts/load-demo-data"),
+                   {QStringLiteral("--conninfo"), *conninfo_, QStringLiteral("--items"), QStringLiteral("3000")});
+        ASSERT_TRUE(load.waitForFinished(300000));
+        ASSERT_EQ(load.exitCode(), 0) << load.readAllStandardError().toStdString();
+        // The customer of the period's first sale gets the quoted name.
+        testsupport::execSql(*conninfo_,
+                             QStringLiteral("UPDATE quira_fin.cliente SET nome_fantazia = $q$%1$q$, razao_social = $q$%1$q$ "
+                                            "WHERE codigo_cliente = (SELECT codigo_cliente FROM quira_ven.v_relacao_faturamento "
+                                            "WHERE operacao_categoria = 'V' AND situacao_nota = 'N' AND codigo_cliente IS NOT NULL "
+                                            "AND codigo_indice = 1 AND data_faturamento >= '2025-09-01' ORDER BY data_faturamento LIMIT 1)")
+                                 .arg(QString::fromUtf8(kQuotedName)));
+        base_ = new db::Database;
+        base_->setParams({QStringLiteral("SERVER NAME=") + *conninfo_});
+        base_->open();
+    }
+    static void TearDownTestSuite()
+    {
+        delete base_;
+        base_ = nullptr;
+    }
+
+    static quira::StatementParameters parameters(double currency)
+    {
+        quira::StatementParameters p;
+        p.codigo_almoxarifado = 1;
+        p.p_data_inicial = QDateTime(QDate(2025, 9, 1), QTime(0, 0));
+        p.p_data_final = QDateTime(QDate(2025, 10, 31), QTime(0, 0));
+        p.codigo_moeda = currency;
+        return p;
+    }
+
+    static QString* conninfo_;
+    static db::Database* base_;
+};
+
+QString* CompositionTest::conninfo_ = nullptr;
+db::Database* CompositionTest::base_ = nullptr;
+
+// A line's key as the composition binds it: null stays null.
+QVariant key(db::Query& q, const char* column)
+{
+    const db::Field& f = q.fieldByName(QLatin1String(column));
+    return f.isNull() ? QVariant() : f.value();
+}
+
+// A printed figure of the line against the composition's sum row.
+struct Figure {
+    const char* line;
+    const char* rows;
+    int decimals;
+};
+
+// One kind of printed line: the query that prints it, how its keys come from one of its
+// rows, and its figures.
+struct LineKind {
+    const char* name;
+    const char* query;
+    std::function<CompositionKeys(db::Query&)> keys;
+    std::vector<Figure> figures;
+};
+
+CompositionKeys sales(CompositionKeys k) { return k.set(QStringLiteral("lado"), QStringLiteral("V")); }
+CompositionKeys returns(CompositionKeys k) { return k.set(QStringLiteral("lado"), QStringLiteral("D")); }
+
+CompositionKeys productKeys(db::Query& q)
+{
+    CompositionKeys k;
+    k.set(QStringLiteral("produto"), key(q, "CODIGO_PRODUTO"))
+        .set(QStringLiteral("descricao_produto"), key(q, "DESCRICAO_PRODUTO"))
+        .set(QStringLiteral("unidade"), key(q, "UNIDADE"))
+        .set(QStringLiteral("indice"), key(q, "CODIGO_INDICE"))
+        .set(QStringLiteral("tabela"), key(q, "NUMERO_TABELA"));
+    return k;
+}
+
+CompositionKeys returnsKeys(db::Query& q)
+{
+    CompositionKeys k = productKeys(q);
+    k.set(QStringLiteral("tipo"), key(q, "DESCRICAO_TIPO")).set(QStringLiteral("motivo"), key(q, "MOTIVO_DEVOLUCAO_BO"));
+    return returns(k);
+}
+
+const std::vector<Figure> kLineFigures{
+    {"QUANTIDADE", "QUANTIDADE", 3}, {"PESO", "PESO", 3},   {"VENDA_BRUTA", "VENDA_BRUTA", 2},
+    {"FRETE", "FRETE", 2},           {"COMISSAO", "COMISSAO", 3}, {"ICMS", "ICMS", 2},
+    {"STIPI", "STIPI", 2},           {"PIS_COFINS", "PIS_COFINS", 2}, {"DESCONTO", "DESCONTO", 2},
+    {"DESPESAS_ACESSORIAS", "DESPESAS_ACESSORIAS", 2}, {"VENDA_LIQUIDA", "VENDA_LIQUIDA", 2},
+    {"CUSTO_TOTAL", "CUSTO_TOTAL", 2}, {"APURACAO", "MARGEM", 2}};
+
+// The totals of a level of Q_Relatorio (suffix "_GERAL_AGENTE", ...).
+std::vector<Figure> analyticTotals(const char* level, const char* net, const char* margin)
+{
+    static std::vector<QByteArray> names;  // keeps the texts the figures point to
+    auto name = [](const QByteArray& n) {
+        names.push_back(n);
+        return names.back().constData();
+    };
+    const QByteArray l(level);
+    return {{name("QUANTIDADE" + l), "QUANTIDADE", 3},    {name("PESO" + l), "PESO", 3},
+            {name("VENDA_BRUTA" + l), "VENDA_BRUTA", 2},  {name("FRETE" + l), "FRETE", 2},
+            {name("ICMS" + l), "ICMS", 2},                {name("STIPI" + l), "STIPI", 2},
+            {name("PIS_COFINS" + l), "PIS_COFINS", 2},    {name("DESCONTO" + l), "DESCONTO", 2},
+            {name(l == "_GERAL" ? QByteArray("DESPESAS_ACESSORIAS_GERAL") : "DESP_ACESSORIAS" + l),
+             "DESPESAS_ACESSORIAS", 2},
+            {name("CUSTO_TOTAL" + l), "CUSTO_TOTAL", 2},  {net, "VENDA_LIQUIDA", 2},
+            {margin, "MARGEM", 2}};
+}
+
+std::vector<LineKind> lineKinds()
+{
+    std::vector<LineKind> kinds;
+    kinds.push_back({"analytic detail line", "Q_Relatorio",
+                     [](db::Query& q) {
+                         CompositionKeys k = productKeys(q);
+                         k.set(QStringLiteral("data"), key(q, "DATA_FATURAMENTO"))
+                             .set(QStringLiteral("representante"), key(q, "CODIGO_REPRESENTANTE"))
+                             .set(QStringLiteral("empresa"), key(q, "EMPRESA"))
+                             .set(QStringLiteral("cliente"), key(q, "DESCRICAO_CLIENTE"))
+                             .set(QStringLiteral("nota"), key(q, "NUMERO_NOTA_FISCAL"))
+                             .set(QStringLiteral("serie"), key(q, "SERIE_NOTA_FISCAL"));
+                         return sales(k);
+                     },
+                     kLineFigures});
+    kinds.push_back({"Total Agente:", "Q_Relatorio",
+                     [](db::Query& q) {
+                         CompositionKeys k;
+                         k.set(QStringLiteral("data"), key(q, "DATA_FATURAMENTO"))
+                             .set(QStringLiteral("representante"), key(q, "CODIGO_REPRESENTANTE"));
+                         return sales(k);
+                     },
+                     analyticTotals("_GERAL_AGENTE", "VENDA_LIQUIDA_AGENTE", "APURACAO_GERAL_AGENTE")});
+    kinds.push_back({"Total Data:", "Q_Relatorio",
+                     [](db::Query& q) {
+                         CompositionKeys k;
+                         k.set(QStringLiteral("data"), key(q, "DATA_FATURAMENTO"));
+                         return sales(k);
+                     },
+                     analyticTotals("_GERAL_DATA", "TOTAL_VENDA_LIQUIDA_DATA", "APURACAO_GERAL_DATA")});
+    kinds.push_back({"analytic period total", "Q_Relatorio", [](db::Query&) { return sales({}); },
+                     analyticTotals("_GERAL", "TOTAL_VENDA_LIQUIDA_GERAL", "APURACAO_GERAL")});
+    kinds.push_back({"analytic returns line", "Q_Devolucoes",
+                     [](db::Query& q) {
+                         CompositionKeys k = returnsKeys(q);
+                         k.set(QStringLiteral("data"), key(q, "DATA_FATURAMENTO"));
+                         return k;
+                     },
+                     {{"QUANTIDADE", "QUANTIDADE", 3}, {"PESO", "PESO", 3}, {"VENDA_BRUTA", "VENDA_BRUTA", 2},
+                      {"FRETE", "FRETE", 2}, {"COMISSAO", "COMISSAO", 3}, {"ICMS", "ICMS", 2},
+                      {"STIPI", "STIPI", 2}, {"PIS_COFINS", "PIS_COFINS", 2},
+                      {"DESPESAS_ACESSORIAS", "DESPESAS_ACESSORIAS", 2}, {"TOTAL_VENDA_LIQUIDA", "VENDA_LIQUIDA", 2},
+                      {"CUSTO_TOTAL", "CUSTO_TOTAL", 2}}});
+    kinds.push_back({"synthetic product line", "Q_RelatorioSintetico",
+                     [](db::Query& q) {
+                         return sales(productKeys(q).set(QStringLiteral("com_cliente")));
+                     },
+                     kLineFigures});
+    kinds.push_back({"by-customer product line", "Q_RelatorioSinteticoCliente",
+                     [](db::Query& q) {
+                         return sales(productKeys(q)
+                                          .set(QStringLiteral("cliente"), key(q, "DESCRICAO_CLIENTE"))
+                                          .set(QStringLiteral("com_cliente")));
+                     },
+                     kLineFigures});
+    kinds.push_back({"customer's total", "Q_RelatorioSinteticoCliente",
+                     [](db::Query& q) {
+                         CompositionKeys k;
+                         k.set(QStringLiteral("cliente"), key(q, "DESCRICAO_CLIENTE")).set(QStringLiteral("com_cliente"));
+                         return sales(k);
+                     },
+                     {{"QUANTIDADE_CLIENTE", "QUANTIDADE", 3}, {"PESO_CLIENTE", "PESO", 3},
+                      {"VENDA_BRUTA_CLIENTE", "VENDA_BRUTA", 2}, {"FRETE_CLIENTE", "FRETE", 2},
+                      {"COMISSAO_CLIENTE", "COMISSAO", 3}, {"ICMS_CLIENTE", "ICMS", 2},
+                      {"STIPI_CLIENTE", "STIPI", 2}, {"PIS_COFINS_CLIENTE", "PIS_COFINS", 2},
+                      {"DESCONTO_CLIENTE", "DESCONTO", 2}, {"DESPESAS_ACESSORIAS_CLIENTE", "DESPESAS_ACESSORIAS", 2},
+                      {"TOTAL_VENDA_LIQUIDA_CLIENTE", "VENDA_LIQUIDA", 2}, {"CUSTO_TOTAL_CLIENTE", "CUSTO_TOTAL", 2},
+                      {"APURACAO_CLIENTE", "MARGEM", 2}}});
+    kinds.push_back({"synthetic returns line", "Q_DevolucaoSintetico", returnsKeys,
+                     {{"QUANTIDADE", "QUANTIDADE", 3}, {"PESO", "PESO", 3}, {"VENDA_BRUTA", "VENDA_BRUTA", 2},
+                      {"FRETE", "FRETE", 2}, {"ICMS", "ICMS", 2}, {"STIPI", "STIPI", 2},
+                      {"PIS_COFINS", "PIS_COFINS", 2}, {"DESPESAS_ACESSORIAS", "DESPESAS_ACESSORIAS", 2},
+                      {"CUSTO_TOTAL", "CUSTO_TOTAL", 2}}});
+    kinds.push_back({"by-customer returns line", "Q_DevolucaoSinteticoCliente",
+                     [](db::Query& q) {
+                         return returnsKeys(q).set(QStringLiteral("cliente"), key(q, "DESCRICAO_CLIENTE"));
+                     },
+                     {{"QUANTIDADE", "QUANTIDADE", 3}, {"PESO", "PESO", 3}, {"VENDA_BRUTA", "VENDA_BRUTA", 2},
+                      {"ICMS", "ICMS", 2}, {"PIS_COFINS", "PIS_COFINS", 2}, {"CUSTO_TOTAL", "CUSTO_TOTAL", 2}}});
+    kinds.push_back({"product-line summary, sales", "Q_ResumoFaturamento",
+                     [](db::Query& q) {
+                         CompositionKeys k;
+                         k.set(QStringLiteral("linha"), key(q, "SEQUENCIAL_LINHA"))
+                             .set(QStringLiteral("tabela"), key(q, "NUMERO_TABELA"))
+                             .set(QStringLiteral("com_cliente"))
+                             .set(QStringLiteral("com_linha"));
+                         return sales(k);
+                     },
+                     {{"QUANTIDADE_FAT", "QUANTIDADE", 3}, {"PESO_FAT", "PESO", 3},
+                      {"TOTAL_VENDA_BRUTA_FAT", "VENDA_BRUTA", 2}}});
+    kinds.push_back({"product-line summary, returns", "Q_ResumoFaturamento",
+                     [](db::Query& q) {
+                         CompositionKeys k;
+                         k.set(QStringLiteral("linha"), key(q, "SEQUENCIAL_LINHA"))
+                             .set(QStringLiteral("tabela"), key(q, "NUMERO_TABELA"))
+                             .set(QStringLiteral("com_linha"));
+                         return returns(k);
+                     },
+                     {{"PESO_DEV", "PESO", 3}, {"TOTAL_VENDA_BRUTA_DEV", "VENDA_BRUTA", 2}}});
+    return kinds;
+}
+
+double rounded(double value, int decimals)
+{
+    const double scale = std::pow(10.0, decimals);
+    return std::round(value * scale) / scale;
+}
+
+// Moves `q` to its sum row (the last) and checks that it is one.
+void toSumRow(db::Query& q)
+{
+    q.last();
+    ASSERT_EQ(q.fieldByName(QStringLiteral("ORDEM")).asInteger(), 1);
+}
+
+TEST_F(CompositionTest, EveryPrintedLineIsTheSumOfItsRows)
+{
+    const std::vector<LineKind> kinds = lineKinds();
+    std::vector<int> lines(kinds.size(), 0);
+    for (const double currency : {1.0, 2.0}) {
+        const quira::StatementParameters p = parameters(currency);
+        for (size_t i = 0; i < kinds.size(); ++i) {
+            const LineKind& kind = kinds[i];
+            SCOPED_TRACE(QStringLiteral("%1 in currency %2").arg(QLatin1String(kind.name)).arg(currency).toStdString());
+            db::Query line;
+            line.setSql(quira::statementSql(QLatin1String(kind.query)));
+            quira::openStatementQuery(line, p);
+            QList<CompositionKeys> done;
+            for (line.first(); !line.eof(); line.next()) {
+                const CompositionKeys keys = kind.keys(line);
+                if (done.contains(keys))
+                    continue;
+                done << keys;
+                db::Query rows;
+                quira::openComposition(rows, p, keys);
+                toSumRow(rows);
+                // Only a line of zeros (a product line without returns) has no rows.
+                bool zero = true;
+                for (const Figure& f : kind.figures)
+                    zero = zero && line.fieldByName(QLatin1String(f.line)).asFloat() == 0;
+                if (rows.recordCount() == 1) {
+                    EXPECT_TRUE(zero) << "a printed line without rows";
+                    continue;
+                }
+                ++lines[i];
+                for (const Figure& f : kind.figures) {
+                    const db::Field& printed = line.fieldByName(QLatin1String(f.line));
+                    const double expected = rounded(printed.isNull() ? 0 : printed.asFloat(), f.decimals);
+                    const double sum = rows.fieldByName(QLatin1String(f.rows)).asFloat();
+                    EXPECT_NEAR(sum, expected, 1e-9 * std::max(1.0, std::abs(expected)))
+                        << f.line << " of the line with keys " << keys.names().join(QLatin1Char(',')).toStdString();
+                }
+            }
+        }
+    }
+    // Every kind has lines with rows, or the test proves nothing for it.
+    for (size_t i = 0; i < kinds.size(); ++i)
+        EXPECT_GT(lines[i], 0) << kinds[i].name;
+}
+
+// The whole statement: the rows statement-print --rows writes sum to the period's totals,
+// and no row of a cancelled or returned invoice is among the sales.
+TEST_F(CompositionTest, TheWholeStatementSumsToThePeriodTotals)
+{
+    const quira::StatementParameters p = parameters(1);
+    db::Query total;
+    total.setSql(quira::statementSql(QStringLiteral("Q_Relatorio")));
+    quira::openStatementQuery(total, p);
+    db::Query rows;
+    quira::openComposition(rows, p, sales(quira::statementCompositionKeys(quira::StatementLayoutId::ResultadoVenda)));
+    toSumRow(rows);
+    EXPECT_NEAR(rows.fieldByName(QStringLiteral("VENDA_BRUTA")).asFloat(),
+                total.fieldByName(QStringLiteral("VENDA_BRUTA_GERAL")).asFloat(), 1e-6);
+    EXPECT_NEAR(rows.fieldByName(QStringLiteral("VENDA_LIQUIDA")).asFloat(),
+                total.fieldByName(QStringLiteral("TOTAL_VENDA_LIQUIDA_GERAL")).asFloat(), 1e-6);
+
+    db::Query cancelled;
+    cancelled.setSql(QStringLiteral(
+        "SELECT count(*) FROM quira_ven.v_relacao_faturamento WHERE situacao_nota IN ('C', 'R') "
+        "AND operacao_categoria = 'V' AND data_faturamento >= '2025-09-01' AND data_faturamento < '2025-11-01'"));
+    cancelled.open();
+    ASSERT_GT(cancelled.field(0).asInteger(), 0) << "the period holds a cancelled sale";
+    db::Query all;
+    quira::openComposition(all, p, quira::statementCompositionKeys(quira::StatementLayoutId::ResultadoVenda));
+    QSet<qint64> invoices;
+    for (all.first(); !all.eof(); all.next())
+        if (all.fieldByName(QStringLiteral("OPERACAO")).asString() == QLatin1String("V"))
+            invoices << all.fieldByName(QStringLiteral("SEQUENCIAL_NOTA_SAIDA")).asInteger();
+    db::Query situation;
+    situation.setSql(QStringLiteral("SELECT situacao_nota FROM quira_ven.nota_saida WHERE sequencial_nota_saida = :n"));
+    for (const qint64 n : invoices) {
+        situation.paramByName(QStringLiteral("n")).asInteger(n);
+        situation.open();
+        EXPECT_EQ(situation.field(0).asString(), QStringLiteral("N")) << "invoice " << n;
+    }
+}
+
+// A customer name with both quotes is a key like any other: bound, it finds its rows.
+TEST_F(CompositionTest, AQuotedCustomerNameIsBound)
+{
+    const quira::StatementParameters p = parameters(1);
+    db::Query code;
+    code.setSql(QStringLiteral("SELECT codigo_cliente FROM quira_fin.cliente WHERE nome_fantazia = :n"));
+    code.paramByName(QStringLiteral("n")).asString(QString::fromUtf8(kQuotedName));
+    code.open();
+    ASSERT_FALSE(code.isEmpty());
+    const QString printed = code.field(0).asString() + QStringLiteral(" - ") + QString::fromUtf8(kQuotedName);
+    CompositionKeys keys;
+    keys.set(QStringLiteral("cliente"), printed);
+    db::Query rows;
+    quira::openComposition(rows, p, sales(keys));
+    ASSERT_GT(rows.recordCount(), 1);
+    for (rows.first(); rows.fieldByName(QStringLiteral("ORDEM")).asInteger() == 0; rows.next())
+        EXPECT_EQ(rows.fieldByName(QStringLiteral("DESCRICAO_CLIENTE")).asString(), printed);
+}
+
+// Keys the query does not know, or a number that is not one, stop before the server.
+TEST_F(CompositionTest, BadKeysAreRefused)
+{
+    CompositionKeys keys;
+    EXPECT_THROW(keys.set(QStringLiteral("filial"), 1), db::UsageError);
+    keys.set(QStringLiteral("representante"), QStringLiteral("12; --"));
+    db::Query rows;
+    EXPECT_THROW(quira::openComposition(rows, parameters(1), keys), db::UsageError);
+}
+
+// The preview's side: the statement generated with hits, every band that can be opened has
+// rows, a detail line's rows sum to the gross it printed, and no header opens anything.
+TEST_F(CompositionTest, EachOpenableBandOfThePagesHasItsRows)
+{
+    using quira::StatementVariant;
+    for (const StatementVariant variant : {StatementVariant::Analitico, StatementVariant::Sintetico,
+                                           StatementVariant::SinteticoCliente, StatementVariant::SomenteResumo}) {
+        SCOPED_TRACE(int(variant));
+        quira::StatementOptions o;
+        o.empresas = {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("4")};
+        o.almoxarifado = 1;
+        o.dataInicialTexto = QStringLiteral("01/09/2025");
+        o.dataFinalTexto = QStringLiteral("30/09/2025");
+        o.filtrarMoeda = 1;
+        o.variante = variant;
+        quira::StatementQuerySet queries;
+        quira::StatementRunNotices notices;
+        const quira::StatementRunResult r = quira::prepareStatementRun(o, queries, notices);
+        ASSERT_EQ(r.status, quira::StatementRunStatus::Ready) << r.message.text.toStdString();
+        quira::StatementLayouts layouts(queries, r.state);
+        quira::applyStatementCaptions(layouts, r.state);
+        report::Report& rep = layouts.layout(r.layout);
+        rep.recordHits = true;
+        report::PageStore store;
+        quira::generatePages(rep, store, nullptr);
+        std::vector<report::Hit> hits;
+        for (int i = 1; i <= store.pageCount(); ++i)
+            store.withPage(i, [&](const report::Page& page, const report::Document&, int) {
+                hits.insert(hits.end(), page.hits.begin(), page.hits.end());
+            });
+        int opened = 0, details = 0, headers = 0;
+        for (const report::Hit& hit : hits) {
+            const std::optional<CompositionKeys> keys = quira::lineCompositionKeys(rep, r.layout, hit);
+            const auto kind = report::BandKind(hit.kind);
+            if (kind == report::BandKind::GroupHeader || kind == report::BandKind::Title) {
+                EXPECT_FALSE(keys) << hit.band.toStdString();
+                ++headers;
+            }
+            if (!keys)
+                continue;
+            db::Query rows;
+            quira::openComposition(rows, r.state.parameters, *keys);
+            EXPECT_GT(rows.recordCount(), 1) << hit.band.toStdString() << " " << hit.pipeline.toStdString();
+            ++opened;
+            if (kind == report::BandKind::Detail && hit.pipeline != QLatin1String("Q_ResumoFaturamento")
+                && hit.pipeline != QLatin1String("Q_RelatorioSomenteResumo")) {
+                report::RowSource& line = rep.pipelineByName(hit.pipeline).source();
+                line.setRecNo(hit.record);
+                toSumRow(rows);
+                EXPECT_NEAR(rows.fieldByName(QStringLiteral("VENDA_BRUTA")).asFloat(),
+                            rounded(line.value(QStringLiteral("VENDA_BRUTA")).toDouble(), 2), 1e-6)
+                    << hit.pipeline.toStdString() << " row " << hit.record;
+                ++details;
+            }
+        }
+        EXPECT_GT(opened, 0);
+        if (variant != StatementVariant::SomenteResumo) {
+            EXPECT_GT(details, 0);
+            EXPECT_GT(headers, 0);
+        }
+    }
+}
+
+// The "Composição" window: the rows in a grid, the sum as its last row in bold, the same
+// rows as a report for the base's preview, printer and PDF export.
+TEST_F(CompositionTest, TheWindowListsTheRowsAndTheirSum)
+{
+    db::Query day;
+    day.setSql(QStringLiteral("SELECT min(date_trunc('day', data_faturamento)) FROM quira_ven.v_relacao_faturamento "
+                              "WHERE operacao_categoria = 'V' AND situacao_nota = 'N' AND codigo_indice = 1 "
+                              "AND data_faturamento >= '2025-09-01'"));
+    day.open();
+    CompositionKeys keys;
+    keys.set(QStringLiteral("data"), day.field(0).asDateTime());
+    TF_Composicao window(nullptr, parameters(1), keys, QStringLiteral("Total Data: 02/09/2025"));
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("Composição"));
+    const int rows = window.grid->rowCount();
+    ASSERT_GT(rows, 2);
+    ASSERT_EQ(rows, window.Q_Composicao.recordCount());
+    EXPECT_EQ(window.grid->columnCount(), TF_Composicao::headings().size());
+    QTableWidgetItem* total = window.grid->item(rows - 1, 0);
+    EXPECT_EQ(total->text(), QStringLiteral("Total (%1)").arg(rows - 1));
+    EXPECT_TRUE(total->font().bold());
+    const int gross = int(TF_Composicao::headings().indexOf(QStringLiteral("Venda Bruta")));
+    window.Q_Composicao.last();
+    EXPECT_EQ(window.grid->item(rows - 1, gross)->text(),
+              window.Q_Composicao.fieldByName(QStringLiteral("VENDA_BRUTA")).displayText());
+    const report::Document pages = window.relatorio().generate();
+    ASSERT_GE(pages.pageCount(), 1);
+    EXPECT_TRUE(pages.texts(0).contains(QStringLiteral("Composição")));
+    EXPECT_TRUE(pages.texts(0).contains(QStringLiteral("Total Data: 02/09/2025")));
+}
+
+}  // namespace

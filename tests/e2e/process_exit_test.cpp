@@ -38,6 +38,17 @@ Ended runHost(Host host, const QString& conninfo, const QStringList& steps, cons
     p.setProgram(host == Host::Plain ? QStringLiteral(QUIRA_EXIT_HOST_PLAIN) : QStringLiteral(QUIRA_EXIT_HOST_QT));
     p.setArguments(QStringList{kPlugin, conninfo} + steps);
     p.setStandardOutputFile(outFile);
+#if defined(__SANITIZE_ADDRESS__)
+    // LeakSanitizer's exit-time check crashes in its own thread tracer ("Tracer caught signal
+    // 11") once the library's threads exist, and then ends the process with 1 before stdio is
+    // flushed. What this test asks (exit status, output) is about exit itself: address errors
+    // are still caught, the leak check is left to the other tests.
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    const QString asan = env.value(QStringLiteral("ASAN_OPTIONS"));
+    env.insert(QStringLiteral("ASAN_OPTIONS"),
+               asan.isEmpty() ? QStringLiteral("detect_leaks=0") : asan + QStringLiteral(":detect_leaks=0"));
+    p.setProcessEnvironment(env);
+#endif
     p.start();
     Ended ended;
     if (!p.waitForStarted(-1) || !p.waitForFinished(-1))

@@ -140,7 +140,11 @@ TEST(Soak, FiftyStatementsInOneWindowLeaveNothingBehind)
                 kRuns, rssAfter10, rssAfter50, growth, fdsBefore, fdsAfterRuns, fdsAfterExit,
                 handler.closedWhileGenerating, handler.lastPage, qlonglong(tmpLeft.size()));
     EXPECT_TRUE(failures.isEmpty()) << failures.join('\n').toStdString();
+#if !defined(__SANITIZE_ADDRESS__)
+    // Under AddressSanitizer freed blocks wait in its quarantine, so resident memory grows
+    // whatever the program does; there its leak check at exit takes this place.
     EXPECT_LT(std::abs(growth), 0.10);
+#endif
     EXPECT_LE(fdsAfterRuns, fdsBefore);
     EXPECT_LE(fdsAfterExit, fdsBefore);
     EXPECT_TRUE(tmpLeft.isEmpty()) << tmpLeft.join(' ').toStdString();

@@ -1,16 +1,24 @@
 // statement_run_bench --conninfo '<libpq conninfo>' [--month YYYY-MM] [--year YYYY] [--runs N]
+//                     [--case PERIOD:VARIANT ...] [--once]
 //
 // Times a click on the statement window's preview button up to the preview window holding
 // its first page: the run (checks, lists, the variant's queries), the captions, every
 // page generated, the preview shown. Every company, the first warehouse, filter mode in the
-// national currency; synthetic and synthetic by customer; one month and one year. Each case
+// national currency; analytic, synthetic and synthetic by customer; one month and one year
+// (--case month:analitico, year:sintetico-cliente, ... runs only the cases given). Each case
 // runs with the progress dialog shown from the start and with a dialog that never appears
 // (the window still waits for the server through the same loop): progress_ratio=<median shown /
 // median hidden>. Each case also opens its variant's main query alone (Q_RelatorioSintetico,
 // Q_RelatorioSinteticoCliente) with the run's parameters, and divides the time to page 1 by
 // it (the query alone is timed before and after the clicks; the program's first click, which
 // also loads fonts, is not timed); the last line gives the worst case:
-// first_page_ratio=<max of page 1 / main query>.
+// first_page_ratio=<max of page 1 / main query>. The analytic case also opens the returns
+// query alone (Q_Devolucoes, which its first page reads too) and prints its time over the
+// main query's (returns_share=).
+//
+// --once: one click of each case given, nothing else (no warm-up, no query alone), then the
+// process ends as soon as page 1 is shown, so that a whole-process timer measures a person's
+// click to page 1 (start-up and connection included, alike for any two builds compared).
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QElapsedTimer>
@@ -18,6 +26,7 @@
 #include <QWidget>
 #include <algorithm>
 #include <climits>
+#include <cstdlib>
 #include <libpq-fe.h>
 #include <vector>
 
@@ -38,6 +47,21 @@ double median(std::vector<double> v)
     return v.empty() ? 0 : v[v.size() / 2];
 }
 
+const char* variantName(quira::StatementVariant v)
+{
+    switch (v) {
+    case quira::StatementVariant::Analitico:
+        return "analitico";
+    case quira::StatementVariant::Sintetico:
+        return "sintetico";
+    case quira::StatementVariant::SinteticoCliente:
+        return "sintetico-cliente";
+    case quira::StatementVariant::SomenteResumo:
+        break;
+    }
+    return "resumo";
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -50,8 +74,12 @@ int main(int argc, char** argv)
     p.addOption({"month", "month YYYY-MM", "M", "2026-06"});
     p.addOption({"year", "year YYYY", "Y", "2026"});
     p.addOption({"runs", "runs per case", "N", "1"});
+    p.addOption({"case", "only this case (repeatable): month|year:analitico|sintetico|sintetico-cliente", "C"});
+    p.addOption({"once", "one click per case, the process ends at page 1"});
     p.process(app);
     QTextStream out(stdout);
+    const QStringList cases = p.values("case");
+    const bool once = p.isSet("once");
 
     PGconn* conn = PQconnectdb(p.value("conninfo").toUtf8().constData());
     if (PQstatus(conn) != CONNECTION_OK) {
@@ -71,8 +99,18 @@ int main(int argc, char** argv)
         {"month", month, month.addMonths(1).addDays(-1)},
         {"year", QDate(year, 1, 1), QDate(year, 12, 31)},
     };
-    const quira::StatementVariant variants[] = {quira::StatementVariant::Sintetico,
+    const quira::StatementVariant variants[] = {quira::StatementVariant::Analitico, quira::StatementVariant::Sintetico,
                                                 quira::StatementVariant::SinteticoCliente};
+    for (const QString& c : cases) {
+        bool known = false;
+        for (const Period& period : periods)
+            for (quira::StatementVariant variant : variants)
+                known = known || c == QString::fromLatin1(period.name) + ':' + variantName(variant);
+        if (!known) {
+            out << "statement_run_bench: unknown case " << c << Qt::endl;
+            return 2;
+        }
+    }
     const int runs = std::max(1, p.value("runs").toInt());
 
     QWidget window;
@@ -95,12 +133,41 @@ int main(int argc, char** argv)
         return quira::DialogAnswer::pressing(quira::MessageButton::OK);
     });
 
+    if (once) {
+        // Each click ends the process when its page 1 shows; the last case given is the one
+        // timed when several are (give one).
+        for (const Period& period : periods)
+            for (quira::StatementVariant variant : variants) {
+                if (!cases.contains(QString::fromLatin1(period.name) + ':' + variantName(variant)))
+                    continue;
+                quira::StatementOptions o;
+                o.empresas = {};
+                o.almoxarifado = 1;
+                o.dataInicialTexto = period.from.toString("dd/MM/yyyy");
+                o.dataFinalTexto = period.to.toString("dd/MM/yyyy");
+                o.filtrarMoeda = 1;
+                o.variante = variant;
+                runner.setProgressDelay(0);
+                clock.start();
+                runner.run(o, quira::StatementRunner::Output::Preview);
+                out << period.name << ' ' << variantName(variant) << " pages_at_first_show=" << pages
+                    << " seconds=" << QString::number(elapsedToFirstPage, 'f', 2) << Qt::endl;
+                out.flush();
+                // Page 1 is shown: nothing after it belongs to the click being timed.
+                std::_Exit(0);
+            }
+        out << "statement_run_bench: --once needs --case" << Qt::endl;
+        return 2;
+    }
+
     std::vector<double> ratios;
     std::vector<double> firstPageRatios;
     quira::StatementQuerySet alone;
     bool warmedUp = false;
     for (const Period& period : periods) {
         for (quira::StatementVariant variant : variants) {
+            if (!cases.isEmpty() && !cases.contains(QString::fromLatin1(period.name) + ':' + variantName(variant)))
+                continue;
             quira::StatementOptions o;
             o.empresas = {};
             o.almoxarifado = 1;
@@ -110,16 +177,23 @@ int main(int argc, char** argv)
             o.variante = variant;
             // The main query alone, as the run binds it (every company, no line or price
             // table), before and after the clicks, so that both see the server's cache alike.
-            db::Query& main = variant == quira::StatementVariant::Sintetico ? alone.Q_RelatorioSintetico
-                                                                            : alone.Q_RelatorioSinteticoCliente;
+            db::Query& main = variant == quira::StatementVariant::Analitico   ? alone.Q_Relatorio
+                              : variant == quira::StatementVariant::Sintetico ? alone.Q_RelatorioSintetico
+                                                                              : alone.Q_RelatorioSinteticoCliente;
             const quira::StatementParameters parameters = quira::statementParametersFor(o, 0, 0, 0);
             std::vector<double> queryTimes;
+            std::vector<double> returnsTimes;
+            const auto timeOpen = [&](db::Query& q, std::vector<double>& times) {
+                clock.start();
+                quira::openStatementQuery(q, parameters);
+                times.push_back(clock.elapsed() / 1000.0);
+                q.close();
+            };
             const auto openAlone = [&] {
                 for (int i = 0; i < runs; ++i) {
-                    clock.start();
-                    quira::openStatementQuery(main, parameters);
-                    queryTimes.push_back(clock.elapsed() / 1000.0);
-                    main.close();
+                    timeOpen(main, queryTimes);
+                    if (variant == quira::StatementVariant::Analitico)
+                        timeOpen(alone.Q_Devolucoes, returnsTimes);
                 }
             };
             openAlone();
@@ -139,9 +213,7 @@ int main(int argc, char** argv)
                     times.push_back(elapsedToFirstPage);
                 }
                 medians[shown] = median(times);
-                out << period.name << ' '
-                    << (variant == quira::StatementVariant::Sintetico ? "sintetico" : "sintetico-cliente")
-                    << " progress=" << (shown ? "shown" : "hidden") << " pages_at_first_show=" << pages
+                out << period.name << ' ' << variantName(variant) << " progress=" << (shown ? "shown" : "hidden") << " pages_at_first_show=" << pages
                     << " seconds=" << QString::number(medians[shown], 'f', 2) << Qt::endl;
             }
             ratios.push_back(medians[1] / medians[0]);
@@ -150,12 +222,15 @@ int main(int argc, char** argv)
             const double query = median(queryTimes);
             const double worst = std::max(medians[0], medians[1]);
             firstPageRatios.push_back(query > 0 ? worst / query : 0);
-            out << period.name << ' '
-                << (variant == quira::StatementVariant::Sintetico ? "sintetico" : "sintetico-cliente")
-                << " main_query_seconds=" << QString::number(query, 'f', 2)
-                << " first_page_ratio=" << QString::number(firstPageRatios.back(), 'f', 3) << Qt::endl;
+            out << period.name << ' ' << variantName(variant) << " main_query_seconds=" << QString::number(query, 'f', 2);
+            if (!returnsTimes.empty())
+                out << " returns_query_seconds=" << QString::number(median(returnsTimes), 'f', 2)
+                    << " returns_share=" << QString::number(query > 0 ? median(returnsTimes) / query : 0, 'f', 3);
+            out << " first_page_ratio=" << QString::number(firstPageRatios.back(), 'f', 3) << Qt::endl;
         }
     }
+    if (ratios.empty())
+        return 2;
     out << "progress_ratio=" << QString::number(*std::max_element(ratios.begin(), ratios.end()), 'f', 3) << Qt::endl;
     out << "first_page_ratio="
         << QString::number(*std::max_element(firstPageRatios.begin(), firstPageRatios.end()), 'f', 3) << Qt::endl;

@@ -23,6 +23,7 @@
 #include <QCommandLineParser>
 #include <QElapsedTimer>
 #include <QTextStream>
+#include <QEvent>
 #include <QWidget>
 #include <algorithm>
 #include <climits>
@@ -46,6 +47,33 @@ double median(std::vector<double> v)
     std::sort(v.begin(), v.end());
     return v.empty() ? 0 : v[v.size() / 2];
 }
+
+// Notes when the watched viewer first paints while it has a page.
+class PaintClock : public QObject {
+public:
+    explicit PaintClock(const QElapsedTimer& clock) : m_clock(clock) {}
+    void watch(quira::PageViewer* viewer)
+    {
+        m_viewer = viewer;
+        firstPageMs = -1;
+        pagesAtFirstPaint = 0;
+    }
+    bool eventFilter(QObject* object, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint && m_viewer && firstPageMs < 0 && m_viewer->pageCount() > 0
+            && (object == m_viewer || object == m_viewer->viewport())) {
+            firstPageMs = m_clock.elapsed();
+            pagesAtFirstPaint = m_viewer->pageCount();
+        }
+        return false;
+    }
+    qint64 firstPageMs = -1;
+    int pagesAtFirstPaint = 0;
+
+private:
+    const QElapsedTimer& m_clock;
+    quira::PageViewer* m_viewer = nullptr;
+};
 
 const char* variantName(quira::StatementVariant v)
 {
@@ -120,13 +148,26 @@ int main(int argc, char** argv)
     double elapsedToFirstPage = 0;
     int pages = 0;
     QElapsedTimer clock;
+    // Page 1 is on screen when the viewer paints with a page to show. Taken from the paint
+    // itself: the window's thread goes on to read the summary data right after that paint
+    // (painting meanwhile), so a check between two event-loop turns would come too late.
+    PaintClock paint(clock);
+    app.installEventFilter(&paint);
     quira::DialogHookScope hook([&](const quira::DialogRequest& r) {
         if (r.kind == quira::DialogKind::ModalWindow) {
             auto* preview = qobject_cast<TF_Preview*>(r.window);
-            while (preview && preview->viewer->pageCount() == 0)
+            paint.watch(preview ? preview->viewer : nullptr);
+            while (preview && paint.firstPageMs < 0)
                 QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-            elapsedToFirstPage = clock.elapsed() / 1000.0;
-            pages = preview ? preview->viewer->pageCount() : 0;
+            elapsedToFirstPage = paint.firstPageMs / 1000.0;
+            pages = paint.pagesAtFirstPaint;
+            if (once) {
+                QTextStream(stdout) << "pages_at_first_show=" << pages
+                                    << " seconds=" << QString::number(elapsedToFirstPage, 'f', 2) << Qt::endl;
+                // Page 1 is shown: nothing after it belongs to the click being timed.
+                std::_Exit(0);
+            }
+            paint.watch(nullptr);
             r.window->hide();
             return quira::DialogAnswer{};
         }
@@ -149,12 +190,11 @@ int main(int argc, char** argv)
                 o.variante = variant;
                 runner.setProgressDelay(0);
                 clock.start();
-                runner.run(o, quira::StatementRunner::Output::Preview);
-                out << period.name << ' ' << variantName(variant) << " pages_at_first_show=" << pages
-                    << " seconds=" << QString::number(elapsedToFirstPage, 'f', 2) << Qt::endl;
+                out << period.name << ' ' << variantName(variant) << ' ';
                 out.flush();
-                // Page 1 is shown: nothing after it belongs to the click being timed.
-                std::_Exit(0);
+                runner.run(o, quira::StatementRunner::Output::Preview);
+                out << "no preview shown" << Qt::endl;
+                return 1;
             }
         out << "statement_run_bench: --once needs --case" << Qt::endl;
         return 2;

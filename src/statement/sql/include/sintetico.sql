@@ -1,7 +1,15 @@
 -- The synthetic sales statement over the billing rows `faturamento`: groups, windows and columns,
 -- shared by Q_RelatorioSintetico and, with the flag cliente, Q_RelatorioSinteticoCliente (the
--- customer as the first key, the customer windows C(x) and columns). Without it the grand net
+-- customer as the first key, the customer sums C(x) and columns). Without it the grand net
 -- sums the rows' VENDA_LIQUIDA3; with it, the groups' NL. Each query's header says the rest.
+--
+-- With cliente the result has a row per customer and product (tens of thousands in a year),
+-- and every figure that depends only on the customer's or the grand sums is worked out once
+-- per customer, unit basis and currency index (`derivados`), not once per row: those
+-- divisions cost more than the rest of the rows' columns together. The sums are the same
+-- exact sums the windows gave (the customer's over its groups, the grand one over the
+-- customers'), so every value is as a row-by-row computation gives it, and a division that
+-- fails on some row fails here too.
 -- One row per group with its sums.
 grupos AS (
   SELECT
@@ -30,6 +38,84 @@ grupos AS (
            d2, d3, dp
 ),
 -- @include medidas.sql
+-- @if cliente
+-- The groups in their grouping order, with the term sums of their product (the window needs
+-- no sort of its own), the unit basis and the gross as printed.
+janelas AS (
+  SELECT m.*,
+         coalesce(m.unidade <> 'KG', false) AS por_quantidade,
+         round(m.vb, m.d2) AS venda_bruta,
+         sum(pz) OVER prazo AS p_pz, sum(n) OVER prazo AS p_n
+  FROM medidas m
+  WINDOW prazo AS (PARTITION BY descricao_cliente, codigo_produto, descricao_produto, unidade,
+                                p_data_final, p_data_inicial)
+),
+-- C(x): a customer's sums over its groups.
+clientes AS (
+  SELECT descricao_cliente AS cliente,
+         sum(q) AS c_q,   sum(w) AS c_w,   sum(vb) AS c_vb,
+         sum(fr) AS c_fr, sum(ic) AS c_ic, sum(st) AS c_st,
+         sum(pc) AS c_pc, sum(de) AS c_de, sum(da) AS c_da,
+         sum(ct) AS c_ct, sum(pz) AS c_pz, sum(n) AS c_n,
+         sum(round(cm, 3)) AS c_cm3, sum(nl) AS c_nl, sum(round(nl, 2)) AS c_nl2
+  FROM janelas
+  GROUP BY descricao_cliente
+),
+-- G(x): the grand sums, over the customers' sums.
+geral AS (
+  SELECT sum(c_q) AS g_q,   sum(c_w) AS g_w,   sum(c_vb) AS g_vb,
+         sum(c_fr) AS g_fr, sum(c_ic) AS g_ic, sum(c_st) AS g_st,
+         sum(c_pc) AS g_pc, sum(c_de) AS g_de, sum(c_da) AS g_da,
+         sum(c_ct) AS g_ct, sum(c_pz) AS g_pz, sum(c_n) AS g_n,
+         sum(c_cm3) AS g_cm3, sum(c_nl) AS g_nl, sum(c_nl2) AS g_nl2
+  FROM clientes
+),
+-- Each customer, unit basis and currency index (D2, D3 and DP follow the index) present in the
+-- result, with its sums and bases.
+bases AS (
+  SELECT k.*, c.*, g.*,
+         CASE WHEN k.por_quantidade THEN g.g_q ELSE g.g_w END AS g_b,
+         CASE WHEN k.por_quantidade THEN c.c_q ELSE c.c_w END AS c_b,
+         round(c.c_vb, k.d2) AS venda_bruta_cliente,
+         round(g.g_vb, k.d2) AS venda_bruta_geral
+  FROM (SELECT DISTINCT descricao_cliente, por_quantidade, codigo_indice, d2, d3, dp FROM janelas) k
+  JOIN clientes c ON c.cliente = k.descricao_cliente
+  CROSS JOIN geral g
+),
+-- The customer's and grand figures, once per row of `bases`. Where a column guards with the
+-- row's own figures, the row keeps the guard and reads the rest from here (see the SELECT).
+-- Materialized: the small side of the join to the rows.
+derivados AS MATERIALIZED (
+  SELECT b.*,
+         CASE WHEN b.g_q = 0 THEN 0 ELSE round(b.g_w / b.g_q, 2) END AS peso_medio_geral,
+         round(round(b.g_vb / b.g_b, b.dp), b.dp) AS preco_geral,                  -- no zero guard
+         round(b.g_cm3, b.d3)           AS comissao_geral,
+         round(b.g_pz / b.g_n)          AS prazo_medio_geral,
+         round(round(b.g_nl, 3), b.d2)  AS total_venda_liquida_geral,
+         b.g_ct / b.g_b                 AS custo_geral,                              -- no zero guard
+         CASE WHEN b.g_ct <> 0 THEN (b.venda_bruta_geral - b.g_ct) / b.g_ct END AS porcentagem_custo,
+         CASE WHEN b.venda_bruta_geral = 0 THEN 0
+              ELSE b.g_nl2 / b.venda_bruta_geral * 100 END AS perc_liquida,
+         round(b.g_nl2 - b.g_ct, b.d2)  AS apuracao_geral,
+         (b.g_nl2 - b.g_ct) / b.venda_bruta_geral * 100 AS perc_margem,              -- no zero guard
+         CASE WHEN b.c_q = 0 THEN 0 ELSE round(b.c_w / b.c_q, 2) END AS peso_medio_cliente,
+         round(round(b.c_vb / b.c_b, b.dp), b.dp) AS preco_cliente,                -- no zero guard
+         round(b.c_cm3, b.d3)           AS comissao_cliente,
+         round(b.c_pz / b.c_n)          AS prazo_medio_geral_cliente,
+         round(round(b.c_nl, 3), b.d2)  AS total_venda_liquida_cliente,
+         -- Average unit cost of the customer's rows: their total cost over their total basis.
+         CASE WHEN b.c_ct = 0 THEN 0 ELSE b.c_ct / b.c_b END AS custo_cliente,
+         100 * CASE WHEN b.c_ct = 0 THEN 0
+                    ELSE (b.venda_bruta_cliente - b.c_ct) / b.c_ct END AS porcentagem_custo_cliente,
+         CASE WHEN b.venda_bruta_geral = 0 THEN 0
+              ELSE b.c_nl2 / b.venda_bruta_geral * 100 END AS perc_liquida_cliente,
+         round(b.c_nl2 - b.c_ct, b.d2)  AS apuracao_cliente,
+         (b.c_nl2 - b.c_ct) / b.venda_bruta_cliente * 100 AS perc_margem_cliente,     -- no zero guard
+         round(b.c_nl2 - b.c_ct, b.d2) / b.venda_bruta_cliente * 100 AS perc_liquido_cliente, -- no zero guard
+         round(b.g_nl2 - b.g_ct, b.d2) / b.venda_bruta_geral * 100 AS perc_liquido_geral       -- no zero guard
+  FROM bases b
+),
+-- @else
 janelas AS (
   SELECT m.*,
          sum(q) OVER geral AS g_q,   sum(w) OVER geral AS g_w,   sum(vb) OVER geral AS g_vb,
@@ -39,39 +125,20 @@ janelas AS (
          sum(pz) OVER prazo AS p_pz, sum(n) OVER prazo AS p_n,
          sum(round(cm, 3)) OVER geral AS g_cm3,
          sum(round(nl, 2)) OVER geral AS g_nl2,
--- @if cliente
-         sum(nl) OVER geral AS g_nl,
-         sum(q) OVER cliente AS c_q,   sum(w) OVER cliente AS c_w,   sum(vb) OVER cliente AS c_vb,
-         sum(fr) OVER cliente AS c_fr, sum(ic) OVER cliente AS c_ic, sum(st) OVER cliente AS c_st,
-         sum(pc) OVER cliente AS c_pc, sum(de) OVER cliente AS c_de, sum(da) OVER cliente AS c_da,
-         sum(ct) OVER cliente AS c_ct, sum(pz) OVER cliente AS c_pz, sum(n) OVER cliente AS c_n,
-         sum(round(cm, 3)) OVER cliente AS c_cm3,
-         sum(nl) OVER cliente AS c_nl,
-         sum(round(nl, 2)) OVER cliente AS c_nl2
-  FROM medidas m
-  WINDOW geral AS (),
-         cliente AS (PARTITION BY descricao_cliente),
-         prazo AS (PARTITION BY descricao_cliente, codigo_produto, descricao_produto, unidade,
-                                p_data_final, p_data_inicial)
--- @else
          sum(vl3) OVER geral AS g_vl3
   FROM medidas m
   WINDOW geral AS (),
          prazo AS (PARTITION BY codigo_produto, descricao_produto, unidade, p_data_final, p_data_inicial)
--- @endif
 ),
 -- Window sums of the basis by the row's own unit, and the gross as printed.
 totais AS (
   SELECT j.*,
          CASE WHEN j.unidade <> 'KG' THEN j.g_q ELSE j.g_w END AS g_b,
--- @if cliente
-         CASE WHEN j.unidade <> 'KG' THEN j.c_q ELSE j.c_w END AS c_b,
-         round(j.c_vb, j.d2) AS venda_bruta_cliente,
--- @endif
          round(j.g_vb, j.d2) AS venda_bruta_geral,
          round(j.vb, j.d2)   AS venda_bruta
   FROM janelas j
 ),
+-- @endif
 -- @include cabecalho.sql colunas
 SELECT
 -- @if cliente
@@ -103,6 +170,64 @@ SELECT
   t.de                     AS "DESCONTO",
   round(t.da, t.d2)        AS "DESPESAS_ACESSORIAS",
   t.dfx                    AS "DESPESA_FIXA",
+-- @if cliente
+  d.g_q                    AS "QUANTIDADE_GERAL",
+  d.g_w                    AS "PESO_GERAL",
+  d.peso_medio_geral       AS "PESO_MEDIO_GERAL",
+  d.preco_geral            AS "PRECO_GERAL",
+  d.venda_bruta_geral      AS "VENDA_BRUTA_GERAL",
+  d.g_fr                   AS "FRETE_GERAL",
+  d.g_ic                   AS "ICMS_GERAL",
+  d.g_st                   AS "STIPI_GERAL",
+  d.g_pc                   AS "PIS_COFINS_GERAL",
+  d.g_de                   AS "DESCONTO_GERAL",
+  d.g_ct                   AS "CUSTO_TOTAL_GERAL",
+  d.g_da                   AS "DESPESAS_ACESSORIAS_GERAL",
+  CASE WHEN t.cm = 0 THEN 0 ELSE round(t.cm, t.d3) END AS "COMISSAO",
+  d.comissao_geral         AS "COMISSAO_GERAL",
+  t.nl                     AS "VENDA_LIQUIDA",
+  round(t.p_pz / t.p_n)    AS "PRAZO_MEDIO",
+  d.prazo_medio_geral      AS "PRAZO_MEDIO_GERAL",
+  round(round(t.nl, 3), t.d2)    AS "TOTAL_VENDA_LIQUIDA",
+  d.total_venda_liquida_geral    AS "TOTAL_VENDA_LIQUIDA_GERAL",
+  d.custo_geral            AS "CUSTO_GERAL",
+  -- The grand quotient is worked out once where it exists; with a grand cost of 0 the row
+  -- divides as before, and fails as before.
+  100 * CASE WHEN t.ct = 0 THEN 0
+             WHEN d.g_ct = 0 THEN (d.venda_bruta_geral - d.g_ct) / d.g_ct
+             ELSE d.porcentagem_custo END AS "PORCENTAGEM_CUSTO",
+  CASE WHEN t.b = 0 THEN 0 ELSE d.perc_liquida END AS "PERC_LIQUIDA",
+  round(round(t.nl, 2) - t.ct, t.d2)       AS "APURACAO",
+  d.apuracao_geral         AS "APURACAO_GERAL",
+  d.perc_margem            AS "PERC_MARGEM",
+  CASE WHEN t.b = 0 THEN 0 WHEN t.venda_bruta = 0 THEN 0
+       ELSE round(t.nl - t.ct, 2) / t.venda_bruta * 100 END AS "PERC_LIQUIDO_ITEM",
+  d.c_ct                   AS "CUSTO_TOTAL_CLIENTE",
+  d.c_q                    AS "QUANTIDADE_CLIENTE",
+  d.c_w                    AS "PESO_CLIENTE",
+  d.c_fr                   AS "FRETE_CLIENTE",
+  d.c_ic                   AS "ICMS_CLIENTE",
+  d.c_st                   AS "STIPI_CLIENTE",
+  d.c_pc                   AS "PIS_COFINS_CLIENTE",
+  d.c_de                   AS "DESCONTO_CLIENTE",
+  d.c_da                   AS "DESPESAS_ACESSORIAS_CLIENTE",
+  d.peso_medio_cliente     AS "PESO_MEDIO_CLIENTE",
+  d.preco_cliente          AS "PRECO_CLIENTE",
+  d.venda_bruta_cliente    AS "VENDA_BRUTA_CLIENTE",
+  d.comissao_cliente       AS "COMISSAO_CLIENTE",
+  d.prazo_medio_geral_cliente   AS "PRAZO_MEDIO_GERAL_CLIENTE",
+  d.total_venda_liquida_cliente AS "TOTAL_VENDA_LIQUIDA_CLIENTE",
+  d.custo_cliente          AS "CUSTO_CLIENTE",
+  d.porcentagem_custo_cliente   AS "PORCENTAGEM_CUSTO_CLIENTE",
+  CASE WHEN t.b = 0 THEN 0 ELSE d.perc_liquida_cliente END AS "PERC_LIQUIDA_CLIENTE",
+  d.apuracao_cliente       AS "APURACAO_CLIENTE",
+  d.perc_margem_cliente    AS "PERC_MARGEM_CLIENTE",
+  d.perc_liquido_cliente   AS "PERC_LIQUIDO_CLIENTE",
+  d.perc_liquido_geral     AS "PERC_LIQUIDO_GERAL"
+FROM janelas t
+JOIN derivados d ON d.descricao_cliente = t.descricao_cliente AND d.por_quantidade = t.por_quantidade
+                AND d.codigo_indice = t.codigo_indice
+-- @else
   t.g_q                    AS "QUANTIDADE_GERAL",
   t.g_w                    AS "PESO_GERAL",
   CASE WHEN t.g_q = 0 THEN 0 ELSE round(t.g_w / t.g_q, 2) END AS "PESO_MEDIO_GERAL",
@@ -114,26 +239,15 @@ SELECT
   t.g_pc                   AS "PIS_COFINS_GERAL",
   t.g_de                   AS "DESCONTO_GERAL",
   t.g_ct                   AS "CUSTO_TOTAL_GERAL",
--- @if cliente
-  t.g_da                   AS "DESPESAS_ACESSORIAS_GERAL",
--- @else
   t.g_da                   AS "DESP_ACESSORIAS_GERAL",
--- @endif
   CASE WHEN t.cm = 0 THEN 0 ELSE round(t.cm, t.d3) END AS "COMISSAO",
   round(t.g_cm3, t.d3)     AS "COMISSAO_GERAL",
   t.nl                     AS "VENDA_LIQUIDA",
--- @if cliente
--- @else
   t.vl3                    AS "VENDA_LIQUIDA3",
--- @endif
   round(t.p_pz / t.p_n)    AS "PRAZO_MEDIO",
   round(t.g_pz / t.g_n)    AS "PRAZO_MEDIO_GERAL",
   round(round(t.nl, 3), t.d2)    AS "TOTAL_VENDA_LIQUIDA",
--- @if cliente
-  round(round(t.g_nl, 3), t.d2)  AS "TOTAL_VENDA_LIQUIDA_GERAL",
--- @else
   round(round(t.g_vl3, 3), t.d2) AS "TOTAL_VENDA_LIQUIDA_GERAL",
--- @endif
   t.g_ct / t.g_b           AS "CUSTO_GERAL",                                       -- no zero guard
   100 * CASE WHEN t.ct = 0 THEN 0
              ELSE (t.venda_bruta_geral - t.g_ct) / t.g_ct END AS "PORCENTAGEM_CUSTO",
@@ -144,36 +258,9 @@ SELECT
   (t.g_nl2 - t.g_ct) / t.venda_bruta_geral * 100 AS "PERC_MARGEM",                   -- no zero guard
   CASE WHEN t.b = 0 THEN 0 WHEN t.venda_bruta = 0 THEN 0
        ELSE round(t.nl - t.ct, 2) / t.venda_bruta * 100 END AS "PERC_LIQUIDO_ITEM",
--- @if cliente
-  t.c_ct                   AS "CUSTO_TOTAL_CLIENTE",
-  t.c_q                    AS "QUANTIDADE_CLIENTE",
-  t.c_w                    AS "PESO_CLIENTE",
-  t.c_fr                   AS "FRETE_CLIENTE",
-  t.c_ic                   AS "ICMS_CLIENTE",
-  t.c_st                   AS "STIPI_CLIENTE",
-  t.c_pc                   AS "PIS_COFINS_CLIENTE",
-  t.c_de                   AS "DESCONTO_CLIENTE",
-  t.c_da                   AS "DESPESAS_ACESSORIAS_CLIENTE",
-  CASE WHEN t.c_q = 0 THEN 0 ELSE round(t.c_w / t.c_q, 2) END AS "PESO_MEDIO_CLIENTE",
-  round(round(t.c_vb / t.c_b, t.dp), t.dp) AS "PRECO_CLIENTE",                    -- no zero guard
-  t.venda_bruta_cliente    AS "VENDA_BRUTA_CLIENTE",
-  round(t.c_cm3, t.d3)     AS "COMISSAO_CLIENTE",
-  round(t.c_pz / t.c_n)    AS "PRAZO_MEDIO_GERAL_CLIENTE",
-  round(round(t.c_nl, 3), t.d2) AS "TOTAL_VENDA_LIQUIDA_CLIENTE",
-  -- Average unit cost of the customer's rows: their total cost over their total basis.
-  CASE WHEN t.c_ct = 0 THEN 0 ELSE t.c_ct / t.c_b END AS "CUSTO_CLIENTE",
-  100 * CASE WHEN t.c_ct = 0 THEN 0
-             ELSE (t.venda_bruta_cliente - t.c_ct) / t.c_ct END AS "PORCENTAGEM_CUSTO_CLIENTE",
-  CASE WHEN t.b = 0 THEN 0 WHEN t.venda_bruta_geral = 0 THEN 0
-       ELSE t.c_nl2 / t.venda_bruta_geral * 100 END AS "PERC_LIQUIDA_CLIENTE",
-  round(t.c_nl2 - t.c_ct, t.d2)            AS "APURACAO_CLIENTE",
-  (t.c_nl2 - t.c_ct) / t.venda_bruta_cliente * 100 AS "PERC_MARGEM_CLIENTE",         -- no zero guard
-  round(t.c_nl2 - t.c_ct, t.d2) / t.venda_bruta_cliente * 100 AS "PERC_LIQUIDO_CLIENTE", -- no zero guard
-  round(t.g_nl2 - t.g_ct, t.d2) / t.venda_bruta_geral * 100 AS "PERC_LIQUIDO_GERAL"  -- no zero guard
--- @else
   round(t.g_nl2 - t.g_ct, t.d2) / t.venda_bruta_geral * 100 AS "PERC_APURACAO_GERAL" -- no zero guard
--- @endif
 FROM totais t
+-- @endif
 CROSS JOIN filtros cab
 ORDER BY
 -- @if cliente

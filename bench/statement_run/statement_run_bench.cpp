@@ -75,6 +75,24 @@ private:
     quira::PageViewer* m_viewer = nullptr;
 };
 
+struct Period {
+    const char* name;
+    QDate from, to;
+};
+
+// Every company, the first warehouse, filter mode in the national currency.
+quira::StatementOptions optionsFor(const Period& period, quira::StatementVariant variant)
+{
+    quira::StatementOptions o;
+    o.empresas = {};
+    o.almoxarifado = 1;
+    o.dataInicialTexto = period.from.toString("dd/MM/yyyy");
+    o.dataFinalTexto = period.to.toString("dd/MM/yyyy");
+    o.filtrarMoeda = 1;
+    o.variante = variant;
+    return o;
+}
+
 const char* variantName(quira::StatementVariant v)
 {
     switch (v) {
@@ -120,10 +138,7 @@ int main(int argc, char** argv)
 
     const QDate month = QDate::fromString(p.value("month") + "-01", "yyyy-MM-dd");
     const int year = p.value("year").toInt();
-    struct Period {
-        const char* name;
-        QDate from, to;
-    } periods[] = {
+    const Period periods[] = {
         {"month", month, month.addMonths(1).addDays(-1)},
         {"year", QDate(year, 1, 1), QDate(year, 12, 31)},
     };
@@ -181,13 +196,7 @@ int main(int argc, char** argv)
             for (quira::StatementVariant variant : variants) {
                 if (!cases.contains(QString::fromLatin1(period.name) + ':' + variantName(variant)))
                     continue;
-                quira::StatementOptions o;
-                o.empresas = {};
-                o.almoxarifado = 1;
-                o.dataInicialTexto = period.from.toString("dd/MM/yyyy");
-                o.dataFinalTexto = period.to.toString("dd/MM/yyyy");
-                o.filtrarMoeda = 1;
-                o.variante = variant;
+                const quira::StatementOptions o = optionsFor(period, variant);
                 runner.setProgressDelay(0);
                 clock.start();
                 out << period.name << ' ' << variantName(variant) << ' ';
@@ -208,13 +217,7 @@ int main(int argc, char** argv)
         for (quira::StatementVariant variant : variants) {
             if (!cases.isEmpty() && !cases.contains(QString::fromLatin1(period.name) + ':' + variantName(variant)))
                 continue;
-            quira::StatementOptions o;
-            o.empresas = {};
-            o.almoxarifado = 1;
-            o.dataInicialTexto = period.from.toString("dd/MM/yyyy");
-            o.dataFinalTexto = period.to.toString("dd/MM/yyyy");
-            o.filtrarMoeda = 1;
-            o.variante = variant;
+            const quira::StatementOptions o = optionsFor(period, variant);
             // The main query alone, as the run binds it (every company, no line or price
             // table), before and after the clicks, so that both see the server's cache alike.
             db::Query& main = variant == quira::StatementVariant::Analitico   ? alone.Q_Relatorio

@@ -16,18 +16,21 @@
 // query alone (Q_Devolucoes, which its first page reads too) and prints its time over the
 // main query's (returns_share=).
 //
-// --once: one click of each case given, nothing else (no warm-up, no query alone), then the
-// process ends as soon as page 1 is shown, so that a whole-process timer measures a person's
-// click to page 1 (start-up and connection included, alike for any two builds compared).
+// --once: one click of the case given, nothing else (no warm-up, no query alone); the process
+// ends as soon as page 1 is painted (cancelling whatever statement the window started after
+// it), so that a whole-process timer measures a person's click to page 1 (start-up and
+// connection included, alike for any two builds compared).
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QElapsedTimer>
 #include <QTextStream>
 #include <QEvent>
+#include <QTimer>
 #include <QWidget>
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
+#include <functional>
 #include <libpq-fe.h>
 #include <vector>
 
@@ -64,11 +67,14 @@ public:
             && (object == m_viewer || object == m_viewer->viewport())) {
             firstPageMs = m_clock.elapsed();
             pagesAtFirstPaint = m_viewer->pageCount();
+            if (onFirstPage)
+                QTimer::singleShot(0, onFirstPage);  // once this paint is done
         }
         return false;
     }
     qint64 firstPageMs = -1;
     int pagesAtFirstPaint = 0;
+    std::function<void()> onFirstPage;
 
 private:
     const QElapsedTimer& m_clock;
@@ -168,6 +174,20 @@ int main(int argc, char** argv)
     // (painting meanwhile), so a check between two event-loop turns would come too late.
     PaintClock paint(clock);
     app.installEventFilter(&paint);
+    if (once)
+        paint.onFirstPage = [&] {
+            QTextStream(stdout) << "pages_at_first_show=" << paint.pagesAtFirstPaint
+                                << " seconds=" << QString::number(paint.firstPageMs / 1000.0, 'f', 2) << Qt::endl;
+            // Page 1 is shown: nothing after it belongs to the click being timed. The statement
+            // the window may have started since (the summary data) is stopped, so that the
+            // server does not go on with it into the next process's run.
+            if (PGcancel* cancel = PQgetCancel(conn)) {
+                char error[256];
+                PQcancel(cancel, error, sizeof error);
+                PQfreeCancel(cancel);
+            }
+            std::_Exit(0);
+        };
     quira::DialogHookScope hook([&](const quira::DialogRequest& r) {
         if (r.kind == quira::DialogKind::ModalWindow) {
             auto* preview = qobject_cast<TF_Preview*>(r.window);
@@ -176,12 +196,6 @@ int main(int argc, char** argv)
                 QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
             elapsedToFirstPage = paint.firstPageMs / 1000.0;
             pages = paint.pagesAtFirstPaint;
-            if (once) {
-                QTextStream(stdout) << "pages_at_first_show=" << pages
-                                    << " seconds=" << QString::number(elapsedToFirstPage, 'f', 2) << Qt::endl;
-                // Page 1 is shown: nothing after it belongs to the click being timed.
-                std::_Exit(0);
-            }
             paint.watch(nullptr);
             r.window->hide();
             return quira::DialogAnswer{};

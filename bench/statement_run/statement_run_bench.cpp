@@ -194,6 +194,9 @@ int main(int argc, char** argv)
             paint.watch(preview ? preview->viewer : nullptr);
             while (preview && paint.firstPageMs < 0)
                 QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            // --once: the process ends from the paint's own turn of the event loop.
+            while (once)
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
             elapsedToFirstPage = paint.firstPageMs / 1000.0;
             pages = paint.pagesAtFirstPaint;
             paint.watch(nullptr);

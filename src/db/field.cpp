@@ -243,6 +243,12 @@ bool Field::isNull() const
     return m_query->cellAt(m_query->currentRow(m_name), m_index).isNull;
 }
 
+QByteArrayView Field::text() const
+{
+    const cell::Cell c = m_query->cellAt(m_query->currentRow(m_name), m_index);
+    return c.isNull ? QByteArrayView() : QByteArrayView(c.data, c.length);
+}
+
 double Field::asFloat() const
 {
     return cell::toFloat(m_query->cellAt(m_query->currentRow(m_name), m_index), m_type, m_name);

@@ -12,6 +12,7 @@
 // --dump DIR also writes every drawing command of each layout to DIR/<layout>.txt, one a line,
 // fonts resolved and coordinates at full precision: two runs whose files compare equal drew
 // the same pages.
+#include <QCryptographicHash>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -110,10 +111,13 @@ QString describe(const report::Command& c, const report::Document& resources)
     if (c.kind == report::Command::Kind::Image) {
         if (c.style >= 0 && size_t(c.style) < resources.images.size()) {
             const QImage image = resources.images[size_t(c.style)].convertToFormat(QImage::Format_ARGB32);
-            size_t digest = 0;
+            QCryptographicHash digest(QCryptographicHash::Sha256);
             for (int y = 0; y < image.height(); ++y)
-                digest = qHashBits(image.constScanLine(y), size_t(image.width()) * 4, digest);
-            style = QStringLiteral("image %1x%2 %3").arg(image.width()).arg(image.height()).arg(digest, 16, 16, QLatin1Char('0'));
+                digest.addData(QByteArrayView(reinterpret_cast<const char*>(image.constScanLine(y)), image.width() * 4));
+            style = QStringLiteral("image %1x%2 %3")
+                        .arg(image.width())
+                        .arg(image.height())
+                        .arg(QString::fromLatin1(digest.result().toHex().left(16)));
         }
     } else if (c.style >= 0 && size_t(c.style) < resources.fonts.size()) {
         const report::Font& f = resources.fonts[size_t(c.style)];

@@ -115,7 +115,7 @@ Digits digitsOf(double value)
     if (!std::isfinite(value))
         return d;
     char text[64];
-    const std::to_chars_result written = std::to_chars(text, text + sizeof text, value);
+    const std::to_chars_result written = std::to_chars(text, text + sizeof text, value, std::chars_format::scientific);
     parseDecimal(QByteArrayView(text, written.ptr - text), &d);
     return d;
 }

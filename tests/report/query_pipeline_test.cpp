@@ -74,7 +74,7 @@ TEST_F(QueryPipelines, FieldsFoundOnceFollowReopeningHandlersAndEdits)
         g.header(5).addText("txtGrp", {0, 0, 20, 4}, &p, "grp");  // found ignoring case
         Band& detail = r.detail(5);
         DBText& name = detail.addText("txtNome", {0, 0, 20, 4}, &p, "NOME");
-        DBText& value = detail.addText("txtValor", {30, 0, 20, 4}, &p, "VALOR", "#,0.00");
+        detail.addText("txtValor", {30, 0, 20, 4}, &p, "VALOR", "#,0.00");
         g.footer(5).addCalc("sumGrp", {30, 0, 20, 4}, CalcKind::Sum, &p, "VALOR", &g, "#,0.00");
 
         q.setSql("SELECT * FROM (VALUES (1, 'a', 10.125::numeric, 'x'), (1, 'b', NULL, 'y'),\n"

@@ -224,9 +224,16 @@ SELECT
   d.perc_margem_cliente    AS "PERC_MARGEM_CLIENTE",
   d.perc_liquido_cliente   AS "PERC_LIQUIDO_CLIENTE",
   d.perc_liquido_geral     AS "PERC_LIQUIDO_GERAL"
-FROM janelas t
-JOIN derivados d ON d.descricao_cliente = t.descricao_cliente AND d.por_quantidade = t.por_quantidade
-                AND d.codigo_indice = t.codigo_indice
+-- The groups are sorted in the result's order before the join, and only the customer is a
+-- merge key (the basis and index compare with IS NOT DISTINCT FROM, the same here: neither is
+-- null): the join then keeps that order and no sort of the wide result rows follows it.
+FROM (SELECT * FROM janelas
+      ORDER BY descricao_cliente, codigo_produto, numero_tabela, descricao_produto, unidade,
+               codigo_indice, cifra_conversao
+      OFFSET NULL) t
+JOIN derivados d ON d.descricao_cliente = t.descricao_cliente
+                AND d.por_quantidade IS NOT DISTINCT FROM t.por_quantidade
+                AND d.codigo_indice IS NOT DISTINCT FROM t.codigo_indice
 -- @else
   t.g_q                    AS "QUANTIDADE_GERAL",
   t.g_w                    AS "PESO_GERAL",

@@ -1,6 +1,7 @@
 // The preview window driven as a person would: page field, keys, zoom list, menu shortcuts.
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QPrintDialog>
@@ -13,9 +14,14 @@
 #include <atomic>
 #include <chrono>
 #include <climits>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <functional>
 #include <stdexcept>
 #include <thread>
+#include <sys/mount.h>
+#include <sys/statvfs.h>
 
 #include "core/guard.h"
 #include "forms/base/dialogs.h"
@@ -235,6 +241,83 @@ TEST_F(Preview, EscapeClosesAndCtrlPPrints)
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_TRUE(file.read(5) == "%PDF-");
     EXPECT_TRUE(failures.empty());
+}
+
+// Printing into a file replaces the file whole or not at all: a write that fails (here on a
+// file system that fills up) keeps the old file, leaves no temporary and is reported as an
+// error naming the file and why.
+TEST_F(Preview, PrintingIntoAFileReplacesItWholeOrKeepsTheOldOne)
+{
+    struct Case {
+        const char* name;
+        bool fullDisk;  // a small file system of its own, nearly full
+    };
+    const Case cases[] = {
+        {"written", false},
+        {"full file system", true},
+    };
+    const QByteArray old = "old contents\n";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        failures.clear();
+        preview = std::make_unique<TF_Preview>();
+        QTemporaryDir dir;
+        QString folder = dir.path();
+        if (c.fullDisk) {
+            if (::mount("tmpfs", QFile::encodeName(folder).constData(), "tmpfs", 0, "size=256k") != 0) {
+                std::printf("[ SKIPPED  ] %s: cannot mount a tmpfs here (%s)\n", c.name, std::strerror(errno));
+                continue;
+            }
+        }
+        const QString pdf = folder + QStringLiteral("/impresso.pdf");
+        {
+            QFile file(pdf);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(old);
+        }
+        if (c.fullDisk) {
+            // All but a few kilobytes taken: the printed pages cannot fit.
+            QFile filler(folder + QStringLiteral("/filler"));
+            ASSERT_TRUE(filler.open(QIODevice::WriteOnly));
+            const QByteArray block(1024, 'x');
+            while (filler.write(block) == block.size() && filler.flush()) {
+                struct statvfs fs {};
+                if (::statvfs(QFile::encodeName(folder).constData(), &fs) == 0 && fs.f_bavail * fs.f_bsize <= 4 * 1024)
+                    break;
+            }
+        }
+        run(
+            [&] {
+                preview->B_Imprime->click();
+                key(Qt::Key_Escape);
+            },
+            [&](const quira::DialogRequest& r) {
+                if (r.kind != quira::DialogKind::PrintDialog)
+                    return quira::DialogAnswer{};
+                if (auto* dialog = qobject_cast<QPrintDialog*>(r.window))
+                    dialog->printer()->setOutputFileName(pdf);
+                quira::DialogAnswer answer;
+                answer.result = QDialog::Accepted;
+                return answer;
+            });
+
+        QFile file(pdf);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QByteArray now = file.readAll();
+        const QStringList left = QDir(folder).entryList(QDir::Files | QDir::Hidden).filter(QStringLiteral(".part"));
+        EXPECT_TRUE(left.isEmpty()) << left.join(' ').toStdString();
+        if (!c.fullDisk) {
+            EXPECT_TRUE(now.startsWith("%PDF-"));
+            EXPECT_TRUE(now.trimmed().endsWith("%%EOF"));
+            EXPECT_TRUE(failures.empty());
+        } else {
+            EXPECT_EQ(now, old);
+            ASSERT_EQ(failures.size(), 1u);
+            EXPECT_NE(failures[0].find(pdf.toStdString()), std::string::npos) << failures[0];
+            EXPECT_NE(failures[0].find("the disk is full"), std::string::npos) << failures[0];
+            ::umount2(QFile::encodeName(folder).constData(), MNT_DETACH);
+        }
+    }
 }
 
 TEST_F(Preview, MenuShortcutsFocusTheFieldAndTheZoomList)

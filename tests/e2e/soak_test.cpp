@@ -1,21 +1,27 @@
-// A long session through the host's path: one window, 50 statements previewed (every
-// variant, each preview paged to its last page and closed, some closed while pages are still
-// coming), then LibExit. Memory stays flat, no descriptor or temporary file is left, and the
+// A long session through the host's path: one window, 50 statements (every variant; most
+// previewed, each preview paged to its last page and closed, some closed while pages are
+// still coming; some printed into a PDF file; the language changed along the way), then
+// LibExit. Memory stays flat, no descriptor or temporary file is left, and the
 // host's connection is idle and usable. Prints its figures; the pass condition is the leak,
 // never a time.
 #include <QApplication>
 #include <QDir>
 #include <QEventLoop>
+#include <QFile>
 #include <QPlainTextEdit>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QToolButton>
 #include <gtest/gtest.h>
 #include <cmath>
 #include <cstdio>
+#include <malloc.h>
 #include <unistd.h>
 
 #include "core/guard.h"
+#include "core/language.h"
 #include "forms/base/dialogs.h"
 #include "forms/base/numedit.h"
 #include "forms/report/f_preview.h"
@@ -31,8 +37,14 @@ namespace {
 
 using Window = TF_RDemonstrativoResultadoVendaFaturamento;
 
+// Resident memory once the allocator has given back what it keeps free: each preview's worker
+// thread gets an allocator arena of its own, and those arenas keep freed memory cached (up to
+// their limit), which is no leak.
 long residentKb()
 {
+#if !defined(__SANITIZE_ADDRESS__)
+    malloc_trim(0);
+#endif
     long pages = 0, resident = 0;
     if (FILE* f = std::fopen("/proc/self/statm", "r")) {
         if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2)
@@ -44,16 +56,29 @@ long residentKb()
 
 int openDescriptors() { return int(QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::System).size()); }
 
-// Pages to the end or closes at once, as the run asks.
+// Pages to the end or closes at once, as the run asks; prints into a PDF file in `printFolder`.
 class PreviewHandler {
 public:
     bool closeWhileGenerating = false;
     int previews = 0;
     int lastPage = 0;
     int closedWhileGenerating = 0;
+    QString printFolder;
+    QStringList printed;
 
     quira::DialogAnswer answer(const quira::DialogRequest& r)
     {
+        if (r.kind == quira::DialogKind::PrintDialog) {
+            auto* dialog = qobject_cast<QPrintDialog*>(r.window);
+            if (!dialog)
+                return {};
+            printed << printFolder + QStringLiteral("/statement%1.pdf").arg(printed.size() + 1);
+            dialog->printer()->setOutputFormat(QPrinter::PdfFormat);
+            dialog->printer()->setOutputFileName(printed.back());
+            quira::DialogAnswer accepted;
+            accepted.result = QDialog::Accepted;
+            return accepted;
+        }
         if (r.kind != quira::DialogKind::ModalWindow)
             return quira::DialogAnswer::pressing(quira::MessageButton::OK);
         auto* preview = qobject_cast<TF_Preview*>(r.window);
@@ -85,6 +110,9 @@ public:
 
 TEST(Soak, FiftyStatementsInOneWindowLeaveNothingBehind)
 {
+    // Printed PDFs go here (each checked and removed at once).
+    QTemporaryDir printFolder;
+    ASSERT_TRUE(printFolder.isValid());
     // Temporary files of this process only: the folder must be empty at the end.
     QTemporaryDir tmp;
     ASSERT_TRUE(tmp.isValid());
@@ -111,6 +139,7 @@ TEST(Soak, FiftyStatementsInOneWindowLeaveNothingBehind)
     QCoreApplication::processEvents();
 
     PreviewHandler handler;
+    handler.printFolder = printFolder.path();
     quira::DialogHookScope hook([&](const quira::DialogRequest& r) { return handler.answer(r); });
     QStringList failures;
     quira::setExceptionHandler([&](std::exception_ptr e) { failures << QString::fromUtf8(quira::exceptionText(e)); });
@@ -118,27 +147,45 @@ TEST(Soak, FiftyStatementsInOneWindowLeaveNothingBehind)
     const int fdsBefore = openDescriptors();
     long rssAfter10 = 0;
     constexpr int kRuns = 50;
+    int pdfsPrinted = 0;
     for (int run = 1; run <= kRuns; ++run) {
         Window::setItemIndex(w->rdgTipoRel, run % 4);  // analytic, synthetic, by customer, summary
-        handler.closeWhileGenerating = run % 5 == 0;
-        const int previewsBefore = handler.previews;
-        w->B_Visualiza->click();
-        ASSERT_EQ(handler.previews, previewsBefore + 1) << "run " << run << ": " << failures.join('\n').toStdString();
+        if (run % 8 == 0)  // Portuguese, Spanish, English in turn
+            quira::languageDispatcher().setActiveLanguage(run / 8 % 3 + 1);
+        if (run % 7 == 3) {
+            const int printedBefore = int(handler.printed.size());
+            w->B_Imprime->click();
+            ASSERT_EQ(handler.printed.size(), printedBefore + 1) << "run " << run << ": " << failures.join('\n').toStdString();
+            QFile pdf(handler.printed.back());
+            ASSERT_TRUE(pdf.open(QIODevice::ReadOnly)) << "run " << run;
+            EXPECT_TRUE(pdf.read(5) == "%PDF-") << "run " << run;
+            pdf.close();
+            pdf.remove();
+            ++pdfsPrinted;
+        } else {
+            handler.closeWhileGenerating = run % 5 == 0;
+            const int previewsBefore = handler.previews;
+            w->B_Visualiza->click();
+            ASSERT_EQ(handler.previews, previewsBefore + 1) << "run " << run << ": " << failures.join('\n').toStdString();
+        }
         if (run == 10)
             rssAfter10 = residentKb();
     }
     const long rssAfter50 = residentKb();
+    quira::languageDispatcher().setActiveLanguage(1);
     const int fdsAfterRuns = openDescriptors();
     quira::setExceptionHandler({});
     quira::plugin::libExit();
     const int fdsAfterExit = openDescriptors();
     const QStringList tmpLeft = QDir(tmp.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden);
+    const QStringList printLeft = QDir(printFolder.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden);
 
     const double growth = rssAfter10 > 0 ? double(rssAfter50 - rssAfter10) / double(rssAfter10) : 1.0;
     std::printf("soak: runs=%d rss_after_10_kb=%ld rss_after_50_kb=%ld growth=%.3f fds_before=%d fds_after_runs=%d "
-                "fds_after_libexit=%d closed_while_generating=%d last_page_of_the_last_paged_preview=%d temporaries_left=%lld\n",
+                "fds_after_libexit=%d closed_while_generating=%d pdfs_printed=%d last_page_of_the_last_paged_preview=%d "
+                "temporaries_left=%lld\n",
                 kRuns, rssAfter10, rssAfter50, growth, fdsBefore, fdsAfterRuns, fdsAfterExit,
-                handler.closedWhileGenerating, handler.lastPage, qlonglong(tmpLeft.size()));
+                handler.closedWhileGenerating, pdfsPrinted, handler.lastPage, qlonglong(tmpLeft.size()));
     EXPECT_TRUE(failures.isEmpty()) << failures.join('\n').toStdString();
 #if !defined(__SANITIZE_ADDRESS__)
     // Under AddressSanitizer freed blocks wait in its quarantine, so resident memory grows
@@ -148,6 +195,7 @@ TEST(Soak, FiftyStatementsInOneWindowLeaveNothingBehind)
     EXPECT_LE(fdsAfterRuns, fdsBefore);
     EXPECT_LE(fdsAfterExit, fdsBefore);
     EXPECT_TRUE(tmpLeft.isEmpty()) << tmpLeft.join(' ').toStdString();
+    EXPECT_TRUE(printLeft.isEmpty()) << printLeft.join(' ').toStdString();
     EXPECT_EQ(PQtransactionStatus(host.conn), PQTRANS_IDLE);
     EXPECT_EQ(host.value("select 1"), "1");
 

@@ -37,14 +37,8 @@ namespace {
 
 using Window = TF_RDemonstrativoResultadoVendaFaturamento;
 
-// Resident memory once the allocator has given back what it keeps free: each preview's worker
-// thread gets an allocator arena of its own, and those arenas keep freed memory cached (up to
-// their limit), which is no leak.
 long residentKb()
 {
-#if !defined(__SANITIZE_ADDRESS__)
-    malloc_trim(0);
-#endif
     long pages = 0, resident = 0;
     if (FILE* f = std::fopen("/proc/self/statm", "r")) {
         if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2)
@@ -52,6 +46,16 @@ long residentKb()
         std::fclose(f);
     }
     return resident * (sysconf(_SC_PAGESIZE) / 1024);
+}
+
+// Bytes the program holds on the heap (every arena, and blocks mapped on their own): what a
+// leak grows. Resident memory also holds what the allocator and the thread library keep
+// cached for reuse, which varies with how the threads met (the same 50 runs read 1.5 % to
+// 12 % apart under load while this figure stayed within 0.1 %); it is printed, not bounded.
+long heldKb()
+{
+    const struct mallinfo2 info = mallinfo2();
+    return long((info.uordblks + info.hblkhd) / 1024);
 }
 
 int openDescriptors() { return int(QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::System).size()); }
@@ -146,13 +150,16 @@ TEST(Soak, FiftyStatementsInOneWindowLeaveNothingBehind)
 
     const int fdsBefore = openDescriptors();
     long rssAfter10 = 0;
+    long heldAfter10 = 0;
     constexpr int kRuns = 50;
     int pdfsPrinted = 0;
     for (int run = 1; run <= kRuns; ++run) {
         Window::setItemIndex(w->rdgTipoRel, run % 4);  // analytic, synthetic, by customer, summary
-        if (run % 8 == 0)  // Portuguese, Spanish, English in turn
-            quira::languageDispatcher().setActiveLanguage(run / 8 % 3 + 1);
-        if (run % 7 == 3) {
+        // Portuguese, Spanish, English in every ten runs. Runs 10 and 50, where memory is
+        // read, are alike: same variant, same language, closed while generating.
+        if (run % 10 == 1 || run % 10 == 4 || run % 10 == 7)
+            quira::languageDispatcher().setActiveLanguage(run % 10 / 3 + 1);
+        if (run % 10 == 5) {
             const int printedBefore = int(handler.printed.size());
             w->B_Imprime->click();
             ASSERT_EQ(handler.printed.size(), printedBefore + 1) << "run " << run << ": " << failures.join('\n').toStdString();
@@ -168,10 +175,13 @@ TEST(Soak, FiftyStatementsInOneWindowLeaveNothingBehind)
             w->B_Visualiza->click();
             ASSERT_EQ(handler.previews, previewsBefore + 1) << "run " << run << ": " << failures.join('\n').toStdString();
         }
-        if (run == 10)
+        if (run == 10) {
             rssAfter10 = residentKb();
+            heldAfter10 = heldKb();
+        }
     }
     const long rssAfter50 = residentKb();
+    const long heldAfter50 = heldKb();
     quira::languageDispatcher().setActiveLanguage(1);
     const int fdsAfterRuns = openDescriptors();
     quira::setExceptionHandler({});
@@ -181,6 +191,9 @@ TEST(Soak, FiftyStatementsInOneWindowLeaveNothingBehind)
     const QStringList printLeft = QDir(printFolder.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden);
 
     const double growth = rssAfter10 > 0 ? double(rssAfter50 - rssAfter10) / double(rssAfter10) : 1.0;
+    const double heldGrowth = heldAfter10 > 0 ? double(heldAfter50 - heldAfter10) / double(heldAfter10) : 1.0;
+    std::printf("soak: held_after_10_kb=%ld held_after_50_kb=%ld held_growth=%.3f\n", heldAfter10, heldAfter50,
+                heldGrowth);
     std::printf("soak: runs=%d rss_after_10_kb=%ld rss_after_50_kb=%ld growth=%.3f fds_before=%d fds_after_runs=%d "
                 "fds_after_libexit=%d closed_while_generating=%d pdfs_printed=%d last_page_of_the_last_paged_preview=%d "
                 "temporaries_left=%lld\n",
@@ -188,9 +201,9 @@ TEST(Soak, FiftyStatementsInOneWindowLeaveNothingBehind)
                 handler.closedWhileGenerating, pdfsPrinted, handler.lastPage, qlonglong(tmpLeft.size()));
     EXPECT_TRUE(failures.isEmpty()) << failures.join('\n').toStdString();
 #if !defined(__SANITIZE_ADDRESS__)
-    // Under AddressSanitizer freed blocks wait in its quarantine, so resident memory grows
-    // whatever the program does; there its leak check at exit takes this place.
-    EXPECT_LT(std::abs(growth), 0.10);
+    // AddressSanitizer keeps the heap itself (the figure reads nothing there); its leak
+    // check at exit takes this place.
+    EXPECT_LT(std::abs(heldGrowth), 0.10);
 #endif
     EXPECT_LE(fdsAfterRuns, fdsBefore);
     EXPECT_LE(fdsAfterExit, fdsBefore);

@@ -20,8 +20,6 @@
 #include <functional>
 #include <stdexcept>
 #include <thread>
-#include <sys/mount.h>
-#include <sys/statvfs.h>
 
 #include "core/guard.h"
 #include "forms/base/dialogs.h"
@@ -29,6 +27,7 @@
 #include "forms/report/f_preview.h"
 #include "forms/report/page_viewer.h"
 #include "forms/report/report_devices.h"
+#include "full_disk.h"
 #include "report/devices.h"
 #include "sample_report.h"
 
@@ -84,6 +83,24 @@ protected:
     std::unique_ptr<TF_Preview> preview;
     std::vector<std::string> failures;
 };
+
+// Accepts the print dialog, printing into `pdf`; counts the dialogs in `dialogs`.
+quira::DialogHook printingInto(const QString& pdf, int* dialogs = nullptr)
+{
+    return [pdf, dialogs](const quira::DialogRequest& r) {
+        if (r.kind != quira::DialogKind::PrintDialog)
+            return quira::DialogAnswer{};
+        if (dialogs)
+            ++*dialogs;
+        auto* dialog = qobject_cast<QPrintDialog*>(r.window);
+        EXPECT_NE(dialog, nullptr);
+        if (dialog)
+            dialog->printer()->setOutputFileName(pdf);
+        quira::DialogAnswer answer;
+        answer.result = QDialog::Accepted;
+        return answer;
+    };
+}
 
 }  // namespace
 
@@ -225,18 +242,7 @@ TEST_F(Preview, EscapeClosesAndCtrlPPrints)
             key(Qt::Key_Escape);
             EXPECT_FALSE(preview->isVisible());
         },
-        [&](const quira::DialogRequest& r) {
-            if (r.kind != quira::DialogKind::PrintDialog)
-                return quira::DialogAnswer{};
-            ++printDialogs;
-            auto* dialog = qobject_cast<QPrintDialog*>(r.window);
-            EXPECT_NE(dialog, nullptr);
-            if (dialog)
-                dialog->printer()->setOutputFileName(pdf);
-            quira::DialogAnswer answer;
-            answer.result = QDialog::Accepted;
-            return answer;
-        });
+        printingInto(pdf, &printDialogs));
     QFile file(pdf);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_TRUE(file.read(5) == "%PDF-");
@@ -264,7 +270,7 @@ TEST_F(Preview, PrintingIntoAFileReplacesItWholeOrKeepsTheOldOne)
         QTemporaryDir dir;
         QString folder = dir.path();
         if (c.fullDisk) {
-            if (::mount("tmpfs", QFile::encodeName(folder).constData(), "tmpfs", 0, "size=256k") != 0) {
+            if (!testsupport::mountSmallFileSystem(folder)) {
                 std::printf("[ SKIPPED  ] %s: cannot mount a tmpfs here (%s)\n", c.name, std::strerror(errno));
                 continue;
             }
@@ -275,31 +281,14 @@ TEST_F(Preview, PrintingIntoAFileReplacesItWholeOrKeepsTheOldOne)
             ASSERT_TRUE(file.open(QIODevice::WriteOnly));
             file.write(old);
         }
-        if (c.fullDisk) {
-            // All but a few kilobytes taken: the printed pages cannot fit.
-            QFile filler(folder + QStringLiteral("/filler"));
-            ASSERT_TRUE(filler.open(QIODevice::WriteOnly));
-            const QByteArray block(1024, 'x');
-            while (filler.write(block) == block.size() && filler.flush()) {
-                struct statvfs fs {};
-                if (::statvfs(QFile::encodeName(folder).constData(), &fs) == 0 && fs.f_bavail * fs.f_bsize <= 4 * 1024)
-                    break;
-            }
-        }
+        if (c.fullDisk)
+            testsupport::fillUp(folder, 4 * 1024);  // the printed pages cannot fit
         run(
             [&] {
                 preview->B_Imprime->click();
                 key(Qt::Key_Escape);
             },
-            [&](const quira::DialogRequest& r) {
-                if (r.kind != quira::DialogKind::PrintDialog)
-                    return quira::DialogAnswer{};
-                if (auto* dialog = qobject_cast<QPrintDialog*>(r.window))
-                    dialog->printer()->setOutputFileName(pdf);
-                quira::DialogAnswer answer;
-                answer.result = QDialog::Accepted;
-                return answer;
-            });
+            printingInto(pdf));
 
         QFile file(pdf);
         ASSERT_TRUE(file.open(QIODevice::ReadOnly));
@@ -315,7 +304,7 @@ TEST_F(Preview, PrintingIntoAFileReplacesItWholeOrKeepsTheOldOne)
             ASSERT_EQ(failures.size(), 1u);
             EXPECT_NE(failures[0].find(pdf.toStdString()), std::string::npos) << failures[0];
             EXPECT_NE(failures[0].find("the disk is full"), std::string::npos) << failures[0];
-            ::umount2(QFile::encodeName(folder).constData(), MNT_DETACH);
+            testsupport::unmountFileSystem(folder);
         }
     }
 }

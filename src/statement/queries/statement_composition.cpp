@@ -24,7 +24,7 @@ const KeyRow kKeys[] = {
     {"descricao_produto", Kind::Text}, {"unidade", Kind::Text}, {"indice", Kind::Number},
     {"tabela", Kind::Number},     {"linha", Kind::Number},   {"tipo", Kind::Text},
     {"motivo", Kind::Text},       {"lado", Kind::Text},      {"com_cliente", Kind::Flag},
-    {"com_linha", Kind::Flag},
+    {"com_linha", Kind::Flag},    {"periodo", Kind::Flag},   {"grupo", Kind::Text},
 };
 
 const KeyRow* findKey(const QString& name)
@@ -96,7 +96,16 @@ db::Query& openComposition(db::Query& query, const StatementParameters& paramete
 {
     query.close();
     query.setSql(statementSql(QStringLiteral("Q_Composicao")));
-    bindStatementParameters(query, parameters);
+    // A line of one billing day reads that day only: the same rows (a row's figures do not
+    // depend on the period), without costing the rest of the period first.
+    StatementParameters narrowed = parameters;
+    const QVariant day = keys.value(QStringLiteral("data"));
+    if (keys.has(QStringLiteral("data")) && !day.isNull()) {
+        const QDate d = day.toDateTime().date();
+        if (d.isValid() && d >= parameters.p_data_inicial.date() && d <= parameters.p_data_final.date())
+            narrowed.p_data_inicial = narrowed.p_data_final = QDateTime(d, QTime(0, 0));
+    }
+    bindStatementParameters(query, narrowed);
     bindCompositionKeys(query, keys);
     query.open();
     return query;

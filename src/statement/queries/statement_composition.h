@@ -27,7 +27,7 @@ struct StatementParameters;
 class CompositionKeys {
 public:
     // `name` is one of compositionKeyNames(); UsageError otherwise. A flag (com_cliente,
-    // com_linha) takes no value.
+    // com_linha, periodo) takes no value.
     CompositionKeys& set(const QString& name, const QVariant& value = {});
     bool has(const QString& name) const { return m_values.contains(name); }
     QVariant value(const QString& name) const { return m_values.value(name); }
@@ -41,7 +41,7 @@ private:
 
 // Every key Q_Composicao knows, lower-case: data, empresa, representante, cliente,
 // codigo_cliente, nota, serie, produto, descricao_produto, unidade, indice, tabela, linha,
-// tipo, motivo, lado, com_cliente, com_linha.
+// tipo, motivo, lado, com_cliente, com_linha, periodo, grupo (how a total rounds: not a filter).
 const QStringList& compositionKeyNames();
 
 // Binds the keys (every key parameter; those not in `keys` null and not compared).

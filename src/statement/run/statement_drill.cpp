@@ -9,10 +9,13 @@ CompositionKeys statementCompositionKeys(StatementLayoutId layout)
     CompositionKeys keys;
     switch (layout) {
     case StatementLayoutId::ResultadoVenda:
+        keys.set(QStringLiteral("grupo"), QStringLiteral("analitico"));  // its totals add its lines' nets
         break;
     case StatementLayoutId::ResultadoVendaSintetico:
-    case StatementLayoutId::ResultadoVendaSinteticoCliente:
         keys.set(QStringLiteral("com_cliente"));
+        break;
+    case StatementLayoutId::ResultadoVendaSinteticoCliente:
+        keys.set(QStringLiteral("com_cliente")).set(QStringLiteral("grupo"), QStringLiteral("cliente"));
         break;
     case StatementLayoutId::ResultadoVendaResumo:
         keys.set(QStringLiteral("com_cliente")).set(QStringLiteral("com_linha"));
@@ -78,7 +81,9 @@ std::optional<CompositionKeys> lineCompositionKeys(report::Report& report, State
             side("V");
         } else if (kind == BandKind::GroupFooter && field == QLatin1String("DATA_FATURAMENTO")) {
             set("data", "DATA_FATURAMENTO");  // the day's sales and its returns, both listed
-        } else if (kind != BandKind::Summary) {
+        } else if (kind == BandKind::Summary) {
+            k.set(QStringLiteral("periodo"));  // its returns and net lines count returns as Q_Total does
+        } else {
             return std::nullopt;
         }
         return k;

@@ -3,8 +3,13 @@
 // to the line's figures as printed. Returns, bonus deliveries, cancelled invoices, sales
 // without customer and three currencies are all in that data; the statement runs in two of
 // them.
+#include <QComboBox>
 #include <QDateTime>
+#include <QLineEdit>
 #include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QToolButton>
 #include <QTableWidget>
 #include <QSet>
 #include <cmath>
@@ -13,10 +18,13 @@
 #include <optional>
 
 #include "db/database.h"
+#include "forms/base/dialogs.h"
+#include "forms/report/f_relatorio_exportar.h"
 #include "db/query.h"
 #include "statement/queries/statement_composition.h"
 #include "statement/queries/statement_parameters.h"
 #include "statement/queries/statement_sql.h"
+#include "report/format.h"
 #include "report/layout.h"
 #include "report/page_store.h"
 #include "statement/queries/statement_query_set.h"
@@ -24,7 +32,9 @@
 #include "statement/run/statement_drill.h"
 #include "statement/run/statement_output.h"
 #include "statement/run/statement_run.h"
+#include "program_output.h"
 #include "test_database.h"
+#include "xlsx_reader.h"
 
 namespace {
 
@@ -50,6 +60,18 @@ protected:
                                             "WHERE operacao_categoria = 'V' AND situacao_nota = 'N' AND codigo_cliente IS NOT NULL "
                                             "AND codigo_indice = 1 AND data_faturamento >= '2025-09-01' ORDER BY data_faturamento LIMIT 1)")
                                  .arg(QString::fromUtf8(kQuotedName)));
+        // A return of a product with a line under a reason that breaks by weight: the
+        // returns statements count no quantity for it, the product-line grid counts its
+        // returned quantity.
+        testsupport::execSql(*conninfo_,
+                             QStringLiteral("UPDATE quira_ven.nota_saida SET codigo_motivo_devolucao_venda = 3 "
+                                            "WHERE sequencial_nota_saida = (SELECT n.sequencial_nota_saida "
+                                            "FROM quira_ven.nota_saida n JOIN quira_ven.item_nota_saida i USING (sequencial_nota_saida) "
+                                            "JOIN quira_ven.produto p USING (sequencial_produto) "
+                                            "JOIN quira_ven.categoria_pedido c ON c.sequencial_categoria_pedido = n.sequencial_categoria_pedido "
+                                            "WHERE c.operacao = 'D' AND i.quantidade_devolvida > 0 AND p.sequencial_linha IS NOT NULL "
+                                            "AND n.codigo_indice = 1 AND n.data_faturamento >= '2025-09-01' "
+                                            "AND n.data_faturamento < '2025-11-01' ORDER BY n.data_faturamento LIMIT 1)"));
         base_ = new db::Database;
         base_->setParams({QStringLiteral("SERVER NAME=") + *conninfo_});
         base_->open();
@@ -100,8 +122,33 @@ struct LineKind {
     std::vector<Figure> figures;
 };
 
+// Opens the query that prints a kind of line; Q_Total takes the sales totals of Q_Relatorio
+// as the layouts hand them on.
+void openLines(db::Query& line, const char* query, const quira::StatementParameters& p)
+{
+    line.setSql(quira::statementSql(QLatin1String(query)));
+    if (QLatin1String(query) != QLatin1String("Q_Total")) {
+        quira::openStatementQuery(line, p);
+        return;
+    }
+    db::Query sales;
+    sales.setSql(quira::statementSql(QStringLiteral("Q_Relatorio")));
+    quira::openStatementQuery(sales, p);
+    line.close();
+    quira::bindStatementParameters(line, p);
+    if (sales.isEmpty()) {
+        for (const QString& total : quira::salesTotalNames())
+            line.paramByName(total + QStringLiteral("_V")).clear();
+    } else {
+        quira::bindSalesTotals(line, sales);
+    }
+    line.open();
+}
+
 CompositionKeys sales(CompositionKeys k) { return k.set(QStringLiteral("lado"), QStringLiteral("V")); }
 CompositionKeys returns(CompositionKeys k) { return k.set(QStringLiteral("lado"), QStringLiteral("D")); }
+// The lines of the analytic statement: its totals add their lines' rounded nets.
+CompositionKeys analytic(CompositionKeys k) { return k.set(QStringLiteral("grupo"), QStringLiteral("analitico")); }
 
 CompositionKeys productKeys(db::Query& q)
 {
@@ -159,7 +206,7 @@ std::vector<LineKind> lineKinds()
                              .set(QStringLiteral("cliente"), key(q, "DESCRICAO_CLIENTE"))
                              .set(QStringLiteral("nota"), key(q, "NUMERO_NOTA_FISCAL"))
                              .set(QStringLiteral("serie"), key(q, "SERIE_NOTA_FISCAL"));
-                         return sales(k);
+                         return analytic(sales(k));
                      },
                      kLineFigures});
     kinds.push_back({"Total Agente:", "Q_Relatorio",
@@ -167,17 +214,17 @@ std::vector<LineKind> lineKinds()
                          CompositionKeys k;
                          k.set(QStringLiteral("data"), key(q, "DATA_FATURAMENTO"))
                              .set(QStringLiteral("representante"), key(q, "CODIGO_REPRESENTANTE"));
-                         return sales(k);
+                         return analytic(sales(k));
                      },
                      analyticTotals("_GERAL_AGENTE", "VENDA_LIQUIDA_AGENTE", "APURACAO_GERAL_AGENTE")});
     kinds.push_back({"Total Data:", "Q_Relatorio",
                      [](db::Query& q) {
                          CompositionKeys k;
                          k.set(QStringLiteral("data"), key(q, "DATA_FATURAMENTO"));
-                         return sales(k);
+                         return analytic(sales(k));
                      },
                      analyticTotals("_GERAL_DATA", "TOTAL_VENDA_LIQUIDA_DATA", "APURACAO_GERAL_DATA")});
-    kinds.push_back({"analytic period total", "Q_Relatorio", [](db::Query&) { return sales({}); },
+    kinds.push_back({"analytic period total", "Q_Relatorio", [](db::Query&) { return analytic(sales({})); },
                      analyticTotals("_GERAL", "TOTAL_VENDA_LIQUIDA_GERAL", "APURACAO_GERAL")});
     kinds.push_back({"analytic returns line", "Q_Devolucoes",
                      [](db::Query& q) {
@@ -205,7 +252,9 @@ std::vector<LineKind> lineKinds()
     kinds.push_back({"customer's total", "Q_RelatorioSinteticoCliente",
                      [](db::Query& q) {
                          CompositionKeys k;
-                         k.set(QStringLiteral("cliente"), key(q, "DESCRICAO_CLIENTE")).set(QStringLiteral("com_cliente"));
+                         k.set(QStringLiteral("cliente"), key(q, "DESCRICAO_CLIENTE"))
+                             .set(QStringLiteral("com_cliente"))
+                             .set(QStringLiteral("grupo"), QStringLiteral("cliente"));
                          return sales(k);
                      },
                      {{"QUANTIDADE_CLIENTE", "QUANTIDADE", 3}, {"PESO_CLIENTE", "PESO", 3},
@@ -226,6 +275,26 @@ std::vector<LineKind> lineKinds()
                      },
                      {{"QUANTIDADE", "QUANTIDADE", 3}, {"PESO", "PESO", 3}, {"VENDA_BRUTA", "VENDA_BRUTA", 2},
                       {"ICMS", "ICMS", 2}, {"PIS_COFINS", "PIS_COFINS", 2}, {"CUSTO_TOTAL", "CUSTO_TOTAL", 2}}});
+    // The period summary: its returns line and its net line count the returns as Q_Total
+    // does; both open the rows under `periodo`.
+    kinds.push_back({"analytic period returns", "Q_Total",
+                     [](db::Query&) { return returns(CompositionKeys().set(QStringLiteral("periodo"))); },
+                     {{"QUANTIDADE_GERAL_D", "QUANTIDADE", 3}, {"PESO_GERAL_D", "PESO", 3},
+                      {"VENDA_BRUTA_GERAL_D", "VENDA_BRUTA", 2}, {"COMISSAO_GERAL_D", "COMISSAO", 3},
+                      {"ICMS_GERAL_D", "ICMS", 2}, {"STIPI_GERAL_D", "STIPI", 2},
+                      {"PIS_COFINS_GERAL_D", "PIS_COFINS", 2}, {"DESCONTO_GERAL_D", "DESCONTO", 2},
+                      {"DESPESAS_ACESSORIAS_GERAL_D", "DESPESAS_ACESSORIAS", 2},
+                      {"TOTAL_VENDA_LIQUIDA_GERAL_D", "VENDA_LIQUIDA", 2}, {"CUSTO_TOTAL_GERAL_D", "CUSTO_TOTAL", 2},
+                      {"MARGEM_CONTIBUICAO_D", "MARGEM", 2}}});
+    kinds.push_back({"analytic period net", "Q_Total",
+                     [](db::Query&) { return analytic(CompositionKeys().set(QStringLiteral("periodo"))); },
+                     {{"QUANTIDADE_GERAL_L", "QUANTIDADE", 3}, {"PESO_GERAL_L", "PESO", 3},
+                      {"VENDA_BRUTA_GERAL_L", "VENDA_BRUTA", 2}, {"COMISSAO_GERAL_L", "COMISSAO", 3},
+                      {"ICMS_GERAL_L", "ICMS", 2}, {"STIPI_GERAL_L", "STIPI", 2},
+                      {"PIS_COFINS_GERAL_L", "PIS_COFINS", 2}, {"DESCONTO_GERAL_L", "DESCONTO", 2},
+                      {"DESPESAS_ACESSORIAS_GERAL_L", "DESPESAS_ACESSORIAS", 2},
+                      {"TOTAL_VENDA_LIQUIDA_GERAL_L", "VENDA_LIQUIDA", 2}, {"CUSTO_TOTAL_GERAL_L", "CUSTO_TOTAL", 2},
+                      {"MARGEM_CONTIBUICAO_L", "MARGEM", 2}}});
     kinds.push_back({"product-line summary, sales", "Q_ResumoFaturamento",
                      [](db::Query& q) {
                          CompositionKeys k;
@@ -236,7 +305,7 @@ std::vector<LineKind> lineKinds()
                          return sales(k);
                      },
                      {{"QUANTIDADE_FAT", "QUANTIDADE", 3}, {"PESO_FAT", "PESO", 3},
-                      {"TOTAL_VENDA_BRUTA_FAT", "VENDA_BRUTA", 2}}});
+                      {"TOTAL_VENDA_BRUTA_FAT", "VENDA_BRUTA", 2}, {"TOTAL_VENDA_FAT", "VENDA_LIQUIDA", 2}}});
     kinds.push_back({"product-line summary, returns", "Q_ResumoFaturamento",
                      [](db::Query& q) {
                          CompositionKeys k;
@@ -245,7 +314,19 @@ std::vector<LineKind> lineKinds()
                              .set(QStringLiteral("com_linha"));
                          return returns(k);
                      },
-                     {{"PESO_DEV", "PESO", 3}, {"TOTAL_VENDA_BRUTA_DEV", "VENDA_BRUTA", 2}}});
+                     {{"QUANTIDADE_DEV", "QUANTIDADE", 3}, {"PESO_DEV", "PESO", 3},
+                      {"TOTAL_VENDA_BRUTA_DEV", "VENDA_BRUTA", 2}, {"TOTAL_VENDA_DEV", "VENDA_LIQUIDA", 2}}});
+    // What the preview opens on a grid line: both sides, against the line's net columns.
+    kinds.push_back({"product-line summary, net", "Q_ResumoFaturamento",
+                     [](db::Query& q) {
+                         CompositionKeys k;
+                         return k.set(QStringLiteral("linha"), key(q, "SEQUENCIAL_LINHA"))
+                             .set(QStringLiteral("tabela"), key(q, "NUMERO_TABELA"))
+                             .set(QStringLiteral("com_cliente"))
+                             .set(QStringLiteral("com_linha"));
+                     },
+                     {{"QUANTIDADE_LIQUIDA", "QUANTIDADE", 3}, {"PESO_LIQUIDO", "PESO", 3},
+                      {"TOTAL_VENDA_BRUTA", "VENDA_BRUTA", 2}, {"TOTAL_VENDA_LIQUIDA", "VENDA_LIQUIDA", 2}}});
     return kinds;
 }
 
@@ -262,18 +343,42 @@ void toSumRow(db::Query& q)
     ASSERT_EQ(q.fieldByName(QStringLiteral("ORDEM")).asInteger(), 1);
 }
 
+// The runs every line is checked in: each currency alone; the filters the period totals'
+// returns ignore (region, customer type, order category); every currency converted into
+// reais at a day's quotation, so rows carry many decimals and the lines round them.
+struct StatementRun {
+    const char* name;
+    std::function<void(quira::StatementParameters&)> set;
+};
+
+const StatementRun kRuns[] = {
+    {"currency 1", [](quira::StatementParameters&) {}},
+    {"currency 2", [](quira::StatementParameters& p) { p.codigo_moeda = 2; }},
+    {"region and customer type",
+     [](quira::StatementParameters& p) {
+         p.sequencial_regiao_venda = 2;
+         p.sequencial_tipo_cliente = 2;
+     }},
+    {"order category", [](quira::StatementParameters& p) { p.categoria_saida = 1; }},
+    {"converted at a quotation",
+     [](quira::StatementParameters& p) {
+         p.filtra_moeda = 0;
+         p.data_cotacao = QDateTime(QDate(2025, 10, 31), QTime(0, 0));
+     }},
+};
+
 TEST_F(CompositionTest, EveryPrintedLineIsTheSumOfItsRows)
 {
     const std::vector<LineKind> kinds = lineKinds();
     std::vector<int> lines(kinds.size(), 0);
-    for (const double currency : {1.0, 2.0}) {
-        const quira::StatementParameters p = parameters(currency);
+    for (const StatementRun& run : kRuns) {
+        quira::StatementParameters p = parameters(1);
+        run.set(p);
         for (size_t i = 0; i < kinds.size(); ++i) {
             const LineKind& kind = kinds[i];
-            SCOPED_TRACE(QStringLiteral("%1 in currency %2").arg(QLatin1String(kind.name)).arg(currency).toStdString());
+            SCOPED_TRACE(QStringLiteral("%1, %2").arg(QLatin1String(kind.name), QLatin1String(run.name)).toStdString());
             db::Query line;
-            line.setSql(quira::statementSql(QLatin1String(kind.query)));
-            quira::openStatementQuery(line, p);
+            openLines(line, kind.query, p);
             QList<CompositionKeys> done;
             for (line.first(); !line.eof(); line.next()) {
                 const CompositionKeys keys = kind.keys(line);
@@ -464,6 +569,91 @@ TEST_F(CompositionTest, TheWindowListsTheRowsAndTheirSum)
     ASSERT_GE(pages.pageCount(), 1);
     EXPECT_TRUE(pages.texts(0).contains(QStringLiteral("Composição")));
     EXPECT_TRUE(pages.texts(0).contains(QStringLiteral("Total Data: 02/09/2025")));
+}
+
+// The window's "Exportar": the export dialog writes the rows as a workbook, every figure a
+// number and the sum row last, and the rows' report as a PDF that lists them and the sum.
+TEST_F(CompositionTest, TheWindowExportsItsRowsAsAWorkbookAndAPdf)
+{
+    // The period summary's rows: sales, returns and bonus.
+    CompositionKeys keys;
+    keys.set(QStringLiteral("periodo")).set(QStringLiteral("grupo"), QStringLiteral("analitico"));
+    TF_Composicao window(nullptr, parameters(1), keys, QStringLiteral("Total Líquido Período"));
+    db::Query& rows = window.Q_Composicao;
+    QSet<QString> operations;
+    for (rows.first(); !rows.eof(); rows.next())
+        operations << rows.fieldByName(QStringLiteral("OPERACAO")).asString();
+    ASSERT_TRUE(operations.contains(QStringLiteral("V")) && operations.contains(QStringLiteral("D")))
+        << "the period holds sales and returns";
+
+    QTemporaryDir dir;
+    const QString workbook = dir.filePath(QStringLiteral("composicao.xlsx"));
+    const QString pdf = dir.filePath(QStringLiteral("composicao"));
+    QStringList boxes;
+    bool exported = false;
+    quira::DialogHookScope hook([&](const quira::DialogRequest& r) {
+        auto* dialog = qobject_cast<TF_RelatorioExportar*>(r.window);
+        if (r.kind == quira::DialogKind::ModalWindow && dialog && !exported) {
+            exported = true;
+            dialog->cxComboFormaExportar->setCurrentIndex(0);
+            dialog->caminho->setText(workbook);
+            dialog->B_Localiza->click();
+            dialog->cxComboFormaExportar->setCurrentIndex(1);
+            dialog->caminho->setText(pdf);
+            dialog->B_Localiza->click();
+        } else if (r.kind == quira::DialogKind::MessageBox) {
+            boxes << r.text;
+        }
+        quira::DialogAnswer answer;
+        answer.button = quira::MessageButton::No;  // do not open the workbook
+        return answer;
+    });
+    window.B_Exportar->click();
+    ASSERT_TRUE(exported);
+
+    const testxlsx::Sheet sheet = testxlsx::readSheet(workbook, 1);
+    // Columns by their heading in row 1.
+    QMap<QString, QString> column;
+    const QRegularExpression heading(QStringLiteral("^([A-Z]+)1$"));
+    for (auto it = sheet.cells.begin(); it != sheet.cells.end(); ++it)
+        if (const QRegularExpressionMatch m = heading.match(it.key()); m.hasMatch())
+            column.insert(it.value().text, m.captured(1));
+    QStringList needed = quira::compositionFigureColumns();
+    needed << QStringLiteral("ORDEM") << QStringLiteral("DESCRICAO_CLIENTE");
+    for (const QString& name : needed)
+        ASSERT_TRUE(column.contains(name)) << name.toStdString() << " has no column";
+    const auto cell = [&](const QString& name, int row) {
+        return sheet.cells.value(column.value(name) + QString::number(row));
+    };
+    const int last = rows.recordCount() + 1;  // headings in row 1
+    EXPECT_FALSE(sheet.has(column.value(QStringLiteral("ORDEM")) + QString::number(last + 1)));
+    int row = 2;
+    for (rows.first(); !rows.eof(); rows.next(), ++row) {
+        for (const QString& name : quira::compositionFigureColumns()) {
+            if (rows.fieldByName(name).isNull())
+                continue;
+            const testxlsx::Cell c = cell(name, row);
+            ASSERT_EQ(int(c.kind), int(testxlsx::Cell::Kind::Number)) << name.toStdString() << " in row " << row;
+            EXPECT_NEAR(c.number, rows.fieldByName(name).asFloat(), 1e-9 * std::max(1.0, std::abs(c.number)))
+                << name.toStdString() << " in row " << row;
+        }
+    }
+    EXPECT_EQ(cell(QStringLiteral("ORDEM"), last).number, 1) << "the sum row is the last";
+    EXPECT_EQ(cell(QStringLiteral("ORDEM"), 2).number, 0);
+    EXPECT_EQ(cell(QStringLiteral("DESCRICAO_CLIENTE"), 2).kind, testxlsx::Cell::Kind::Text);
+
+    // The PDF: the line's caption, a row's customer and the sum row's net as printed.
+    const QString text = testsupport::programOutput(QStringLiteral("pdftotext"),
+                                                    {TF_RelatorioExportar::pdfPath(pdf), QStringLiteral("-")});
+    EXPECT_TRUE(text.contains(QStringLiteral("Composição")));
+    EXPECT_TRUE(text.contains(QStringLiteral("Total Líquido Período")));
+    rows.first();
+    EXPECT_TRUE(text.contains(rows.fieldByName(QStringLiteral("DESCRICAO_CLIENTE")).asString()));
+    rows.last();
+    const QString net = report::formatNumber(rows.fieldByName(QStringLiteral("VENDA_LIQUIDA")).asFloat(),
+                                             QStringLiteral("#,0.00##;-#,0.00##"));
+    EXPECT_TRUE(text.contains(net)) << net.toStdString();
+    EXPECT_FALSE(boxes.isEmpty());
 }
 
 }  // namespace

@@ -8,7 +8,8 @@
 --   resumo             the product-line summaries: only products with a line (and the
 --                      line's key and description), discount unrounded, no cost, no term
 --   composicao         the rows behind a statement line (Q_Composicao): also the customer
---                      code and the product line
+--                      code, the product line and the discount unrounded (as the summaries
+--                      take it)
 -- @if resumo
 -- @else
 -- Average payment term of each invoice billed in the period: its titles' days from issue to
@@ -96,6 +97,7 @@ faturamento AS (
 -- @if composicao
         rvf.codigo_cliente,
         rvf.sequencial_linha,
+        moe.indice_conversao * coalesce(rvf.desconto_item, 0)    AS desconto_resumo,
 -- @endif
         moe.codigo_pais_empresa,
         moe.moeda_nacional,

@@ -96,8 +96,13 @@ int child(QApplication& app)
                 throw std::runtime_error(r.message.text.toStdString());
             const double queryWall = wall.nsecsElapsed() / 1e9;
             qint64 largestText = 0;  // the largest result's server text
-            for (const QString& name : quira::statementQueryNames())
-                largestText = std::max(largestText, queries.byName(name).textBytes());
+            for (const QString& name : quira::statementQueryNames()) {
+                try {
+                    largestText = std::max(largestText, queries.byName(name).textBytes());
+                } catch (const db::UsageError&) {
+                    // a query the statement's set does not hold (the composition window's own)
+                }
+            }
             const double queryCpu = cpuSeconds() - cpu0;
             const long queryPeak = peakKb();
             wall.restart();

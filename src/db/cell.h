@@ -21,6 +21,9 @@ QDateTime parseDateTime(QStringView text, bool monthFirst = false);
 // Number text with a decimal point, or the process locale's separator.
 std::optional<double> parseNumber(QStringView text);
 
+// A bytea cell's bytes; std::nullopt when libpq cannot read its text.
+std::optional<QByteArray> unescapeBytea(const Cell& c);
+
 double toFloat(const Cell& c, FieldType type, const QString& fieldName);
 QString toString(const Cell& c, FieldType type, Oid oid, bool monthFirst);
 QDateTime toDateTime(const Cell& c, FieldType type, bool monthFirst, const QString& fieldName);

@@ -47,6 +47,22 @@ int readNumber(QStringView s, qsizetype& i, int maxDigits)
 
 QString text(const Cell& c) { return QString::fromUtf8(c.data, c.length); }
 
+}  // namespace
+
+std::optional<QByteArray> unescapeBytea(const Cell& c)
+{
+    const QByteArray escaped(c.data, c.length);  // libpq reads up to a NUL, which cells lack
+    size_t n = 0;
+    unsigned char* bytes = PQunescapeBytea(reinterpret_cast<const unsigned char*>(escaped.constData()), &n);
+    if (!bytes)
+        return std::nullopt;
+    QByteArray out(reinterpret_cast<const char*>(bytes), qsizetype(n));
+    PQfreemem(bytes);
+    return out;
+}
+
+namespace {
+
 std::optional<double> fromChars(const char* data, int length)
 {
     double v = 0;
@@ -198,11 +214,7 @@ QString toString(const Cell& c, FieldType type, Oid oid, bool monthFirst)
         if (c.edited)
             return QString::fromLatin1(c.data, c.length);
         {
-            size_t n = 0;
-            unsigned char* bytes = PQunescapeBytea(reinterpret_cast<const unsigned char*>(c.data), &n);
-            const QString s = QString::fromLatin1(reinterpret_cast<const char*>(bytes), qsizetype(n));
-            PQfreemem(bytes);
-            return s;
+            return QString::fromLatin1(unescapeBytea(c).value_or(QByteArray()));
         }
     default:
         return text(c);
@@ -241,6 +253,12 @@ Field::Field(Query* query, int index, QString name, QString serverName, Oid oid)
 bool Field::isNull() const
 {
     return m_query->cellAt(m_query->currentRow(m_name), m_index).isNull;
+}
+
+QByteArrayView Field::text() const
+{
+    const cell::Cell c = m_query->cellAt(m_query->currentRow(m_name), m_index);
+    return c.isNull ? QByteArrayView() : QByteArrayView(c.data, c.length);
 }
 
 double Field::asFloat() const
@@ -284,13 +302,10 @@ QByteArray Field::asBlob() const
         return {};
     if (m_type != FieldType::Blob || c.edited)
         return QByteArray(c.data, c.length);
-    size_t n = 0;
-    unsigned char* bytes = PQunescapeBytea(reinterpret_cast<const unsigned char*>(c.data), &n);
+    const std::optional<QByteArray> bytes = cell::unescapeBytea(c);
     if (!bytes)
         throw UsageError(QStringLiteral("Field %1: unreadable bytea value.").arg(m_name));
-    QByteArray out(reinterpret_cast<const char*>(bytes), qsizetype(n));
-    PQfreemem(bytes);
-    return out;
+    return *bytes;
 }
 
 bool Field::asBoolean() const

@@ -1,5 +1,6 @@
 #include "db/query.h"
 
+#include <atomic>
 #include <cmath>
 #include <functional>
 #include <optional>
@@ -19,6 +20,10 @@ constexpr Oid kInt8 = 20;
 constexpr Oid kTimestamp = 1114;
 constexpr Oid kNumericArray = 1231;
 constexpr Oid kUnknown = 0;
+
+// Serials of opened results, unique in the process: a cached index can never take a later
+// result (of any query) for the one it was found in.
+std::atomic<quint64> lastResultSerial{0};
 
 Oid oidOf(Param::Kind kind)
 {
@@ -258,6 +263,7 @@ void Query::open()
     Database& database = resolveDatabase();
     fetch(database);
     m_active = true;
+    m_resultSerial = ++lastResultSerial;
     m_rowCount = m_rows.rowCount();
     const char* dateStyle = PQparameterStatus(database.handle(), "DateStyle");
     m_monthFirst = dateStyle && QByteArray(dateStyle).contains("MDY") &&
@@ -290,6 +296,7 @@ void Query::close()
         m_database = nullptr;
     }
     m_active = false;
+    m_resultSerial = 0;
     m_rows.reset(0);
     m_columnNames.clear();
     m_columnTypes.clear();

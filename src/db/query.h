@@ -57,6 +57,7 @@
 // only; nothing is sent to the server. Every read returns the edited value until the query
 // is closed or reopened.
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QDate>
 #include <QDateTime>
 #include <QHash>
@@ -106,6 +107,10 @@ public:
     int index() const { return m_index; }
 
     bool isNull() const;
+    // The cell's text as held, unconverted: numbers as the server writes them ("12.50"), an
+    // edited value as setValue wrote it; empty for null. Valid until the query changes (next
+    // edit, close or open).
+    QByteArrayView text() const;
     // Numbers: numeric text parsed exactly to the nearest double; text fields are parsed
     // (decimal point or QLocale()'s separator). Null reads 0. Text that is no
     // number, dates and blobs throw UsageError.
@@ -224,6 +229,9 @@ public:
     // Frees the rows, the fields and the in-memory edits. Harmless when closed.
     void close();
     bool active() const { return m_active; }
+    // A number that changes whenever the query opens or closes (0 while closed): a field index
+    // found by name stays valid while it is unchanged.
+    quint64 resultSerial() const { return m_resultSerial; }
     // work_mem of at least `kb` while open() runs the statement, raised for that statement
     // alone (see work_mem.h); 0, the default, leaves the session's own.
     void setMinimumWorkMem(int kb) { m_minimumWorkMemKb = kb; }
@@ -301,6 +309,7 @@ private:
 
     Database* m_database = nullptr;
     bool m_active = false;
+    quint64 m_resultSerial = 0;
     QStringList m_columnNames;
     std::vector<Oid> m_columnTypes;
     detail::RowStore m_rows;

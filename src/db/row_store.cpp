@@ -9,8 +9,27 @@ namespace {
 constexpr size_t kChunkBytes = size_t(1) << 22;  // 4 MB
 constexpr char kNarrow = 0;
 constexpr char kWide = 1;
-constexpr quint16 kNull16 = 0x8000;
-constexpr quint32 kNull32 = 0x80000000u;
+constexpr int kStride = 16;         // columns between two stored offsets
+constexpr quint8 kLongest = 253;    // codes 0..253: the cell's length
+constexpr quint8 kNull = 254;
+constexpr quint8 kLong = 255;       // the length precedes the text in 4 bytes
+
+int checkpoints(int columns) { return (columns + kStride - 1) / kStride; }
+
+quint32 read32(const char* p)
+{
+    quint32 v;
+    std::memcpy(&v, p, 4);
+    return v;
+}
+
+// Bytes a cell takes in the row's data.
+size_t stored(quint8 code, const char* at)
+{
+    if (code <= kLongest)
+        return code;
+    return code == kNull ? 0 : 4 + size_t(read32(at));
+}
 
 }  // namespace
 
@@ -40,30 +59,44 @@ char* RowStore::allocate(size_t bytes)
 void RowStore::append(const PGresult* result, int row)
 {
     size_t text = 0;
-    for (int c = 0; c < m_columns; ++c)
-        text += size_t(PQgetlength(result, row, c)) + 1;
-    const bool wide = text >= kNull16;
-    const size_t header = 1 + size_t(m_columns) * (wide ? 4 : 2);
-    char* block = allocate(header + text);
+    for (int c = 0; c < m_columns; ++c) {
+        const size_t length = size_t(PQgetlength(result, row, c));
+        text += length > kLongest ? 4 + length : length;
+    }
+    const bool wide = text > 0xFFFF;
+    const size_t offsets = size_t(checkpoints(m_columns)) * (wide ? 4 : 2);
+    char* block = allocate(1 + offsets + size_t(m_columns) + text);
     block[0] = wide ? kWide : kNarrow;
-    char* ends = block + 1;
-    char* data = block + header;
+    char* checkpoint = block + 1;
+    auto* codes = reinterpret_cast<quint8*>(block + 1 + offsets);
+    char* data = block + 1 + offsets + m_columns;
     size_t end = 0;
     for (int c = 0; c < m_columns; ++c) {
-        const bool isNull = PQgetisnull(result, row, c);
-        const int length = isNull ? 0 : PQgetlength(result, row, c);
-        if (length)
-            std::memcpy(data + end, PQgetvalue(result, row, c), size_t(length));
-        data[end + size_t(length)] = '\0';
-        end += size_t(length) + 1;
-        m_textBytes += length;
-        if (wide) {
-            const quint32 e = quint32(end) | (isNull ? kNull32 : 0);
-            std::memcpy(ends + 4 * c, &e, 4);
-        } else {
-            const quint16 e = quint16(end) | (isNull ? kNull16 : 0);
-            std::memcpy(ends + 2 * c, &e, 2);
+        if (c % kStride == 0) {
+            if (wide) {
+                const quint32 at = quint32(end);
+                std::memcpy(checkpoint + 4 * (c / kStride), &at, 4);
+            } else {
+                const quint16 at = quint16(end);
+                std::memcpy(checkpoint + 2 * (c / kStride), &at, 2);
+            }
         }
+        if (PQgetisnull(result, row, c)) {
+            codes[c] = kNull;
+            continue;
+        }
+        const int length = PQgetlength(result, row, c);
+        if (length > kLongest) {
+            codes[c] = kLong;
+            const quint32 n = quint32(length);
+            std::memcpy(data + end, &n, 4);
+            end += 4;
+        } else {
+            codes[c] = quint8(length);
+        }
+        std::memcpy(data + end, PQgetvalue(result, row, c), size_t(length));
+        end += size_t(length);
+        m_textBytes += length;
     }
     m_rows.push_back(block);
 }
@@ -71,35 +104,27 @@ void RowStore::append(const PGresult* result, int row)
 Cell RowStore::cell(int row, int column) const
 {
     const char* block = m_rows[size_t(row)];
-    size_t begin = 0;
-    size_t end = 0;
-    bool isNull = false;
-    if (block[0] == kWide) {
-        const char* ends = block + 1;
-        quint32 e;
-        std::memcpy(&e, ends + 4 * column, 4);
-        isNull = e & kNull32;
-        end = e & ~kNull32;
-        if (column > 0) {
-            std::memcpy(&e, ends + 4 * (column - 1), 4);
-            begin = e & ~kNull32;
-        }
-        block += 1 + size_t(m_columns) * 4;
+    const bool wide = block[0] == kWide;
+    const size_t offsets = size_t(checkpoints(m_columns)) * (wide ? 4 : 2);
+    const auto* codes = reinterpret_cast<const quint8*>(block + 1 + offsets);
+    const char* data = block + 1 + offsets + m_columns;
+    const int from = column - column % kStride;
+    size_t at;
+    if (wide) {
+        at = read32(block + 1 + 4 * (from / kStride));
     } else {
-        const char* ends = block + 1;
-        quint16 e;
-        std::memcpy(&e, ends + 2 * column, 2);
-        isNull = e & kNull16;
-        end = e & ~kNull16;
-        if (column > 0) {
-            std::memcpy(&e, ends + 2 * (column - 1), 2);
-            begin = e & ~kNull16;
-        }
-        block += 1 + size_t(m_columns) * 2;
+        quint16 v;
+        std::memcpy(&v, block + 1 + 2 * (from / kStride), 2);
+        at = v;
     }
-    if (isNull)
+    for (int c = from; c < column; ++c)
+        at += stored(codes[c], data + at);
+    const quint8 code = codes[column];
+    if (code == kNull)
         return {};
-    return {block + begin, int(end - begin - 1), false, false};
+    if (code == kLong)
+        return {data + at + 4, int(read32(data + at)), false, false};
+    return {data + at, int(code), false, false};
 }
 
 qint64 RowStore::allocatedBytes() const

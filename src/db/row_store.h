@@ -3,10 +3,11 @@
 //
 // libpq's own result keeps 16 bytes of bookkeeping per cell beside the text, three times the
 // text of a typical numeric cell. The query reads rows one at a time from the server and
-// copies each into a block of its own here: a flag byte, the end offset of every cell (two
-// bytes when the row's text fits 32 KB, else four; the top bit marks a null), then the
-// cells' texts, each followed by a NUL so readers may treat them as C strings. Blocks are
-// packed into large chunks; a row never spans two chunks.
+// copies each into a block of its own here: a flag byte; the offset of every 16th cell's text
+// (two bytes when the row's text fits 64 KB, else four); one code byte per cell, its length up
+// to 253, null, or "long" (the length then precedes the text in four bytes); then the cells'
+// texts back to back. A cell is found from the offset before it and at most 15 codes. Blocks
+// are packed into large chunks; a row never spans two chunks.
 #include <QtGlobal>
 #include <memory>
 #include <vector>
@@ -18,7 +19,7 @@ namespace db::detail {
 
 // One cell's text as read by fields.
 struct Cell {
-    const char* data = nullptr;  // server text (or the edited value), NUL-terminated
+    const char* data = nullptr;  // server text (or the edited value); not NUL-terminated
     int length = 0;
     bool isNull = true;
     bool edited = false;  // an in-memory edit: blobs hold raw bytes instead of bytea text
@@ -32,7 +33,7 @@ public:
     int rowCount() const { return int(m_rows.size()); }
     int columnCount() const { return m_columns; }
     Cell cell(int row, int column) const;
-    // Bytes of server text held (without the NULs), and bytes allocated for the rows.
+    // Bytes of server text held, and bytes allocated for the rows.
     qint64 textBytes() const { return m_textBytes; }
     qint64 allocatedBytes() const;
 

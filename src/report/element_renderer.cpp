@@ -70,7 +70,7 @@ double ElementRenderer::render(Element& e, double left, double top, std::vector<
     }
     case Element::Kind::DBText: {
         auto& t = static_cast<DBText&>(e);
-        return renderText(t, dataText(t.pipeline, t.field, t.displayFormat, body), left, top, out);
+        return renderText(t, dataText(t.pipeline, t.field, t.lookup, t.displayFormat, body), left, top, out);
     }
     case Element::Kind::DBCalc: {
         auto& c = static_cast<DBCalc&>(e);
@@ -82,7 +82,7 @@ double ElementRenderer::render(Element& e, double left, double top, std::vector<
     }
     case Element::Kind::Memo: {
         auto& m = static_cast<Memo&>(e);
-        const QString text = m.field.isEmpty() ? m.text : dataText(m.pipeline, m.field, QString(), body);
+        const QString text = m.field.isEmpty() ? m.text : dataText(m.pipeline, m.field, m.lookup, QString(), body);
         return renderText(m, text, left, top, out);
     }
     case Element::Kind::SystemVariable: {
@@ -181,7 +181,8 @@ double ElementRenderer::render(Element& e, double left, double top, std::vector<
     return e.box.height();
 }
 
-QString ElementRenderer::dataText(Pipeline* pipeline, const QString& field, const QString& format, const Body& body)
+QString ElementRenderer::dataText(Pipeline* pipeline, const QString& field, FieldLookup& lookup, const QString& format,
+                                  const Body& body)
 {
     Pipeline* p = pipeline ? pipeline : body.pipeline();
     if (!p || field.isEmpty())
@@ -189,7 +190,7 @@ QString ElementRenderer::dataText(Pipeline* pipeline, const QString& field, cons
     RowSource& src = p->source();
     if (src.recNo() <= 0)
         return QString();
-    return format.isEmpty() ? src.displayText(field) : formatValue(src.value(field), format);
+    return format.isEmpty() ? lookup.displayText(src, field) : lookup.formatted(src, field, format);
 }
 
 double ElementRenderer::renderText(TextElement& e, const QString& text, double left, double top,

@@ -19,6 +19,7 @@ namespace report {
 class Band;
 class Body;
 class Element;
+class FieldLookup;
 class Pipeline;
 class Report;
 class TextElement;
@@ -51,7 +52,8 @@ private:
     double render(Element& e, double left, double top, std::vector<Command>& out, const Body& body);
     double renderText(TextElement& e, const QString& text, double left, double top, std::vector<Command>& out,
                       bool pending = false);
-    QString dataText(Pipeline* pipeline, const QString& field, const QString& format, const Body& body);
+    QString dataText(Pipeline* pipeline, const QString& field, FieldLookup& lookup, const QString& format,
+                     const Body& body);
     int imageIndex(const QImage& image);
     int fontIndex(const Font& font);
 

@@ -9,7 +9,11 @@
 
 #include <QHash>
 #include <QStringList>
+#include <QVarLengthArray>
+#include <algorithm>
+#include <charconv>
 #include <cmath>
+#include <memory>
 #include <stdexcept>
 #include <vector>
 
@@ -17,11 +21,14 @@ namespace report {
 
 namespace {
 
-// A non-negative decimal: integer digits without leading zeros, fraction digits.
+// A decimal magnitude and its sign: integer digits without leading zeros, fraction digits.
+// Ordinary numbers keep their digits on the stack: formatting a value allocates only its text.
+using DigitString = QVarLengthArray<char, 40>;
+
 struct Digits {
     bool negative = false;
-    QByteArray integer;
-    QByteArray fraction;
+    DigitString integer;
+    DigitString fraction;
 
     bool isZero() const
     {
@@ -35,39 +42,37 @@ struct Digits {
     }
 };
 
-void trimLeadingZeros(QByteArray& digits)
-{
-    int i = 0;
-    while (i < digits.size() && digits[i] == '0')
-        ++i;
-    digits.remove(0, i);
-}
+bool isSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
-// "-12.5e3", "0.001", "42" -> digits; false when not a plain decimal number.
-bool parseDecimal(QByteArray text, Digits* out)
+// "-12.5e3", "0.001", "42" -> digits; false when not a plain decimal number. `significant`,
+// when given, receives the count of digits from the first to the last non-zero one.
+bool parseDecimal(QByteArrayView text, Digits* out, int* significant = nullptr)
 {
-    text = text.trimmed();
+    qsizetype pos = 0;
+    qsizetype size = text.size();
+    while (pos < size && isSpace(text[pos]))
+        ++pos;
+    while (size > pos && isSpace(text[size - 1]))
+        --size;
     Digits d;
-    int pos = 0;
-    if (pos < text.size() && (text[pos] == '-' || text[pos] == '+')) {
+    if (pos < size && (text[pos] == '-' || text[pos] == '+')) {
         d.negative = text[pos] == '-';
         ++pos;
     }
-    QByteArray mantissa;
-    int pointAt = -1;
-    int exponent = 0;
-    for (; pos < text.size(); ++pos) {
+    DigitString mantissa;
+    qsizetype pointAt = -1;
+    qsizetype exponent = 0;
+    for (; pos < size; ++pos) {
         const char c = text[pos];
         if (c >= '0' && c <= '9') {
-            mantissa += c;
+            mantissa.append(c);
         } else if (c == '.' && pointAt < 0) {
             pointAt = mantissa.size();
         } else if (c == 'e' || c == 'E') {
             bool ok = false;
-            exponent = text.mid(pos + 1).toInt(&ok);
+            exponent = text.sliced(pos + 1, size - pos - 1).toInt(&ok);
             if (!ok)
                 return false;
-            pos = text.size();
             break;
         } else {
             return false;
@@ -75,28 +80,43 @@ bool parseDecimal(QByteArray text, Digits* out)
     }
     if (mantissa.isEmpty())
         return false;
+    if (significant) {
+        qsizetype first = 0;
+        qsizetype last = mantissa.size();
+        while (first < last && mantissa[first] == '0')
+            ++first;
+        while (last > first && mantissa[last - 1] == '0')
+            --last;
+        *significant = int(last - first);
+    }
     if (pointAt < 0)
         pointAt = mantissa.size();
     pointAt += exponent;
     if (pointAt < 0) {
-        mantissa.prepend(QByteArray(-pointAt, '0'));
+        mantissa.insert(mantissa.begin(), -pointAt, '0');
         pointAt = 0;
     } else if (pointAt > mantissa.size()) {
-        mantissa.append(QByteArray(pointAt - mantissa.size(), '0'));
+        mantissa.insert(mantissa.end(), pointAt - mantissa.size(), '0');
     }
-    d.integer = mantissa.left(pointAt);
-    d.fraction = mantissa.mid(pointAt);
-    trimLeadingZeros(d.integer);
-    *out = d;
+    qsizetype leading = 0;
+    while (leading < pointAt && mantissa[leading] == '0')
+        ++leading;
+    d.integer.append(mantissa.constData() + leading, pointAt - leading);
+    d.fraction.append(mantissa.constData() + pointAt, mantissa.size() - pointAt);
+    *out = std::move(d);
     return true;
 }
 
+// The shortest decimal that reads back as `value` (the digits QByteArray::number(value, 'g',
+// QLocale::FloatingPointShortest) writes), without allocating.
 Digits digitsOf(double value)
 {
     Digits d;
     if (!std::isfinite(value))
         return d;
-    parseDecimal(QByteArray::number(value, 'g', QLocale::FloatingPointShortest), &d);
+    char text[64];
+    const std::to_chars_result written = std::to_chars(text, text + sizeof text, value, std::chars_format::scientific);
+    parseDecimal(QByteArrayView(text, written.ptr - text), &d);
     return d;
 }
 
@@ -106,7 +126,7 @@ void roundDigits(Digits& d, int decimals)
     if (d.fraction.size() <= decimals)
         return;
     const bool up = d.fraction[decimals] >= '5';
-    d.fraction.truncate(decimals);
+    d.fraction.resize(decimals);
     if (!up)
         return;
     for (int i = decimals - 1; i >= 0; --i) {
@@ -125,7 +145,7 @@ void roundDigits(Digits& d, int decimals)
             return;
         }
     }
-    d.integer.prepend('1');
+    d.integer.insert(d.integer.begin(), '1');
 }
 
 // One section of a number format, read once.
@@ -232,36 +252,37 @@ const Separators& separators(const QLocale& locale)
     return cached;
 }
 
-QString writeSection(Digits d, const Section& s, bool withSign, const QLocale& locale)
+QString writeSection(const Digits& d, const Section& s, bool withSign, const QLocale& locale)
 {
     if (!s.hasDigits)
         return s.prefix;
-    QString integer = QString::fromLatin1(d.integer);
-    if (integer.size() < s.minInteger)
-        integer.prepend(QString(s.minInteger - integer.size(), u'0'));
-    if (s.grouping && integer.size() > 3) {
-        const QString& group = separators(locale).group;
-        QString grouped;
-        const int n = integer.size();
-        for (int i = 0; i < n; ++i) {
-            if (i > 0 && (n - i) % 3 == 0)
-                grouped += group;
-            grouped += integer[i];
-        }
-        integer = grouped;
-    }
-    QString fraction = QString::fromLatin1(d.fraction.left(s.maxFraction));
-    while (fraction.size() < s.minFraction)
-        fraction += u'0';
-    while (fraction.size() > s.minFraction && fraction.endsWith(u'0'))
-        fraction.chop(1);
-    QString text = s.prefix;
+    const Separators& sep = separators(locale);
+    const qsizetype pad = std::max<qsizetype>(0, s.minInteger - d.integer.size());
+    const qsizetype n = pad + d.integer.size();
+    const bool grouping = s.grouping && n > 3;
+    qsizetype fraction = std::min<qsizetype>(d.fraction.size(), s.maxFraction);
+    while (fraction > s.minFraction && d.fraction[fraction - 1] == '0')
+        --fraction;
+    const qsizetype fractionDigits = std::max<qsizetype>(fraction, s.minFraction);
+
+    QString text;
+    text.reserve(s.prefix.size() + 1 + n + (grouping ? (n / 3) * sep.group.size() : 0) +
+                 (fractionDigits ? sep.point.size() + fractionDigits : 0) + s.suffix.size());
+    text += s.prefix;
     if (withSign)
         text += u'-';
-    text += integer;
-    if (!fraction.isEmpty())
-        text += separators(locale).point + fraction;
-    return text + s.suffix;
+    for (qsizetype i = 0; i < n; ++i) {
+        if (grouping && i > 0 && (n - i) % 3 == 0)
+            text += sep.group;
+        text += QLatin1Char(i < pad ? '0' : d.integer[i - pad]);
+    }
+    if (fractionDigits) {
+        text += sep.point;
+        for (qsizetype i = 0; i < fractionDigits; ++i)
+            text += QLatin1Char(i < fraction ? d.fraction[i] : '0');
+    }
+    text += s.suffix;
+    return text;
 }
 
 // A number format read once: its sections, and which of them are there (an empty negative
@@ -284,27 +305,41 @@ NumberFormat parseNumberFormat(const QString& format)
 }
 
 // Formats are few and values many: each format is parsed once per thread (a runaway number of
-// distinct formats starts the cache again).
+// distinct formats starts the cache again). The few formats of the elements being printed are
+// found again by comparing texts, without hashing them.
 template <class Parsed>
 const Parsed& parsedOnce(const QString& format, Parsed (*parse)(const QString&))
 {
-    thread_local QHash<QString, Parsed> cache;
+    struct Recent {
+        QString format;
+        std::shared_ptr<const Parsed> parsed;
+    };
+    constexpr int kRecent = 8;
+    thread_local Recent recent[kRecent];
+    thread_local int replace = 0;
+    for (const Recent& r : recent)
+        if (r.parsed && r.format == format)
+            return *r.parsed;
+    thread_local QHash<QString, std::shared_ptr<const Parsed>> cache;
     auto it = cache.constFind(format);
-    if (it != cache.constEnd())
-        return *it;
-    if (cache.size() >= 1024)
-        cache.clear();
-    return *cache.insert(format, parse(format));
+    if (it == cache.constEnd()) {
+        if (cache.size() >= 1024)
+            cache.clear();
+        it = cache.insert(format, std::make_shared<const Parsed>(parse(format)));
+    }
+    Recent& slot = recent[replace];
+    replace = (replace + 1) % kRecent;
+    slot = {format, *it};
+    return *slot.parsed;
 }
 
-QString formatDigits(const Digits& value, const QString& format, const QLocale& locale)
+QString formatDigits(Digits rounded, const QString& format, const QLocale& locale)
 {
     const NumberFormat& f = parsedOnce(format, parseNumberFormat);
-    const bool negative = value.negative && !value.isZero();
+    const bool negative = rounded.negative && !rounded.isZero();
     const bool ownNegative = negative && f.has(1);
     const Section& section = f.sections[ownNegative ? 1 : 0];
 
-    Digits rounded = value;
     roundDigits(rounded, section.maxFraction);
     if (rounded.isZero()) {
         if (f.has(2))
@@ -356,7 +391,18 @@ QString formatDecimalText(const QString& decimal, const QString& format, const Q
     Digits d;
     if (!parseDecimal(decimal.toLatin1(), &d))
         throw std::invalid_argument("not a decimal number: " + decimal.toStdString());
-    return formatDigits(d, format, locale);
+    return formatDigits(std::move(d), format, locale);
+}
+
+std::optional<QString> formatDecimalTextExactly(QByteArrayView decimal, const QString& format, const QLocale& locale)
+{
+    // Decimals of up to 15 significant digits are told apart by doubles (DBL_DIG): the
+    // shortest text of the double nearest to one is that decimal itself.
+    Digits d;
+    int significant = 0;
+    if (!parseDecimal(decimal, &d, &significant) || significant > 15)
+        return std::nullopt;
+    return formatDigits(std::move(d), format, locale);
 }
 
 double roundHalfAway(double value, int decimals)
@@ -365,9 +411,10 @@ double roundHalfAway(double value, int decimals)
         return value;
     Digits d = digitsOf(value);
     roundDigits(d, decimals);
-    QByteArray text = (d.negative ? "-" : "") + (d.integer.isEmpty() ? QByteArray("0") : d.integer);
+    QByteArray text = d.negative ? "-" : "";
+    text += d.integer.isEmpty() ? QByteArrayView("0") : QByteArrayView(d.integer.constData(), d.integer.size());
     if (!d.fraction.isEmpty())
-        text += '.' + d.fraction;
+        text.append('.').append(d.fraction.constData(), d.fraction.size());
     return text.toDouble();
 }
 
@@ -377,10 +424,11 @@ QString fixedDecimalText(double value, int decimals)
         return {};
     Digits d = digitsOf(value);
     roundDigits(d, decimals);
-    d.fraction = d.fraction.leftJustified(decimals, '0');
-    QByteArray text = d.integer.isEmpty() ? QByteArray("0") : d.integer;
+    if (d.fraction.size() < decimals)
+        d.fraction.insert(d.fraction.end(), decimals - d.fraction.size(), '0');
+    QByteArray text = d.integer.isEmpty() ? QByteArray("0") : QByteArray(d.integer.constData(), d.integer.size());
     if (decimals > 0)
-        text += '.' + d.fraction;
+        text.append('.').append(d.fraction.constData(), d.fraction.size());
     if (d.negative && !d.isZero())
         text.prepend('-');
     return QString::fromLatin1(text);

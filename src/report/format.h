@@ -26,10 +26,12 @@
 //   am/pm ampm          12-hour clock with a marker
 //   c                   dd/mm/yyyy hh:nn:ss;  t hh:nn;  tt hh:nn:ss
 //   'x' "x"             literal text
+#include <QByteArrayView>
 #include <QDateTime>
 #include <QLocale>
 #include <QString>
 #include <QVariant>
+#include <optional>
 
 namespace report {
 
@@ -39,6 +41,11 @@ QString formatNumber(double value, const QString& format, const QLocale& locale 
 // is no number.
 QString formatDecimalText(const QString& decimal, const QString& format,
                           const QLocale& locale = QLocale());
+// formatNumber of the number a decimal text writes ("-1234.5650"), taken from the text itself
+// when it has at most 15 significant digits, where that gives formatNumber's result for the
+// nearest double without making it; std::nullopt for more digits or text that is no decimal.
+std::optional<QString> formatDecimalTextExactly(QByteArrayView decimal, const QString& format,
+                                                const QLocale& locale = QLocale());
 QString formatDateTime(const QDateTime& value, const QString& format,
                        const QLocale& locale = QLocale());
 

@@ -190,8 +190,9 @@ void Generator::runBody(Body& body, double x, const ChildReport* child)
         for (;;) {
             for (DBCalc* calc : calcsOf(body)) {
                 Pipeline* p = calc->pipeline ? calc->pipeline : pipeline;
-                calc->accumulate(p && !calc->field.isEmpty() && p->source().recNo() > 0 ? p->value(calc->field)
-                                                                                        : QVariant());
+                calc->accumulate(p && !calc->field.isEmpty() && p->source().recNo() > 0
+                                     ? calc->lookup.value(p->source(), calc->field)
+                                     : QVariant());
             }
             emitBand(body.detailBand(), x, nullptr);
             const int lastRec = src->recNo();
@@ -205,7 +206,7 @@ void Generator::runBody(Body& body, double x, const ChildReport* child)
             }
             size_t level = groups.size();
             for (size_t i = 0; i < groups.size(); ++i)
-                if (!sameValue(src->value(groups[i]->field), keys[i])) {
+                if (!sameValue(groups[i]->lookup.value(*src, groups[i]->field), keys[i])) {
                     level = i;
                     break;
                 }
@@ -229,7 +230,7 @@ void Generator::openGroups(Body& body, size_t from, std::vector<QVariant>& keys,
     const auto& groups = body.groups();
     for (size_t i = from; i < groups.size(); ++i) {
         Group* g = groups[i].get();
-        keys[i] = src.value(g->field);
+        keys[i] = g->lookup.value(src, g->field);
         for (DBCalc* calc : calcsOf(body))
             if (calc->resetGroup == g)
                 calc->reset();

@@ -110,6 +110,7 @@ public:
     Pipeline* pipeline = nullptr;  // the band's report pipeline when null
     QString field;
     QString displayFormat;
+    FieldLookup lookup;  // the engine's: `field` found in the pipeline
 };
 
 enum class CalcKind { Sum, Average, Count, Minimum, Maximum };
@@ -124,6 +125,7 @@ public:
     QString field;
     Group* resetGroup = nullptr;
     QString displayFormat;
+    FieldLookup lookup;  // the engine's: `field` found in the pipeline
 
     void reset();
     void accumulate(const QVariant& value);
@@ -178,6 +180,7 @@ public:
     QString text;                  // printed when no field is given
     Pipeline* pipeline = nullptr;  // the band's report pipeline when null
     QString field;
+    FieldLookup lookup;  // the engine's: `field` found in the pipeline
 };
 
 class Image : public TextElement {  // TextElement only for the shared look; no text
@@ -289,6 +292,7 @@ public:
 
     QString name;
     QString field;             // breaks when this field's value changes
+    FieldLookup lookup;        // the engine's: `field` found in the body's pipeline
     bool keepTogether = false; // starts on a new page when the whole group does not fit
     bool reprintHeader = false;  // header repeated at the top of a page the group continues on
     bool newPage = false;      // each group after the first starts a new page

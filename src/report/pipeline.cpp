@@ -39,6 +39,50 @@ QString RowSource::displayText(const QString& field) const
     return plainText(value(field));
 }
 
+int RowSource::column(const QString&) const { return -1; }
+
+QVariant RowSource::valueAt(int) const
+{
+    throw std::logic_error("this row source reads fields by name only");
+}
+
+QString RowSource::displayTextAt(int column) const { return plainText(valueAt(column)); }
+
+QString RowSource::formattedAt(int column, const QString& format) const
+{
+    return formatValue(valueAt(column), format);
+}
+
+int FieldLookup::column(const RowSource& source, const QString& field)
+{
+    const quint64 version = source.columnsVersion();
+    if (m_source != &source || m_version != version || m_field != field) {
+        m_column = version ? source.column(field) : -1;
+        m_source = &source;
+        m_version = version;
+        m_field = field;
+    }
+    return m_column;
+}
+
+QVariant FieldLookup::value(const RowSource& source, const QString& field)
+{
+    const int c = column(source, field);
+    return c < 0 ? source.value(field) : source.valueAt(c);
+}
+
+QString FieldLookup::displayText(const RowSource& source, const QString& field)
+{
+    const int c = column(source, field);
+    return c < 0 ? source.displayText(field) : source.displayTextAt(c);
+}
+
+QString FieldLookup::formatted(const RowSource& source, const QString& field, const QString& format)
+{
+    const int c = column(source, field);
+    return c < 0 ? formatValue(source.value(field), format) : source.formattedAt(c, format);
+}
+
 bool sameValue(const QVariant& a, const QVariant& b)
 {
     const bool aNull = a.isNull() || !a.isValid();

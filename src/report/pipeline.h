@@ -35,6 +35,34 @@ public:
     virtual QVariant value(const QString& field) const = 0;
     // The current row's value as the source shows it when no format is given.
     virtual QString displayText(const QString& field) const;
+
+    // Reading through a column found once (FieldLookup does it for elements): column() gives
+    // the column of `field`, or -1 when the source has no such field or reads by name only;
+    // that column stays valid while columnsVersion() returns the same number.
+    virtual int column(const QString& field) const;
+    virtual quint64 columnsVersion() const { return 0; }
+    // The current row's value, shown text and text in `format` (formatValue) at `column`.
+    virtual QVariant valueAt(int column) const;
+    virtual QString displayTextAt(int column) const;
+    virtual QString formattedAt(int column, const QString& format) const;
+};
+
+// An element's field name found in its source once, and again only when the name, the source
+// or the source's columns change (a query opened again), so reading a value costs no search by
+// name. A source that cannot resolve names is read by name.
+class FieldLookup {
+public:
+    QVariant value(const RowSource& source, const QString& field);
+    QString displayText(const RowSource& source, const QString& field);
+    QString formatted(const RowSource& source, const QString& field, const QString& format);
+
+private:
+    int column(const RowSource& source, const QString& field);
+
+    QString m_field;
+    const RowSource* m_source = nullptr;
+    quint64 m_version = 0;
+    int m_column = -1;
 };
 
 // Rows held in memory: named columns, a filter `field = value`, cursor rules as above.

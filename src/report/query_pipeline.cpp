@@ -1,6 +1,7 @@
 #include "report/query_pipeline.h"
 
 #include "db/query.h"
+#include "report/format.h"
 
 namespace report {
 
@@ -61,6 +62,31 @@ QVariant QueryPipeline::value(const QString& field) const
 QString QueryPipeline::displayText(const QString& field) const
 {
     return m_query.fieldByName(field).displayText();
+}
+
+int QueryPipeline::column(const QString& field) const
+{
+    const db::Field* f = m_query.active() ? m_query.findField(field) : nullptr;
+    return f ? f->index() : -1;
+}
+
+quint64 QueryPipeline::columnsVersion() const { return m_query.resultSerial(); }
+
+QVariant QueryPipeline::valueAt(int column) const { return m_query.field(column).value(); }
+
+QString QueryPipeline::displayTextAt(int column) const { return m_query.field(column).displayText(); }
+
+QString QueryPipeline::formattedAt(int column, const QString& format) const
+{
+    const db::Field& f = m_query.field(column);
+    if (f.type() == db::FieldType::Float || f.type() == db::FieldType::Integer) {
+        // Numbers straight from their text, when that gives what the double would.
+        if (f.isNull())
+            return QString();
+        if (std::optional<QString> text = formatDecimalTextExactly(f.text(), format))
+            return *std::move(text);
+    }
+    return formatValue(f.value(), format);
 }
 
 }  // namespace report

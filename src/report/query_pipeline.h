@@ -7,6 +7,8 @@
 // the server's text reads.
 #include "report/pipeline.h"
 
+#include <QByteArrayView>
+
 namespace db {
 class Query;
 }
@@ -29,6 +31,11 @@ public:
     void setRecNo(int recNo) override;
     QVariant value(const QString& field) const override;
     QString displayText(const QString& field) const override;
+    int column(const QString& field) const override;
+    quint64 columnsVersion() const override;
+    QVariant valueAt(int column) const override;
+    QString displayTextAt(int column) const override;
+    QString formattedAt(int column, const QString& format) const override;
 
 private:
     db::Query& m_query;

@@ -275,6 +275,83 @@ TEST_F(Rows, LargeAndWideResultsReadBackExactly)
     EXPECT_EQ(q->fieldByName("TWO").asInteger(), 2);
 }
 
+// Each cell's place in a row is found from the offset of every 16th cell and the lengths
+// between: a table of lengths around the one-byte limits (253 fits, 254 and more are long),
+// nulls beside empty texts and numbers, in 41 columns so that every stride has each kind, and
+// rows over 64 KB, must read back exactly as the server sent them.
+TEST_F(Rows, EveryCellOfManyColumnsReadsBackAtItsPlace)
+{
+    const int lengths[] = {0, 1, 9, 252, 253, 254, 255, 300, 4096};
+    const int kinds = int(std::size(lengths)) + 2;  // plus null and a number
+    const int columns = 41;
+    const int rows = 600;
+    QStringList lengthList;
+    for (int n : lengths)
+        lengthList << QString::number(n);
+    const QString K = QString::number(kinds);
+    QStringList select;
+    for (int c = 0; c < columns; ++c) {
+        const QString C = QString::number(c);
+        const QString kind = "(g + " + C + ") % " + K;
+        select << "case " + kind + " when " + QString::number(kinds - 2) + " then null when " +
+                      QString::number(kinds - 1) + " then ((g * " + C + ")::numeric / 8)::text else repeat(chr(97 + (g + " +
+                      C + ") % 26), (array[" + lengthList.join(u',') + "])[" + kind + " + 1]) end as c" + C;
+    }
+    // Every 50th row also carries 70,000 bytes, past what two-byte offsets reach.
+    auto q = openQuery("select " + select.join(QStringLiteral(", ")) +
+                       ", case when g % 50 = 0 then repeat('w', 70000) end as wide, g from generate_series(1, " +
+                       QString::number(rows) + ") g");
+    ASSERT_EQ(q->recordCount(), rows);
+    for (int g = 1; g <= rows; ++g) {
+        q->setRecNo(g);
+        ASSERT_EQ(q->fieldByName("G").asInteger(), g);
+        for (int c = 0; c < columns; ++c) {
+            SCOPED_TRACE(QStringLiteral("row %1 column %2").arg(g).arg(c).toStdString());
+            const db::Field& f = q->field(c);
+            const int kind = (g + c) % kinds;
+            if (kind == kinds - 2) {
+                ASSERT_TRUE(f.isNull());
+                ASSERT_TRUE(f.text().isNull());
+            } else if (kind == kinds - 1) {
+                ASSERT_FALSE(f.isNull());
+                ASSERT_DOUBLE_EQ(f.asFloat(), g * c / 8.0);
+            } else {
+                ASSERT_FALSE(f.isNull());  // an empty text is no null
+                ASSERT_EQ(f.text(), QByteArray(lengths[kind], char('a' + (g + c) % 26)));
+            }
+        }
+        ASSERT_EQ(q->fieldByName("WIDE").isNull(), g % 50 != 0);
+        if (g % 50 == 0)
+            ASSERT_EQ(q->fieldByName("WIDE").text().size(), 70000);
+    }
+}
+
+// A statement that fails after rows arrived leaves the host's connection as the host had it:
+// idle stays idle; inside the host's transaction the server aborts that transaction (the
+// host's to roll back), and nothing is committed or rolled back for it.
+TEST_F(Rows, FailureMidwayLeavesTheHostsTransactionToTheHost)
+{
+    testsupport::rawValue(host, "create temp table t_kept (n int)");
+    for (bool inTransaction : {false, true}) {
+        SCOPED_TRACE(inTransaction);
+        if (inTransaction) {
+            testsupport::rawValue(host, "begin");
+            testsupport::rawValue(host, "insert into t_kept values (1)");
+        }
+        db::Query failing;
+        failing.setSql("select g, 1 / (20000 - g) as x from generate_series(1, 40000) g");
+        EXPECT_THROW(failing.open(), db::DatabaseError);
+        EXPECT_FALSE(failing.active());
+        EXPECT_EQ(PQtransactionStatus(host), inTransaction ? PQTRANS_INERROR : PQTRANS_IDLE);
+        if (inTransaction) {
+            testsupport::rawValue(host, "rollback");
+            EXPECT_EQ(testsupport::rawValue(host, "select count(*) from t_kept"), "0");
+        }
+        auto q = openQuery("select 2 as two");
+        EXPECT_EQ(q->fieldByName("TWO").asInteger(), 2);
+    }
+}
+
 TEST_F(Rows, InMemoryEditsAreReadBackAndNeverSent)
 {
     testsupport::rawValue(host, "create temp table t_sel (codigo numeric, nome text)");

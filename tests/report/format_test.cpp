@@ -5,7 +5,12 @@
 
 #include <QDateTime>
 #include <QLocale>
+#include <cmath>
+#include <cstring>
 #include <limits>
+#include <optional>
+#include <random>
+#include <vector>
 
 namespace {
 
@@ -78,6 +83,73 @@ TEST_F(PtBrLocale, DecimalTextRoundsAsWritten)
     EXPECT_EQ(report::formatDecimalText("-1234567.125", "#,0.00;-#,0.00"), "-1.234.567,13");
     EXPECT_EQ(report::formatDecimalText("12.50", "#,0.000;-#,0.000"), "12,500");
     EXPECT_THROW(report::formatDecimalText("12,5x", "0.00"), std::invalid_argument);
+}
+
+const char* const formatsOfEveryKind[] = {
+    "#,0.00;-#,0.00", "#,0.000;-#,0.000", "#,0;-#,0", "0.00 %", "000000", "#,0.00;(#,0.00);zero", "0.0#",
+    "#.##", "0.000000000000000000000",  // every digit of the shortest text shows
+};
+
+// Numbers come to elements as the server's decimal text. Taken straight from the text they
+// must print exactly as the double read from that text does; text with more digits than a
+// double tells apart, or that is no decimal, is left to the double.
+TEST_F(PtBrLocale, DecimalTextExactlyPrintsAsItsDouble)
+{
+    struct Case {
+        const char* text;
+        bool fromText;
+    };
+    const Case cases[] = {
+        {"12.50", true}, {"-1234567.125", true}, {"2.675", true}, {"-0.005", true}, {"0.0000", true},
+        {"-0", true}, {"000123.4500", true}, {"999999999999999", true}, {"0.000000000000001234", true},
+        {"123456789012.345", true}, {" 42 ", true}, {"1e3", true}, {"-2.5E-3", true},
+        {"1234567890123456", false},    // 16 significant digits: the double is another number
+        {"2.6749999999999999999", false}, {"0.1000000000000000055511", false},
+        {"NaN", false}, {"Infinity", false}, {"", false}, {"12,5", false}, {"1.2.3", false},
+    };
+    for (const Case& c : cases) {
+        for (const char* format : formatsOfEveryKind) {
+            SCOPED_TRACE(std::string(c.text) + " with " + format);
+            const std::optional<QString> text = report::formatDecimalTextExactly(c.text, QString::fromLatin1(format));
+            ASSERT_EQ(text.has_value(), c.fromText);
+            if (text)
+                EXPECT_EQ(*text, report::formatNumber(QByteArray(c.text).trimmed().toDouble(), QString::fromLatin1(format)));
+        }
+    }
+    // Money and quantities as the demo's sums have them: every cent up to a million and back.
+    for (qint64 cents = -100000000; cents <= 100000000; cents += 99991) {
+        const QByteArray text = QByteArray::number(cents / 100) + '.' + QByteArray::number(qAbs(cents % 100)).rightJustified(2, '0');
+        const QByteArray signedText = cents < 0 && cents > -100 ? '-' + text : text;
+        for (const char* format : {"#,0.00;-#,0.00", "#,0;-#,0", "0.0#"})
+            EXPECT_EQ(report::formatDecimalTextExactly(signedText, QString::fromLatin1(format)),
+                      report::formatNumber(signedText.toDouble(), QString::fromLatin1(format)))
+                << signedText.constData() << " with " << format;
+    }
+}
+
+// The shortest text of a double is made without Qt's own conversion: both must give the same
+// digits, or a value would round differently at some format.
+TEST_F(PtBrLocale, ShortestDigitsAgreeWithQt)
+{
+    std::mt19937_64 random(20261215);
+    std::vector<double> values = {0.1, 0.2 + 0.1, 2.675, 1e20, 1e21, 1e-7, 5e-324, 1.7976931348623157e308,
+                                  123456789.125, 9007199254740993.0, -0.0};
+    std::uniform_real_distribution<double> money(-1e9, 1e9);
+    for (int i = 0; i < 3000; ++i) {
+        values.push_back(money(random));
+        values.push_back(std::round(money(random) * 100) / 100);  // cents, as sums of decimals leave them
+        double bits;
+        const quint64 word = random();
+        std::memcpy(&bits, &word, sizeof bits);
+        if (std::isfinite(bits))
+            values.push_back(bits);
+    }
+    const QString format = QStringLiteral("0.000000000000000000000000000000");
+    for (double v : values) {
+        const QString reference = report::formatDecimalText(
+            QString::fromLatin1(QByteArray::number(v, 'g', QLocale::FloatingPointShortest)), format);
+        ASSERT_EQ(report::formatNumber(v, format), reference) << QByteArray::number(v, 'g', 17).constData();
+    }
 }
 
 TEST_F(PtBrLocale, RoundHalfAwayFromZero)

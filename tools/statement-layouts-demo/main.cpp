@@ -9,8 +9,13 @@
 // --check counts, per layout, the texts whose printed extents run into each other on a line.
 // --store generates into a page store on disk and writes the PDF from it, as the preview and
 // long prints do, instead of holding every page in memory.
+// --dump DIR also writes every drawing command of each layout to DIR/<layout>.txt, one a line,
+// fonts resolved and coordinates at full precision: two runs whose files compare equal drew
+// the same pages.
+#include <QCryptographicHash>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QGuiApplication>
 #include <QLocale>
 #include <QTextStream>
@@ -98,12 +103,50 @@ int overlaps(const report::Document& doc, int page, report::TextMetrics& metrics
     return count;
 }
 
+// One drawing command, every field of it; the font (or image size) in place of its index.
+QString describe(const report::Command& c, const report::Document& resources)
+{
+    const auto n = [](double v) { return QString::number(v, 'g', 9); };
+    QString style = QString::number(c.style);
+    if (c.kind == report::Command::Kind::Image) {
+        if (c.style >= 0 && size_t(c.style) < resources.images.size()) {
+            const QImage image = resources.images[size_t(c.style)].convertToFormat(QImage::Format_ARGB32);
+            QCryptographicHash digest(QCryptographicHash::Sha256);
+            for (int y = 0; y < image.height(); ++y)
+                digest.addData(QByteArrayView(reinterpret_cast<const char*>(image.constScanLine(y)), image.width() * 4));
+            style = QStringLiteral("image %1x%2 %3")
+                        .arg(image.width())
+                        .arg(image.height())
+                        .arg(QString::fromLatin1(digest.result().toHex().left(16)));
+        }
+    } else if (c.style >= 0 && size_t(c.style) < resources.fonts.size()) {
+        const report::Font& f = resources.fonts[size_t(c.style)];
+        style = QStringLiteral("%1 %2 %3%4%5 %6").arg(f.family, n(f.size)).arg(int(f.bold)).arg(int(f.italic))
+                    .arg(int(f.underline)).arg(f.color, 8, 16, QLatin1Char('0'));
+    }
+    return QStringLiteral("%1 %2 %3 [%4 %5 %6 %7] w%8 #%9 fill #%10 align %11 {%12} %13")
+        .arg(int(c.kind)).arg(int(c.pending)).arg(int(c.checked))
+        .arg(n(c.x), n(c.y), n(c.w), n(c.h), n(c.weight))
+        .arg(c.color, 8, 16, QLatin1Char('0'))
+        .arg(c.fill, 8, 16, QLatin1Char('0'))
+        .arg(c.align)
+        .arg(style, c.text);
+}
+
+void dumpPage(QFile& file, int number, const report::Page& page, const report::Document& resources)
+{
+    file.write(QStringLiteral("page %1\n").arg(number).toUtf8());
+    for (const report::Command& c : page.commands)
+        file.write(describe(c, resources).toUtf8() + '\n');
+}
+
 int usage()
 {
     std::fputs("usage: statement-layouts-demo --conninfo C --from YYYY-MM-DD --to YYYY-MM-DD --out DIR\n"
                "       [--layout NAME] [--company N] [--price-tables] [--no-reasons] [--convert N --quotation V]\n"
                "       [--check]   (counts texts that run into each other)\n"
-               "       [--store]   (pages go through a page store on disk, one at a time)\n",
+               "       [--store]   (pages go through a page store on disk, one at a time)\n"
+               "       [--dump DIR] (every drawing command of each layout to DIR/<layout>.txt)\n",
                stderr);
     return 2;
 }
@@ -115,7 +158,7 @@ int main(int argc, char** argv)
     QGuiApplication app(argc, argv);
     QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
     const QStringList args = app.arguments();
-    QString conninfo, from, to, out, only;
+    QString conninfo, from, to, out, only, dump;
     double company = 1, convert = 0, quotation = 0;
     bool priceTables = false, reasons = true, check = false, store = false;
     for (int i = 1; i < args.size(); ++i) {
@@ -145,12 +188,16 @@ int main(int argc, char** argv)
             check = true;
         else if (a == QLatin1String("--store"))
             store = true;
+        else if (a == QLatin1String("--dump"))
+            dump = next();
         else
             return usage();
     }
     if (conninfo.isEmpty() || from.isEmpty() || to.isEmpty() || out.isEmpty())
         return usage();
     QDir().mkpath(out);
+    if (!dump.isEmpty())
+        QDir().mkpath(dump);
 
     try {
         db::Database database;
@@ -239,6 +286,19 @@ int main(int argc, char** argv)
                  << QString::number(pageCount / std::max(1e-9, cpuUsed), 'f', 1) << " pages/s (CPU); peak "
                  << peakMegabytes() << " MB -> " << file << '\n';
             cout.flush();
+            if (!dump.isEmpty()) {
+                QFile file(dump + QLatin1Char('/') + name + QStringLiteral(".txt"));
+                if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+                    throw std::runtime_error("cannot write " + file.fileName().toStdString());
+                if (store)
+                    for (int number = 1; number <= pages.pageCount(); ++number)
+                        pages.withPage(number, [&](const report::Page& page, const report::Document& resources, int) {
+                            dumpPage(file, number, page, resources);
+                        });
+                else
+                    for (int page = 0; page < doc.pageCount(); ++page)
+                        dumpPage(file, page + 1, doc.pages[size_t(page)], doc);
+            }
             if (check && !store) {
                 report::TextMetrics metrics;
                 QStringList examples;

@@ -83,6 +83,8 @@ Decimal Decimal::parse(const QString& text)
     int places = 0;
     bool digits = false;
     bool point = false;
+    bool roundUp = false;  // the first digit past the kept places is 5 or more
+    bool pastPlaces = false;
     // Room for a difference and a percentage (x 100) of two values within the range.
     const __int128 limit = pow10(38 - kPlaces - 2);
     for (; i < t.size(); ++i) {
@@ -102,13 +104,16 @@ Decimal Decimal::parse(const QString& text)
         } else if (places < kPlaces) {
             fraction = fraction * 10 + digit;
             ++places;
-        } else if (digit != 0) {
-            throw std::invalid_argument("more than 18 decimal places: " + t.toStdString());
+        } else if (!pastPlaces) {
+            // A converted figure is the server's quotient, already cut at twenty-odd places:
+            // the 18th is far below any printed decimal, so round there, half away from zero.
+            pastPlaces = true;
+            roundUp = digit >= 5;
         }
     }
     if (!digits)
         throw std::invalid_argument("not a decimal: " + t.toStdString());
-    d.m_units = whole * pow10(kPlaces) + fraction * pow10(kPlaces - places);
+    d.m_units = whole * pow10(kPlaces) + fraction * pow10(kPlaces - places) + (roundUp ? 1 : 0);
     if (negative)
         d.m_units = -d.m_units;
     return d;

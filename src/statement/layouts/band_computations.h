@@ -31,8 +31,8 @@ std::optional<std::pair<bool, bool>> categoryChecks(SalesCategory category);
 class Decimal {
 public:
     Decimal() = default;
-    // "-1234.5650", "12", "" (zero); std::invalid_argument for anything else or for more
-    // than 18 places that are not zeros.
+    // "-1234.5650", "12", "" (zero); std::invalid_argument for anything else. Places past
+    // the 18th round half away from zero.
     static Decimal parse(const QString& text);
 
     Decimal operator+(const Decimal& other) const;

@@ -586,8 +586,23 @@ TEST(StatementDecimal, TextQuotientAndRounding)
     EXPECT_EQ(Decimal::quotientText(Decimal::parse(QStringLiteral("5")), Decimal()), QStringLiteral("0"));
     EXPECT_EQ(Decimal::parse(QStringLiteral("-2.5")).roundedToInteger(), -3);
     EXPECT_EQ(Decimal::parse(QStringLiteral("2.4999")).roundedToInteger(), 2);
-    for (const char* bad : {"abc", "1.2.3", "-", "1e3", "0.0000000000000000001"})
+    for (const char* bad : {"abc", "1.2.3", "-", "1e3", "1.5x"})
         EXPECT_THROW(Decimal::parse(QLatin1String(bad)), std::invalid_argument) << bad;
+    // Converted figures come as the server's quotients with more than 18 places.
+    const struct {
+        const char* text;
+        const char* expected;
+    } longer[] = {
+        {"637.6843137254901960854459", "637.684313725490196085"},
+        {"-637.6843137254901960854459", "-637.684313725490196085"},
+        {"0.0000000000000000004", "0"},
+        {"0.0000000000000000005", "0.000000000000000001"},
+        {"-0.0000000000000000005", "-0.000000000000000001"},
+        {"1.9999999999999999999", "2"},
+        {"2.0000000000000000000000", "2"},
+    };
+    for (const auto& c : longer)
+        EXPECT_EQ(Decimal::parse(QLatin1String(c.text)).text(), QLatin1String(c.expected)) << c.text;
 }
 
 TEST_F(LayoutsTest, AnalyticNetLinePrintsTheExactAverageWeight)

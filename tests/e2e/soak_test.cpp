@@ -58,7 +58,28 @@ long heldKb()
     return long((info.uordblks + info.hblkhd) / 1024);
 }
 
-int openDescriptors() { return int(QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::System).size()); }
+// Each open descriptor with what it refers to ("7 -> /tmp/x (deleted)"), so a failure names
+// the descriptor that was left.
+QStringList openDescriptors()
+{
+    const QDir fds(QStringLiteral("/proc/self/fd"));
+    QStringList out;
+    for (const QString& n : fds.entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::System)) {
+        char target[512] = {};
+        const ssize_t size = ::readlink(QFile::encodeName(fds.filePath(n)).constData(), target, sizeof target - 1);
+        out << n + QStringLiteral(" -> ") + (size > 0 ? QString::fromLocal8Bit(target, int(size)) : QString());
+    }
+    return out;
+}
+
+QString added(const QStringList& before, const QStringList& after)
+{
+    QStringList extra;
+    for (const QString& d : after)
+        if (!before.contains(d))
+            extra << d;
+    return extra.join(QStringLiteral(", "));
+}
 
 // Pages to the end or closes at once, as the run asks; prints into a PDF file in `printFolder`.
 class PreviewHandler {
@@ -148,7 +169,7 @@ TEST(Soak, FiftyStatementsInOneWindowLeaveNothingBehind)
     QStringList failures;
     quira::setExceptionHandler([&](std::exception_ptr e) { failures << QString::fromUtf8(quira::exceptionText(e)); });
 
-    const int fdsBefore = openDescriptors();
+    const QStringList fdsBefore = openDescriptors();
     long rssAfter10 = 0;
     long heldAfter10 = 0;
     constexpr int kRuns = 50;
@@ -183,10 +204,10 @@ TEST(Soak, FiftyStatementsInOneWindowLeaveNothingBehind)
     const long rssAfter50 = residentKb();
     const long heldAfter50 = heldKb();
     quira::languageDispatcher().setActiveLanguage(1);
-    const int fdsAfterRuns = openDescriptors();
+    const QStringList fdsAfterRuns = openDescriptors();
     quira::setExceptionHandler({});
     quira::plugin::libExit();
-    const int fdsAfterExit = openDescriptors();
+    const QStringList fdsAfterExit = openDescriptors();
     const QStringList tmpLeft = QDir(tmp.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden);
     const QStringList printLeft = QDir(printFolder.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden);
 
@@ -197,7 +218,7 @@ TEST(Soak, FiftyStatementsInOneWindowLeaveNothingBehind)
     std::printf("soak: runs=%d rss_after_10_kb=%ld rss_after_50_kb=%ld growth=%.3f fds_before=%d fds_after_runs=%d "
                 "fds_after_libexit=%d closed_while_generating=%d pdfs_printed=%d last_page_of_the_last_paged_preview=%d "
                 "temporaries_left=%lld\n",
-                kRuns, rssAfter10, rssAfter50, growth, fdsBefore, fdsAfterRuns, fdsAfterExit,
+                kRuns, rssAfter10, rssAfter50, growth, int(fdsBefore.size()), int(fdsAfterRuns.size()), int(fdsAfterExit.size()),
                 handler.closedWhileGenerating, pdfsPrinted, handler.lastPage, qlonglong(tmpLeft.size()));
     EXPECT_TRUE(failures.isEmpty()) << failures.join('\n').toStdString();
 #if !defined(__SANITIZE_ADDRESS__)
@@ -205,8 +226,8 @@ TEST(Soak, FiftyStatementsInOneWindowLeaveNothingBehind)
     // check at exit takes this place.
     EXPECT_LT(std::abs(heldGrowth), 0.10);
 #endif
-    EXPECT_LE(fdsAfterRuns, fdsBefore);
-    EXPECT_LE(fdsAfterExit, fdsBefore);
+    EXPECT_LE(fdsAfterRuns.size(), fdsBefore.size()) << added(fdsBefore, fdsAfterRuns).toStdString();
+    EXPECT_LE(fdsAfterExit.size(), fdsBefore.size()) << added(fdsBefore, fdsAfterExit).toStdString();
     EXPECT_TRUE(tmpLeft.isEmpty()) << tmpLeft.join(' ').toStdString();
     EXPECT_TRUE(printLeft.isEmpty()) << printLeft.join(' ').toStdString();
     EXPECT_EQ(PQtransactionStatus(host.conn), PQTRANS_IDLE);

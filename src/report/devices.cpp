@@ -5,6 +5,7 @@
 #include "report/text_metrics.h"
 #include "report/whole_file.h"
 
+#include <QFile>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
@@ -259,17 +260,43 @@ bool printPages(const PageList& pages, QPrinter& printer, const PrintOptions& op
         from = std::max(1, printer.fromPage());
         to = std::min(to, printer.toPage() > 0 ? printer.toPage() : to);
     }
+    const double ppm = printer.resolution() / 25.4;
+    const auto paint = [&](QPagedPaintDevice& device, QPainter& painter) {
+        for (int page = from; page <= to; ++page) {
+            if (page > from)
+                device.newPage();
+            pages.visit(page, [&](const Page& p, const Document& resources, int count) {
+                renderPage(p, resources, count, painter, ppm);
+            });
+        }
+    };
+    const QString file = printer.outputFormat() == QPrinter::PdfFormat ? printer.outputFileName() : QString();
+    if (!file.isEmpty()) {
+        // Printed into a file: whole or not at all, like every other output. QPrinter does not
+        // tell a failed write, so the same PDF engine writes into a file whose errors show.
+        writeWholeFile(file, [&](const QString& temporary) {
+            QFile out(temporary);
+            if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
+                throw std::runtime_error("cannot write " + temporary.toStdString());
+            QPdfWriter writer(&out);
+            writer.setResolution(printer.resolution());
+            writer.setPageLayout(printer.pageLayout());
+            writer.setTitle(printer.docName());
+            writer.setCreator(printer.creator());
+            QPainter painter;
+            if (!painter.begin(&writer))
+                throw std::runtime_error("cannot write " + temporary.toStdString());
+            paint(writer, painter);
+            painter.end();
+            if (!out.flush() || out.error() != QFileDevice::NoError)
+                throw std::runtime_error("cannot write " + temporary.toStdString());
+        });
+        return true;
+    }
     QPainter painter;
     if (!painter.begin(&printer))
         throw std::runtime_error("cannot open the printer " + printer.printerName().toStdString());
-    const double ppm = printer.resolution() / 25.4;
-    for (int page = from; page <= to; ++page) {
-        if (page > from)
-            printer.newPage();
-        pages.visit(page, [&](const Page& p, const Document& resources, int count) {
-            renderPage(p, resources, count, painter, ppm);
-        });
-    }
+    paint(printer, painter);
     painter.end();
     return true;
 }

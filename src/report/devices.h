@@ -56,7 +56,8 @@ struct PrintOptions {
 };
 
 // Prints on `printer` (its page range is honoured). Returns false when the dialog was
-// cancelled; throws std::runtime_error when the printer cannot be opened.
+// cancelled; throws std::runtime_error when the printer cannot be opened. Printing into a PDF
+// file replaces the file whole (report/whole_file.h); a failed write throws, the old file stays.
 bool printDocument(const Document& doc, QPrinter& printer, const PrintOptions& options = {});
 bool printDocument(const PageStore& pages, QPrinter& printer, const PrintOptions& options = {});
 

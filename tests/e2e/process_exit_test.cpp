@@ -39,14 +39,20 @@ Ended runHost(Host host, const QString& conninfo, const QStringList& steps, cons
     p.setArguments(QStringList{kPlugin, conninfo} + steps);
     p.setStandardOutputFile(outFile);
 #if defined(__SANITIZE_ADDRESS__)
-    // LeakSanitizer's exit-time check crashes in its own thread tracer ("Tracer caught signal
-    // 11") once the library's threads exist, and then ends the process with 1 before stdio is
-    // flushed. What this test asks (exit status, output) is about exit itself: address errors
-    // are still caught, the leak check is left to the other tests.
+    // The leak check at exit runs in every case, with two settings:
+    // - This compiler's sanitizer runtime takes a dynamic TLS block that malloc placed 16 bytes
+    //   into a page for the header glibc kept there before 2.25, and its leak check then
+    //   crashes scanning a made-up range ("Tracer caught signal 11"). Threads that use a
+    //   dlopen'ed library's TLS have such blocks, so that interception is off.
+    // - Fontconfig's configuration is released only when Qt's application object is
+    //   destroyed; a process that exits with one alive reports a block of it (see the file).
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    const QString asan = env.value(QStringLiteral("ASAN_OPTIONS"));
-    env.insert(QStringLiteral("ASAN_OPTIONS"),
-               asan.isEmpty() ? QStringLiteral("detect_leaks=0") : asan + QStringLiteral(":detect_leaks=0"));
+    const auto add = [&env](const QString& name, const QString& option) {
+        const QString before = env.value(name);
+        env.insert(name, before.isEmpty() ? option : before + QLatin1Char(':') + option);
+    };
+    add(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("intercept_tls_get_addr=0"));
+    add(QStringLiteral("LSAN_OPTIONS"), QStringLiteral("suppressions=" QUIRA_EXIT_LEAK_SUPPRESSIONS));
     p.setProcessEnvironment(env);
 #endif
     p.start();

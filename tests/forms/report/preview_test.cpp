@@ -1,6 +1,7 @@
 // The preview window driven as a person would: page field, keys, zoom list, menu shortcuts.
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QPrintDialog>
@@ -13,6 +14,9 @@
 #include <atomic>
 #include <chrono>
 #include <climits>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <functional>
 #include <stdexcept>
 #include <thread>
@@ -23,6 +27,7 @@
 #include "forms/report/f_preview.h"
 #include "forms/report/page_viewer.h"
 #include "forms/report/report_devices.h"
+#include "full_disk.h"
 #include "report/devices.h"
 #include "sample_report.h"
 
@@ -78,6 +83,24 @@ protected:
     std::unique_ptr<TF_Preview> preview;
     std::vector<std::string> failures;
 };
+
+// Accepts the print dialog, printing into `pdf`; counts the dialogs in `dialogs`.
+quira::DialogHook printingInto(const QString& pdf, int* dialogs = nullptr)
+{
+    return [pdf, dialogs](const quira::DialogRequest& r) {
+        if (r.kind != quira::DialogKind::PrintDialog)
+            return quira::DialogAnswer{};
+        if (dialogs)
+            ++*dialogs;
+        auto* dialog = qobject_cast<QPrintDialog*>(r.window);
+        EXPECT_NE(dialog, nullptr);
+        if (dialog)
+            dialog->printer()->setOutputFileName(pdf);
+        quira::DialogAnswer answer;
+        answer.result = QDialog::Accepted;
+        return answer;
+    };
+}
 
 }  // namespace
 
@@ -219,22 +242,71 @@ TEST_F(Preview, EscapeClosesAndCtrlPPrints)
             key(Qt::Key_Escape);
             EXPECT_FALSE(preview->isVisible());
         },
-        [&](const quira::DialogRequest& r) {
-            if (r.kind != quira::DialogKind::PrintDialog)
-                return quira::DialogAnswer{};
-            ++printDialogs;
-            auto* dialog = qobject_cast<QPrintDialog*>(r.window);
-            EXPECT_NE(dialog, nullptr);
-            if (dialog)
-                dialog->printer()->setOutputFileName(pdf);
-            quira::DialogAnswer answer;
-            answer.result = QDialog::Accepted;
-            return answer;
-        });
+        printingInto(pdf, &printDialogs));
     QFile file(pdf);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_TRUE(file.read(5) == "%PDF-");
     EXPECT_TRUE(failures.empty());
+}
+
+// Printing into a file replaces the file whole or not at all: a write that fails (here on a
+// file system that fills up) keeps the old file, leaves no temporary and is reported as an
+// error naming the file and why.
+TEST_F(Preview, PrintingIntoAFileReplacesItWholeOrKeepsTheOldOne)
+{
+    struct Case {
+        const char* name;
+        bool fullDisk;  // a small file system of its own, nearly full
+    };
+    const Case cases[] = {
+        {"written", false},
+        {"full file system", true},
+    };
+    const QByteArray old = "old contents\n";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        failures.clear();
+        preview = std::make_unique<TF_Preview>();
+        QTemporaryDir dir;
+        QString folder = dir.path();
+        if (c.fullDisk) {
+            if (!testsupport::mountSmallFileSystem(folder)) {
+                std::printf("[ SKIPPED  ] %s: cannot mount a tmpfs here (%s)\n", c.name, std::strerror(errno));
+                continue;
+            }
+        }
+        const QString pdf = folder + QStringLiteral("/impresso.pdf");
+        {
+            QFile file(pdf);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(old);
+        }
+        if (c.fullDisk)
+            testsupport::fillUp(folder, 4 * 1024);  // the printed pages cannot fit
+        run(
+            [&] {
+                preview->B_Imprime->click();
+                key(Qt::Key_Escape);
+            },
+            printingInto(pdf));
+
+        QFile file(pdf);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QByteArray now = file.readAll();
+        const QStringList left = QDir(folder).entryList(QDir::Files | QDir::Hidden).filter(QStringLiteral(".part"));
+        EXPECT_TRUE(left.isEmpty()) << left.join(' ').toStdString();
+        if (!c.fullDisk) {
+            EXPECT_TRUE(now.startsWith("%PDF-"));
+            EXPECT_TRUE(now.trimmed().endsWith("%%EOF"));
+            EXPECT_TRUE(failures.empty());
+        } else {
+            EXPECT_EQ(now, old);
+            ASSERT_EQ(failures.size(), 1u);
+            EXPECT_NE(failures[0].find(pdf.toStdString()), std::string::npos) << failures[0];
+            EXPECT_NE(failures[0].find("the disk is full"), std::string::npos) << failures[0];
+            testsupport::unmountFileSystem(folder);
+        }
+    }
 }
 
 TEST_F(Preview, MenuShortcutsFocusTheFieldAndTheZoomList)

@@ -1,5 +1,6 @@
 #include "run_fixture.h"
 
+#include <QTimer>
 #include <libpq-fe.h>
 #include <stdexcept>
 
@@ -21,13 +22,6 @@ RunDatabase::~RunDatabase()
 {
     m_database.close();
     PQfinish(m_hostConnection);
-}
-
-void RunDatabase::setSlow(bool on)
-{
-    db::Query q;
-    q.setSql(on ? QStringLiteral("SET quira_test.slow = 'on'") : QStringLiteral("SET quira_test.slow = 'off'"));
-    q.execSql();
 }
 
 void RunDatabase::terminateBackend()
@@ -56,6 +50,72 @@ RunDatabase& database()
 {
     static RunDatabase d;
     return d;
+}
+
+namespace {
+
+void setHeld(bool on)
+{
+    db::Query q;
+    q.setSql(on ? QStringLiteral("SET quira_test.held = 'on'") : QStringLiteral("SET quira_test.held = 'off'"));
+    q.execSql();
+}
+
+}  // namespace
+
+HeldStatements::HeldStatements() : m_holder(database().conninfo())
+{
+    m_holder.exec("SELECT pg_advisory_lock(2801)");
+    setHeld(true);
+}
+
+HeldStatements::~HeldStatements()
+{
+    release();
+    // A test may have ended the backend; a new session starts without the setting.
+    if (PQstatus(database().database().handle()) == CONNECTION_OK
+        && PQtransactionStatus(database().database().handle()) == PQTRANS_IDLE)
+        setHeld(false);
+}
+
+void HeldStatements::release()
+{
+    if (m_held)
+        m_holder.exec("SELECT pg_advisory_unlock(2801)");
+    m_held = false;
+}
+
+std::string HeldStatements::activity(const char* column)
+{
+    const int pid = PQbackendPID(database().database().handle());
+    const auto rows = m_holder.column(std::string("SELECT ") + column
+                                      + " FROM pg_stat_activity WHERE pid = " + std::to_string(pid));
+    return rows.empty() || !rows.front() ? std::string() : *rows.front();
+}
+
+bool HeldStatements::waiting()
+{
+    return activity("wait_event_type || ':' || wait_event") == "Lock:advisory";
+}
+
+bool HeldStatements::idle()
+{
+    return activity("state") == "idle";
+}
+
+std::unique_ptr<QTimer> once(std::function<bool()> ready, std::function<void()> act)
+{
+    auto timer = std::make_unique<QTimer>();
+    timer->setInterval(10);  // how often to look, not how long to wait
+    QTimer* t = timer.get();
+    QObject::connect(t, &QTimer::timeout, [t, ready = std::move(ready), act = std::move(act)] {
+        if (!ready())
+            return;
+        t->stop();
+        act();
+    });
+    timer->start();
+    return timer;
 }
 
 QStringList column(const QString& sql)

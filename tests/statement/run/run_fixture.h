@@ -3,11 +3,16 @@
 // as "Data_Base"; options that pass every check.
 #include <QString>
 #include <QStringList>
+#include <QTimer>
+#include <functional>
+#include <memory>
 
 #include <libpq-fe.h>
 
 #include "db/database.h"
+#include "pg_connection.h"
 #include "statement/options/statement_options.h"
+
 
 namespace runtest {
 
@@ -19,8 +24,6 @@ public:
     RunDatabase& operator=(const RunDatabase&) = delete;
     db::Database& database() { return m_database; }
     QString conninfo() const { return m_conninfo; }
-    // Makes the unit cost sleep 3 s per row in this session (or stop sleeping).
-    void setSlow(bool on);
     // Terminates the backend of Data_Base from another connection.
     void terminateBackend();
     // Replaces Data_Base's connection by a new one, as the host's DBSync would. The fixture
@@ -35,6 +38,34 @@ private:
 
 // The process-wide fixture database, made at first use.
 RunDatabase& database();
+
+// While it lives, every statement of Data_Base's session that reaches the unit cost stays
+// under way on the server: it waits for a lock this object holds from a connection of its
+// own, until release(). So a test acts on a statement that certainly runs, and a statement
+// that ends while the lock is still held was stopped, not finished.
+class HeldStatements {
+public:
+    HeldStatements();
+    ~HeldStatements();
+    HeldStatements(const HeldStatements&) = delete;
+    HeldStatements& operator=(const HeldStatements&) = delete;
+
+    // Data_Base's backend waits for the lock now.
+    bool waiting();
+    // Data_Base's backend runs no statement now.
+    bool idle();
+    // Lets held and later statements go on.
+    void release();
+
+private:
+    std::string activity(const char* column);
+    testsupport::PgConnection m_holder;
+    bool m_held = true;
+};
+
+// Calls `act` once, from the event loop, as soon as `ready` holds; checks whenever timers
+// run (the run's progress lets them while the server works). Stops when destroyed.
+std::unique_ptr<QTimer> once(std::function<bool()> ready, std::function<void()> act);
 
 // First column of a statement's rows on Data_Base, as text.
 QStringList column(const QString& sql);

@@ -20,8 +20,9 @@ INSERT INTO quira_ven.item_nota_saida (sequencial_item_nota_saida, sequencial_no
 -- A table that a hostile memo line would drop if it ever reached the SQL text.
 CREATE TABLE public.x (id int);
 
--- The unit cost sleeps per row while the session asks for it: a slow statement for the tests
--- of Cancel and of a connection lost mid-run.
+-- While the session asks for it, the unit cost waits for an advisory lock that the test holds
+-- from another connection: a statement under way on the server until the test lets it go (or
+-- cancels it, or ends its backend), whatever the machine's speed.
 ALTER FUNCTION quira_mat.custo_medio_composto(numeric, timestamp, numeric, numeric, numeric)
   RENAME TO custo_medio_composto_real;
 CREATE FUNCTION quira_mat.custo_medio_composto(
@@ -30,8 +31,8 @@ CREATE FUNCTION quira_mat.custo_medio_composto(
 RETURNS numeric LANGUAGE plpgsql VOLATILE
 AS $$
 BEGIN
-  IF current_setting('quira_test.slow', true) = 'on' THEN
-    PERFORM pg_sleep(3);
+  IF current_setting('quira_test.held', true) = 'on' THEN
+    PERFORM pg_advisory_xact_lock_shared(2801);
   END IF;
   RETURN quira_mat.custo_medio_composto_real(p_sequencial_produto, p_data, p_codigo_empresa,
                                              p_codigo_almoxarifado, p_peso);

@@ -11,12 +11,10 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
-#include <sys/mount.h>
 #include <sys/ptrace.h>
 #include <sys/resource.h>
 #include <sys/file.h>
 #include <sys/stat.h>
-#include <sys/statvfs.h>
 #include <sys/syscall.h>
 #include <sys/user.h>
 #include <sys/wait.h>
@@ -24,6 +22,7 @@
 #include <vector>
 
 #include "db/query.h"
+#include "full_disk.h"
 #include "run_fixture.h"
 
 QT_BEGIN_NAMESPACE
@@ -468,7 +467,7 @@ TEST_F(StatementPrint, AFullDiskFailsWithOneAndKeepsTheOldFile)
         bool mounted = false;
         if (c.tmpfs) {
             ASSERT_TRUE(mountPoint.isValid());
-            if (::mount("tmpfs", QFile::encodeName(mountPoint.path()).constData(), "tmpfs", 0, "size=256k") != 0) {
+            if (!testsupport::mountSmallFileSystem(mountPoint.path())) {
                 std::printf("[ SKIPPED  ] %s: cannot mount a tmpfs here (%s)\n", c.name, std::strerror(errno));
                 continue;
             }
@@ -481,17 +480,8 @@ TEST_F(StatementPrint, AFullDiskFailsWithOneAndKeepsTheOldFile)
             ASSERT_TRUE(f.open(QIODevice::WriteOnly));
             f.write(old);
         }
-        if (c.tmpfs) {
-            // Everything but a few kilobytes taken: the statement's PDF cannot fit.
-            QFile filler(folder + "/filler");
-            ASSERT_TRUE(filler.open(QIODevice::WriteOnly));
-            const QByteArray block(1024, 'x');
-            while (filler.write(block) == block.size() && filler.flush()) {
-                struct statvfs fs {};
-                if (::statvfs(QFile::encodeName(folder).constData(), &fs) == 0 && fs.f_bavail * fs.f_bsize <= 8 * 1024)
-                    break;
-            }
-        }
+        if (c.tmpfs)
+            testsupport::fillUp(folder, 8 * 1024);  // the statement's PDF cannot fit
         QProcess p;
         const qint64 limit = c.sizeLimit;
         if (limit > 0)
@@ -513,6 +503,6 @@ TEST_F(StatementPrint, AFullDiskFailsWithOneAndKeepsTheOldFile)
         const QStringList left = QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
         EXPECT_TRUE(left.filter(QStringLiteral(".part")).isEmpty()) << left.join(' ').toStdString();
         if (mounted)
-            ::umount2(QFile::encodeName(mountPoint.path()).constData(), MNT_DETACH);
+            testsupport::unmountFileSystem(mountPoint.path());
     }
 }

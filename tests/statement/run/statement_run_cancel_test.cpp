@@ -1,10 +1,8 @@
 // Long runs and lost connections: Cancel while the server works stops the statement and
 // leaves the connection usable; a backend ended before or during a run fails with the
 // server's text, and a run on a fresh connection works.
-#include <QElapsedTimer>
 #include <QProgressDialog>
 #include <QPushButton>
-#include <QTimer>
 #include <gtest/gtest.h>
 #include <libpq-fe.h>
 
@@ -25,42 +23,33 @@ protected:
     {
         if (PQstatus(runtest::database().database().handle()) != CONNECTION_OK)
             runtest::database().reconnect();
-        runtest::database().setSlow(false);
     }
     quira::StatementQuerySet queries;
 };
 
-// The January synthetic run costs two rows: six seconds while the unit cost sleeps.
-constexpr int kSlowRunMs = 6000;
-
 TEST_F(LongRun, CancelStopsTheServerAndTheNextRunWorks)
 {
-    runtest::database().setSlow(true);
-    QElapsedTimer clock;
-    clock.start();
-    bool dialogShown = false;
+    runtest::HeldStatements held;
     QString label;
+    bool stoppedWhileHeld = false;
     {
         quira::StatementProgress progress(nullptr, {});
-        QTimer::singleShot(1000, [&] {
-            QProgressDialog* dialog = progress.dialog();
-            dialogShown = dialog && dialog->isVisible();
-            if (dialog) {
-                label = dialog->labelText();
-                if (auto* button = dialog->findChild<QPushButton*>())
-                    button->click();
-            }
+        // Cancel once the dialog shows and the server is inside the statement.
+        const auto click = runtest::once([&] { return progress.shown() && held.waiting(); }, [&] {
+            label = progress.dialog()->labelText();
+            progress.dialog()->findChild<QPushButton*>()->click();
         });
         const auto r = quira::prepareStatementRun(runtest::januaryOptions(), queries, progress);
         EXPECT_EQ(r.status, StatementRunStatus::Cancelled);
+        // The lock is still held: the statement cannot have finished, the server stopped it.
+        stoppedWhileHeld = held.idle();
     }
-    EXPECT_LT(clock.elapsed(), kSlowRunMs - 2000) << "the statement ran to its end";
-    EXPECT_TRUE(dialogShown);
+    EXPECT_TRUE(stoppedWhileHeld);
     EXPECT_EQ(label, QStringLiteral("Consultando o banco de dados..."));
     EXPECT_FALSE(queries.Q_RelatorioSintetico.active());
     EXPECT_EQ(PQtransactionStatus(runtest::database().database().handle()), PQTRANS_IDLE);
 
-    runtest::database().setSlow(false);
+    held.release();
     quira::StatementProgress progress(nullptr, {});
     const auto again = quira::prepareStatementRun(runtest::januaryOptions(), queries, progress);
     EXPECT_EQ(again.status, StatementRunStatus::Ready);
@@ -77,9 +66,9 @@ TEST_F(LongRun, QuickRunShowsNoDialog)
 
 TEST_F(LongRun, BackendEndedDuringTheRun)
 {
-    runtest::database().setSlow(true);
+    runtest::HeldStatements held;
     quira::StatementProgress progress(nullptr, {});
-    QTimer::singleShot(700, [] { runtest::database().terminateBackend(); });
+    const auto end = runtest::once([&] { return held.waiting(); }, [] { runtest::database().terminateBackend(); });
     try {
         quira::prepareStatementRun(runtest::januaryOptions(), queries, progress);
         FAIL() << "the run went on without its connection";
@@ -88,6 +77,7 @@ TEST_F(LongRun, BackendEndedDuringTheRun)
     }
     EXPECT_FALSE(queries.Q_RelatorioSintetico.active());
 
+    held.release();
     runtest::database().reconnect();
     const auto r = quira::prepareStatementRun(runtest::januaryOptions(), queries, progress);
     EXPECT_EQ(r.status, StatementRunStatus::Ready);

@@ -11,7 +11,6 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
@@ -72,8 +71,10 @@ private:
             previewCaptions << r.window->windowTitle();
             if (failPreview)
                 throw std::runtime_error("the viewer failed");
-            for (int i = 0; preview && preview->viewer->pageCount() == 0 && i < 500; ++i)
-                QTest::qWait(10);
+            // A bound for a hung generation only; a loaded machine stays far below it.
+            if (preview) {
+                EXPECT_TRUE(QTest::qWaitFor([&] { return preview->viewer->pageCount() > 0; }, 300000));
+            }
             previewPages = preview ? preview->viewer->pageCount() : 0;
             static_cast<QDialog*>(r.window)->reject();
             return {};
@@ -114,11 +115,7 @@ protected:
         w->edtFiltrarMoeda->setValue(1);
         w->setFocus();
     }
-    void TearDown() override
-    {
-        delete w;
-        runtest::database().setSlow(false);
-    }
+    void TearDown() override { delete w; }
 
     void preview() { w->B_Visualiza->click(); }
 
@@ -256,23 +253,27 @@ TEST_F(WindowRun, PreviewAndPrintOnAReadOnlySession)
 TEST_F(WindowRun, CancelDuringASlowStatementLeavesTheWindowReady)
 {
     Hook hook;
-    runtest::database().setSlow(true);
+    runtest::HeldStatements held;
+    const auto progressShown = [&] {
+        auto* dialog = w->findChild<QProgressDialog*>(QStringLiteral("StatementProgress"));
+        return dialog && dialog->isVisible();
+    };
     bool cancelled = false;
-    QTimer::singleShot(1200, [&] {
-        if (auto* dialog = w->findChild<QProgressDialog*>(QStringLiteral("StatementProgress"))) {
-            cancelled = dialog->isVisible();
-            dialog->findChild<QPushButton*>()->click();
-        }
+    // Cancel once the dialog shows and the server is inside the statement.
+    const auto click = runtest::once([&] { return progressShown() && held.waiting(); }, [&] {
+        w->findChild<QProgressDialog*>(QStringLiteral("StatementProgress"))->findChild<QPushButton*>()->click();
+        cancelled = true;
     });
     preview();
     EXPECT_TRUE(cancelled);
+    EXPECT_TRUE(held.idle()) << "the statement went on while the lock was held";
     EXPECT_TRUE(hook.previewCaptions.isEmpty());
     EXPECT_TRUE(hook.boxes.empty()) << hook.texts().join('\n').toStdString();
     EXPECT_TRUE(hook.errors.isEmpty()) << hook.errors.join('\n').toStdString();
     EXPECT_FALSE(w->BotaoClicado);
     EXPECT_EQ(w->findChild<QProgressDialog*>(QStringLiteral("StatementProgress")), nullptr);
 
-    runtest::database().setSlow(false);
+    held.release();
     preview();
     EXPECT_EQ(hook.previewCaptions.size(), 1);
     EXPECT_TRUE(hook.errors.isEmpty());
@@ -281,8 +282,8 @@ TEST_F(WindowRun, CancelDuringASlowStatementLeavesTheWindowReady)
 TEST_F(WindowRun, BackendEndedMidRunReachesTheErrorHandlerAndTheNextRunWorks)
 {
     Hook hook;
-    runtest::database().setSlow(true);
-    QTimer::singleShot(700, [] { runtest::database().terminateBackend(); });
+    runtest::HeldStatements held;
+    const auto end = runtest::once([&] { return held.waiting(); }, [] { runtest::database().terminateBackend(); });
     preview();
     EXPECT_EQ(hook.errors, QStringList{QStringLiteral("terminating connection due to administrator command")});
     EXPECT_TRUE(hook.previewCaptions.isEmpty());
@@ -290,6 +291,7 @@ TEST_F(WindowRun, BackendEndedMidRunReachesTheErrorHandlerAndTheNextRunWorks)
     EXPECT_FALSE(w->BotaoClicado);
 
     // The host hands a working connection over again.
+    held.release();
     runtest::database().reconnect();
     preview();
     EXPECT_EQ(hook.previewCaptions.size(), 1);

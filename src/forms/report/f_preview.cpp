@@ -419,8 +419,12 @@ void TF_Preview::pagesArrived()
     }
     if (!m_firstPageSignalled && m_store->pageCount() >= 1) {
         m_firstPageSignalled = true;
-        // After the page's paint, which the viewer has queued.
-        QTimer::singleShot(0, this, [this] { emit firstPageShown(); });
+        // The viewer only queued its paint, and a handler may keep the event loop busy (a
+        // database read): paint page 1 now so it is on screen when the signal says so.
+        QTimer::singleShot(0, this, [this] {
+            viewer->viewport()->repaint();
+            emit firstPageShown();
+        });
     }
 }
 

@@ -8,7 +8,6 @@
 #include "db/errors.h"
 #include "forms/base/dialogs.h"
 #include "forms/report/f_preview.h"
-#include "forms/report/page_viewer.h"
 #include "forms/report/report_devices.h"
 #include "report/devices.h"
 #include "report/layout.h"
@@ -55,10 +54,7 @@ void previewStatement(StatementLayouts& layouts, StatementLayoutId id, QWidget* 
         attachComposition(*preview, layouts.layout(id), id, *composition);
     // The database is read here, on the window's thread, never on the preview's worker.
     QObject::connect(p, &TF_Preview::generationStarting, p, [&layouts, id] { layouts.prepare(id); });
-    QObject::connect(p, &TF_Preview::firstPageShown, p, [&layouts, p] {
-        // Page 1 goes on screen now: the paint the viewer asked for may still wait in the
-        // event queue, and the summary read below would hold it back for a poll interval.
-        p->viewer->viewport()->repaint();
+    QObject::connect(p, &TF_Preview::firstPageShown, p, [&layouts] {
         PaintingWaiter waiter;
         db::StatementWaitScope scope(&waiter);
         layouts.fetchSummary();

@@ -238,6 +238,8 @@ public:
     int minimumWorkMem() const { return m_minimumWorkMemKb; }
     // Bytes of server text held for the rows (0 when closed): the measure of a result's size.
     qint64 textBytes() const { return m_rows.textBytes(); }
+    // Bytes the client holds for those rows (texts shared between rows count once).
+    qint64 heldBytes() const { return m_rows.allocatedBytes(); }
 
     // Navigation over the visible rows (see the top of the file).
     void first();

@@ -6,13 +6,17 @@
 namespace db::detail {
 namespace {
 
-constexpr size_t kChunkBytes = size_t(1) << 22;  // 4 MB
+constexpr int kChunkBits = 22;
+constexpr size_t kChunkBytes = size_t(1) << kChunkBits;  // 4 MB
+constexpr size_t kPlaceableChunks = size_t(1) << (32 - kChunkBits);
 constexpr char kNarrow = 0;
 constexpr char kWide = 1;
 constexpr int kStride = 16;         // columns between two stored offsets
-constexpr quint8 kLongest = 253;    // codes 0..253: the cell's length
+constexpr quint8 kLongest = 252;    // codes 0..252: the cell's length
+constexpr quint8 kAbove = 253;      // the text of the row above: its place in 4 bytes, length in 1
 constexpr quint8 kNull = 254;
 constexpr quint8 kLong = 255;       // the length precedes the text in 4 bytes
+constexpr size_t kAboveBytes = 5;
 
 int checkpoints(int columns) { return (columns + kStride - 1) / kStride; }
 
@@ -28,6 +32,8 @@ size_t stored(quint8 code, const char* at)
 {
     if (code <= kLongest)
         return code;
+    if (code == kAbove)
+        return kAboveBytes;
     return code == kNull ? 0 : 4 + size_t(read32(at));
 }
 
@@ -41,6 +47,8 @@ void RowStore::reset(int columns)
     m_chunks.clear();
     m_chunkSize = m_chunkUsed = 0;
     m_allocated = m_textBytes = 0;
+    m_above.assign(size_t(columns), Shared{});
+    m_sharesAbove.assign(size_t(columns), 0);
 }
 
 char* RowStore::allocate(size_t bytes)
@@ -56,12 +64,34 @@ char* RowStore::allocate(size_t bytes)
     return p;
 }
 
+// Only texts in a chunk of the usual size have a place: an outsized row's chunk is never shared.
+bool RowStore::placeOf(const char* text, quint32* place) const
+{
+    if (m_chunkSize != kChunkBytes || m_chunks.size() > kPlaceableChunks)
+        return false;
+    *place = quint32(((m_chunks.size() - 1) << kChunkBits) | size_t(text - m_chunks.back().get()));
+    return true;
+}
+
+const char* RowStore::textAt(quint32 place) const
+{
+    return m_chunks[place >> kChunkBits].get() + (place & (kChunkBytes - 1));
+}
+
 void RowStore::append(const PGresult* result, int row)
 {
     size_t text = 0;
     for (int c = 0; c < m_columns; ++c) {
-        const size_t length = size_t(PQgetlength(result, row, c));
-        text += length > kLongest ? 4 + length : length;
+        const Shared& above = m_above[size_t(c)];
+        const int length = PQgetlength(result, row, c);
+        const bool same = above.usable && length > int(kAboveBytes) && above.length == length &&
+                          !PQgetisnull(result, row, c) &&
+                          std::memcmp(textAt(above.place), PQgetvalue(result, row, c), size_t(length)) == 0;
+        m_sharesAbove[size_t(c)] = same;
+        if (same)
+            text += kAboveBytes;
+        else
+            text += size_t(length) > kLongest ? 4 + size_t(length) : size_t(length);
     }
     const bool wide = text > 0xFFFF;
     const size_t offsets = size_t(checkpoints(m_columns)) * (wide ? 4 : 2);
@@ -81,11 +111,21 @@ void RowStore::append(const PGresult* result, int row)
                 std::memcpy(checkpoint + 2 * (c / kStride), &at, 2);
             }
         }
+        Shared& above = m_above[size_t(c)];
         if (PQgetisnull(result, row, c)) {
             codes[c] = kNull;
+            above.usable = false;
             continue;
         }
         const int length = PQgetlength(result, row, c);
+        m_textBytes += length;
+        if (m_sharesAbove[size_t(c)]) {
+            codes[c] = kAbove;
+            std::memcpy(data + end, &above.place, 4);
+            data[end + 4] = char(above.length);
+            end += kAboveBytes;
+            continue;
+        }
         if (length > kLongest) {
             codes[c] = kLong;
             const quint32 n = quint32(length);
@@ -95,8 +135,9 @@ void RowStore::append(const PGresult* result, int row)
             codes[c] = quint8(length);
         }
         std::memcpy(data + end, PQgetvalue(result, row, c), size_t(length));
+        above.usable = length > int(kAboveBytes) && length <= kLongest && placeOf(data + end, &above.place);
+        above.length = quint8(length);
         end += size_t(length);
-        m_textBytes += length;
     }
     m_rows.push_back(block);
 }
@@ -122,6 +163,10 @@ Cell RowStore::cell(int row, int column) const
     const quint8 code = codes[column];
     if (code == kNull)
         return {};
+    if (code == kAbove) {
+        const quint32 place = read32(data + at);
+        return {textAt(place), int(quint8(data[at + 4])), false, false};
+    }
     if (code == kLong)
         return {data + at + 4, int(read32(data + at)), false, false};
     return {data + at, int(code), false, false};
@@ -129,7 +174,8 @@ Cell RowStore::cell(int row, int column) const
 
 qint64 RowStore::allocatedBytes() const
 {
-    return m_allocated + qint64(m_rows.capacity() * sizeof(const char*));
+    return m_allocated + qint64(m_rows.capacity() * sizeof(const char*)) +
+           qint64(m_above.capacity() * sizeof(Shared) + m_sharesAbove.capacity());
 }
 
 }  // namespace db::detail

@@ -1,6 +1,8 @@
 // Rows of an open query: field types and reads, repeated names, navigation, the client-side
 // filter and in-memory edits.
 #include <QLocale>
+#include <functional>
+#include <vector>
 
 #include "data_base.h"
 #include "matchers.h"
@@ -276,7 +278,7 @@ TEST_F(Rows, LargeAndWideResultsReadBackExactly)
 }
 
 // Each cell's place in a row is found from the offset of every 16th cell and the lengths
-// between: a table of lengths around the one-byte limits (253 fits, 254 and more are long),
+// between: a table of lengths around the one-byte limits (252 fits, 253 and more are long),
 // nulls beside empty texts and numbers, in 41 columns so that every stride has each kind, and
 // rows over 64 KB, must read back exactly as the server sent them.
 TEST_F(Rows, EveryCellOfManyColumnsReadsBackAtItsPlace)
@@ -321,9 +323,68 @@ TEST_F(Rows, EveryCellOfManyColumnsReadsBackAtItsPlace)
             }
         }
         ASSERT_EQ(q->fieldByName("WIDE").isNull(), g % 50 != 0);
-        if (g % 50 == 0)
+        if (g % 50 == 0) {
             ASSERT_EQ(q->fieldByName("WIDE").text().size(), 70000);
+        }
     }
+}
+
+// A cell equal to the same column of the row above keeps only a reference to that text. Runs
+// of every kind must read back exactly: a text on every row, runs of 7, runs broken by nulls,
+// the same length with a different last byte, lengths around the shortest shared text (5 is
+// copied, 6 shared), long texts (copied), and an outsized row of its own chunk (5 MB) in the
+// middle, with more than 4 MB of rows on each side so that references cross chunks.
+TEST_F(Rows, CellsRepeatingTheRowAboveReadBackAndAreHeldOnce)
+{
+    const int rows = 24000;
+    const int outsized = 12000;
+    struct Column {
+        const char* name;
+        const char* sql;                          // over g, the row number
+        std::function<QByteArray(int)> expected;  // a null QByteArray for a null cell
+    };
+    const std::vector<Column> columns = {
+        {"every_row", "repeat('n', 40)", [](int) { return QByteArray(40, 'n'); }},
+        {"runs_of_7", "'run ' || lpad(((g - 1) / 7)::text, 12, '0')",
+         [](int g) { return "run " + QByteArray::number((g - 1) / 7).rightJustified(12, '0'); }},
+        {"broken_by_nulls", "case when g % 5 = 0 then null else 'the same text' end",
+         [](int g) { return g % 5 == 0 ? QByteArray() : QByteArray("the same text"); }},
+        {"last_byte", "'same length ' || ((g / 3) % 10)::text",
+         [](int g) { return "same length " + QByteArray::number((g / 3) % 10); }},
+        {"five", "'12345'", [](int) { return QByteArray("12345"); }},
+        {"six", "'123456'", [](int) { return QByteArray("123456"); }},
+        {"empty", "''", [](int) { return QByteArray(""); }},
+        {"long", "repeat('L', 300)", [](int) { return QByteArray(300, 'L'); }},
+        // Unshared filler, so the rows on each side of the outsized one span several chunks.
+        {"filler", "lpad(g::text, 400, 'f')",
+         [](int g) { return QByteArray::number(g).rightJustified(400, 'f'); }},
+        {"outsized", "case when g = 12000 then repeat('o', 5000000) end",
+         [](int g) { return g == outsized ? QByteArray(5000000, 'o') : QByteArray(); }},
+    };
+    QStringList select;
+    for (const Column& c : columns)
+        select << QString::fromLatin1(c.sql) + " as " + QString::fromLatin1(c.name);
+    auto q = openQuery("select " + select.join(QStringLiteral(", ")) + ", g from generate_series(1, " +
+                       QString::number(rows) + ") g");
+    ASSERT_EQ(q->recordCount(), rows);
+    for (int g = 1; g <= rows; ++g) {
+        q->setRecNo(g);
+        ASSERT_EQ(q->fieldByName("G").asInteger(), g);
+        for (const Column& c : columns) {
+            SCOPED_TRACE(QStringLiteral("row %1 column %2").arg(g).arg(c.name).toStdString());
+            const db::Field& f = q->fieldByName(QString::fromLatin1(c.name));
+            const QByteArray want = c.expected(g);
+            ASSERT_EQ(f.isNull(), want.isNull());
+            if (!want.isNull()) {
+                ASSERT_EQ(f.text(), want);
+            }
+        }
+    }
+
+    // Without sharing the client would hold at least the server's text.
+    auto repeated = openQuery("select repeat('n', 200) as a, 'run ' || lpad((g / 7)::text, 12, '0') as b, "
+                              "current_date::text as c from generate_series(1, 100000) g");
+    EXPECT_LT(repeated->heldBytes(), repeated->textBytes() / 2);
 }
 
 // A statement that fails after rows arrived leaves the host's connection as the host had it:

@@ -13,8 +13,8 @@
 // it (the query alone is timed before and after the clicks; the program's first click, which
 // also loads fonts, is not timed); the last line gives the worst case:
 // first_page_ratio=<max of page 1 / main query>. The analytic case also opens the returns
-// query alone (Q_Devolucoes, which its first page reads too) and prints its time over the
-// main query's (returns_share=).
+// query alone (Q_Devolucoes, which the layout reads after page 1, or at the first date's net
+// line if page 1 holds it) and prints its time over the main query's (returns_share=).
 //
 // --once: one click of the case given, nothing else (no warm-up, no query alone); the process
 // ends as soon as page 1 is painted (cancelling whatever statement the window started after

@@ -19,10 +19,11 @@
 // connection.
 //
 // The analytic net line selects the billing date of the footer being printed in Q_Devolucoes'
-// rows (indexed by date once per print), reads the date's returns totals on its last row and
-// moves back to the first row, so that the date's returns child report, which prints right
-// after in the same footer, lists the date's rows from the start. DataDevolucao keeps a footer
-// generated again for the same date from selecting and reading once more.
+// rows (read with the summary data and indexed by date once per print), reads the date's
+// returns totals on its last row and moves back to the first row, so that the date's returns
+// child report, which prints right after in the same footer, lists the date's rows from the
+// start. DataDevolucao keeps a footer generated again for the same date from selecting and
+// reading once more.
 #include "statement/layouts/statement_layouts.h"
 
 #include "statement/layouts/layouts_impl.h"
@@ -154,6 +155,12 @@ void StatementLayouts::Impl::readSummary(StatementLayoutId id, const std::vector
 {
     switch (id) {
     case StatementLayoutId::ResultadoVenda:
+        // The run leaves the returns closed; a caller that opened them itself keeps its rows.
+        if (!q.Q_Devolucoes.active()) {
+            openStatementQuery(q.Q_Devolucoes, state.parameters);
+            opened("Q_Devolucoes");
+        }
+        returnsOfDate.index();
         if (!salesTotals.empty()) {
             db::Query& total = q.Q_Total;
             total.close();
@@ -258,10 +265,8 @@ void StatementLayouts::Impl::startOfPrint(StatementLayoutId id)
     const QString p = prefixOf(id);
     if (r.currentPass() <= 1) {
         startSummary(id);
-        if (id == StatementLayoutId::ResultadoVenda) {
-            returnsOfDate.index();
+        if (id == StatementLayoutId::ResultadoVenda)
             DataDevolucao = QDateTime();
-        }
     }
 
     report::Image& logoElement = element<report::Image>(p + QStringLiteral("_Logo"));
@@ -353,6 +358,7 @@ void StatementLayouts::Impl::setNetLine(const NetLineElements& e, const NetLine&
 
 void StatementLayouts::Impl::ppGroupFooterBand2BeforePrint()
 {
+    needSummary();  // the returns, which the footer's child report lists, come with it
     db::Query& sales = q.Q_Relatorio;
     if (!sales.active() || sales.recNo() <= 0)
         return;

@@ -12,7 +12,7 @@
 //
 // One thread on the connection. Whatever the layouts read from the database they read on the
 // thread that built them (the connection's). prepare() reads what page 1 needs; the summary
-// data (period totals, the synthetic returns, the product-line grid) is read once per print,
+// data (period totals, the returns, the product-line grid) is read once per print,
 // when fetchSummary() is called or when the band that prints it comes, whichever is first. A
 // generation on another thread (the preview's) never touches the connection: it asks the
 // layouts' thread through its event queue and waits, so that thread must run its event loop

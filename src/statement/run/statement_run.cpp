@@ -240,11 +240,11 @@ private:
             q.Q_Devolucoes.close();
             q.Q_Devolucoes.setFilter(QString());
             q.Q_Devolucoes.setFiltered(false);
-            const bool semVendas = open(q.Q_Relatorio, "Q_Relatorio").isEmpty();
-            const bool semDevolucoes = open(q.Q_Devolucoes, "Q_Devolucoes").isEmpty();
-            if (!semVendas)
+            // With sales, the layout reads the returns after page 1 (or at the first date's
+            // net line, if that comes sooner), with the period totals.
+            if (!open(q.Q_Relatorio, "Q_Relatorio").isEmpty())
                 return ready(StatementLayoutId::ResultadoVenda);
-            if (semDevolucoes)
+            if (open(q.Q_Devolucoes, "Q_Devolucoes").isEmpty())
                 return messageResult(noDataMessage());
             return ready(StatementLayoutId::DevAnalitico);
         }

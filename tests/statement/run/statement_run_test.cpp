@@ -229,8 +229,8 @@ TEST_F(StatementRun, VariantChoosesTheLayoutAndOpensItsQueries)
         StatementLayoutId layout;
         QStringList queried;
     } cases[] = {
-        {"analytic with sales", StatementVariant::Analitico, false, StatementLayoutId::ResultadoVenda,
-         {"Q_Relatorio", "Q_Devolucoes"}},
+        {"analytic with sales leaves the returns to the layout", StatementVariant::Analitico, false,
+         StatementLayoutId::ResultadoVenda, {"Q_Relatorio"}},
         {"analytic with only returns", StatementVariant::Analitico, true, StatementLayoutId::DevAnalitico,
          {"Q_Relatorio", "Q_Devolucoes"}},
         {"synthetic with sales leaves the returns and the grid to the layout", StatementVariant::Sintetico, false,
@@ -261,6 +261,7 @@ TEST_F(StatementRun, VariantChoosesTheLayoutAndOpensItsQueries)
         for (const QString& name : c.queried)
             EXPECT_TRUE(queries.byName(name).active()) << name.toStdString();
         EXPECT_EQ(queries.Q_DevolucaoSintetico.active(), c.queried.contains("Q_DevolucaoSintetico"));
+        EXPECT_EQ(queries.Q_Devolucoes.active(), c.queried.contains("Q_Devolucoes"));
         EXPECT_FALSE(quira::mainQueryOf(queries, r.layout).isEmpty());
     }
 }

@@ -23,10 +23,16 @@
 // plain copies of the group sums, 120 columns sorted by Q_Relatorio's order. Per period the
 // bench times that floor too and prints Q_Relatorio's ratio to it; worst_ratio takes
 // Q_Relatorio against its floor and every other query against the baseline.
+// Q_RelatorioSinteticoCliente's floor is measured the same way (its `grupos` block, 11 keys
+// and plain copies, in its order) and its ratio printed, for reading
+// its bound against the baseline; worst_ratio still holds it to the baseline. The by-customer
+// floor is as wide as its result (84 columns); Q_Relatorio's keeps the 120 columns it was
+// first measured with, though its result now has 105.
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QHash>
 #include <QTextStream>
 #include <algorithm>
 #include <functional>
@@ -60,34 +66,62 @@ const char* const kBaseline =
     "  AND rvf.data_faturamento < CAST(:p_data_final AS timestamp) + interval '1 day'\n"
     "GROUP BY rvf.codigo_produto";
 
-// Q_Relatorio's floor (see the top): its SQL up to the agent sums, then the plain copies.
-QStringList relatorioFloorSql()
+// A query's floor (see the top): its SQL up to the block after its grouping, then the
+// group keys and plain copies of the group sums up to the result's width, in the result's
+// order.
+struct Floor {
+    const char* query;
+    const char* cutAt;  // the first line of the block after the grouping
+    QStringList keys;
+    QStringList sums;
+    int columns;  // the floor's width; 0: as wide as the query's result
+    const char* orderBy;
+    bool bound;  // the query is held to its floor (worst_ratio); else printed only
+};
+
+const Floor kFloors[] = {
+    {"Q_Relatorio", "-- Sums per agent within a day",
+     {"data_faturamento", "codigo_representante", "empresa", "nome_representante", "codigo_produto",
+      "descricao_produto", "unidade", "descricao_cliente", "numero_nota_fiscal", "serie_nota_fiscal", "codigo_indice",
+      "numero_tabela"},
+     {"q", "w", "vb", "ct", "fr", "cm", "ic", "st", "pc", "de", "da", "dfx", "pz", "n", "nl", "b", "p_pz", "p_n",
+      "chave"},
+     120,  // the width it was first measured at; the result has 105 columns since
+     "t.data_faturamento, t.nome_representante, t.numero_tabela, t.descricao_produto, t.codigo_representante, "
+     "t.codigo_produto, t.descricao_cliente, t.numero_nota_fiscal, t.serie_nota_fiscal, t.codigo_indice, t.empresa",
+     true},
+    // Its customer and grand figures, worked out once per customer, are not in the floor.
+    {"Q_RelatorioSinteticoCliente", "-- The group's basis b",
+     {"descricao_cliente", "codigo_produto", "descricao_produto", "cifra_conversao", "unidade", "p_data_final",
+      "p_data_inicial", "codigo_pais_empresa", "moeda_nacional", "codigo_indice", "numero_tabela"},
+     {"q", "w", "vb", "ct", "fr", "cm", "ic", "st", "pc", "de", "da", "dfx", "pz", "n", "nl"},
+     0,
+     "t.descricao_cliente, t.codigo_produto, t.numero_tabela, t.descricao_produto, t.unidade, t.codigo_indice, "
+     "t.cifra_conversao",
+     false},
+};
+
+QStringList floorSql(const Floor& floor, int columns)
 {
-    QStringList sql = quira::statementSql(QStringLiteral("Q_Relatorio"));
+    QStringList sql = quira::statementSql(QString::fromLatin1(floor.query));
     int cut = -1;
     for (int i = 0; i < sql.size() && cut < 0; ++i)
-        if (sql[i].startsWith(QLatin1String("-- Sums per agent within a day")))
+        if (sql[i].startsWith(QLatin1String(floor.cutAt)))
             cut = i;
     if (cut < 0)
-        throw db::UsageError(QStringLiteral("Q_Relatorio no longer has its agent sums block: update the floor"));
+        throw db::UsageError(QStringLiteral("%1 no longer has the block \"%2\": update its floor")
+                                 .arg(QLatin1String(floor.query), QLatin1String(floor.cutAt)));
     sql = sql.mid(0, cut);
     while (!sql.isEmpty() && !sql.last().trimmed().endsWith(QLatin1Char(',')))
         sql.removeLast();
-    sql.last() = sql.last().trimmed().chopped(1);  // the CTE list ends with grupos
-    const QStringList keys = {"data_faturamento", "codigo_representante", "empresa", "nome_representante",
-                              "codigo_produto", "descricao_produto", "unidade", "descricao_cliente",
-                              "numero_nota_fiscal", "serie_nota_fiscal", "codigo_indice", "numero_tabela"};
-    const QStringList sums = {"q", "w", "vb", "ct", "fr", "cm", "ic", "st", "pc", "de",
-                              "da", "dfx", "pz", "n", "nl", "b", "p_pz", "p_n", "chave"};
-    QStringList columns;
-    for (const QString& k : keys)
-        columns << QStringLiteral("t.") + k;
-    for (int i = int(keys.size()); i < 120; ++i)
-        columns << QStringLiteral("t.%1 AS c%2").arg(sums[(i - int(keys.size())) % sums.size()]).arg(i);
-    sql << QStringLiteral("SELECT ") + columns.join(QStringLiteral(", ")) << QStringLiteral("FROM grupos t")
-        << QStringLiteral("ORDER BY t.data_faturamento, t.nome_representante, t.numero_tabela, t.descricao_produto,")
-        << QStringLiteral("         t.codigo_representante, t.codigo_produto, t.descricao_cliente, t.numero_nota_fiscal,")
-        << QStringLiteral("         t.serie_nota_fiscal, t.codigo_indice, t.empresa");
+    sql.last() = sql.last().trimmed().chopped(1);  // the CTE list ends with the grouping
+    QStringList select;
+    for (const QString& k : floor.keys)
+        select << QStringLiteral("t.") + k;
+    for (int i = int(floor.keys.size()); i < columns; ++i)
+        select << QStringLiteral("t.%1 AS c%2").arg(floor.sums[(i - int(floor.keys.size())) % floor.sums.size()]).arg(i);
+    sql << QStringLiteral("SELECT ") + select.join(QStringLiteral(", ")) << QStringLiteral("FROM grupos t")
+        << QStringLiteral("ORDER BY ") + QLatin1String(floor.orderBy);
     return sql;
 }
 
@@ -105,6 +139,7 @@ struct Measure {
     double seconds = 0;
     double clientCpu = 0;  // this process's CPU seconds while opening (the last run)
     int rows = 0;
+    int columns = 0;
     qint64 textBytes = 0;
     qint64 peakBytes = 0;
 };
@@ -170,6 +205,7 @@ Measure measure(int runs, db::Query& query, const std::function<void()>& open)
         m.clientCpu = cpuSeconds() - cpu;
         m.peakBytes = (statusKb("VmHWM:") - before) * 1024;
         m.rows = query.recordCount();
+        m.columns = query.fieldCount();
         m.textBytes = query.textBytes();
         query.close();
     }
@@ -201,7 +237,7 @@ double benchPeriod(QTextStream& out, const Period& period, const QStringList& qu
     out.flush();
 
     double worst = 0;
-    double relatorioSeconds = 0;
+    QHash<QString, Measure> measured;  // the queries with a floor
     for (const QString& name : queries) {
         quira::StatementRequest request;
         request.query = name;
@@ -212,9 +248,13 @@ double benchPeriod(QTextStream& out, const Period& period, const QStringList& qu
         db::Query query;
         const Measure m = measure(runs, query, [&] { quira::openStatementRequest(query, request); });
         const double ratio = m.seconds / base.seconds;
-        if (name == QLatin1String("Q_Relatorio"))
-            relatorioSeconds = m.seconds;  // held to its floor, below
-        else
+        bool heldToFloor = false;
+        for (const Floor& f : kFloors)
+            if (name == QLatin1String(f.query)) {
+                measured.insert(name, m);
+                heldToFloor = f.bound;
+            }
+        if (!heldToFloor)
             worst = std::max(worst, ratio);
         out << QStringLiteral("  %1 %2 s  ratio=%3  rows=%4  text=%5 MB  client_peak=%6 MB  client_cpu=%7 s\n")
                    .arg(name, -28)
@@ -225,24 +265,33 @@ double benchPeriod(QTextStream& out, const Period& period, const QStringList& qu
                    .arg(m.clientCpu, 0, 'f', 3);
         out.flush();
     }
-    if (relatorioSeconds > 0) {
+    quira::StatementParameters parameters;
+    for (const auto& [name, value] : {std::pair{"codigo_almoxarifado", warehouse}, {"p_data_inicial", from},
+                                      {"p_data_final", to}, {"codigo_moeda", currency}})
+        quira::setStatementParameter(parameters, QString::fromLatin1(name), value);
+    for (const Floor& f : kFloors) {
+        const QString name = QString::fromLatin1(f.query);
+        if (!measured.contains(name))
+            continue;
         db::Query floor;
-        floor.setSql(relatorioFloorSql());
-        floor.setMinimumWorkMem(quira::statementWorkMemKb);  // as Q_Relatorio runs
-        quira::StatementParameters parameters;
-        for (const auto& [name, value] : {std::pair{"codigo_almoxarifado", warehouse}, {"p_data_inicial", from},
-                                          {"p_data_final", to}, {"codigo_moeda", currency}})
-            quira::setStatementParameter(parameters, QString::fromLatin1(name), value);
-        const Measure f = measure(runs, floor, [&] { quira::openStatementQuery(floor, parameters); });
-        const double ratio = relatorioSeconds / f.seconds;
-        worst = std::max(worst, ratio);
+        floor.setSql(floorSql(f, f.columns > 0 ? f.columns : measured.value(name).columns));
+        floor.setMinimumWorkMem(quira::statementWorkMemKb);  // as the query runs
+        const Measure m = measure(runs, floor, [&] { quira::openStatementQuery(floor, parameters); });
+        const double ratio = measured.value(name).seconds / m.seconds;
+        if (f.bound)
+            worst = std::max(worst, ratio);
         out << QStringLiteral("  %1 %2 s  ratio=%3  rows=%4  text=%5 MB\n")
-                   .arg(QStringLiteral("Q_Relatorio floor"), -28)
-                   .arg(f.seconds, 0, 'f', 3)
-                   .arg(f.seconds / base.seconds, 0, 'f', 2)
-                   .arg(f.rows)
-                   .arg(megabytes(f.textBytes));
-        out << QStringLiteral("  %1_relatorio_floor_ratio=%2\n").arg(period.name).arg(ratio, 0, 'f', 2);
+                   .arg(name + QStringLiteral(" floor"), -28)
+                   .arg(m.seconds, 0, 'f', 3)
+                   .arg(m.seconds / base.seconds, 0, 'f', 2)
+                   .arg(m.rows)
+                   .arg(megabytes(m.textBytes));
+        const QString key = name == QLatin1String("Q_Relatorio") ? QStringLiteral("relatorio")
+                                                                  : QStringLiteral("sintetico_cliente");
+        out << QStringLiteral("  %1_%2_floor_ratio=%3%4\n")
+                   .arg(period.name, key)
+                   .arg(ratio, 0, 'f', 2)
+                   .arg(f.bound ? QString() : QStringLiteral("  (printed only: held to the baseline)"));
     }
     out << QStringLiteral("  %1_worst_ratio=%2\n").arg(period.name).arg(worst, 0, 'f', 2);
     return worst;

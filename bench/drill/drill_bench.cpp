@@ -41,6 +41,7 @@
 #include "statement/run/statement_composition_window.h"
 #include "statement/run/statement_output.h"
 #include "statement/run/statement_run.h"
+#include "variant_names.h"
 
 namespace {
 
@@ -137,15 +138,6 @@ int openYear(int year, int rounds)
     return 0;
 }
 
-quira::StatementVariant variantNamed(const QString& name)
-{
-    if (name == QLatin1String("sintetico"))
-        return quira::StatementVariant::Sintetico;
-    if (name == QLatin1String("sintetico-cliente"))
-        return quira::StatementVariant::SinteticoCliente;
-    return quira::StatementVariant::Analitico;
-}
-
 }  // namespace
 
 int main(int argc, char** argv)
@@ -185,7 +177,7 @@ int main(int argc, char** argv)
     o.dataInicialTexto = month.toString(QStringLiteral("dd/MM/yyyy"));
     o.dataFinalTexto = month.addMonths(1).addDays(-1).toString(QStringLiteral("dd/MM/yyyy"));
     o.filtrarMoeda = 1;
-    o.variante = variantNamed(p.value("variant"));
+    o.variante = bench::variantNamed(p.value("variant")).value_or(quira::StatementVariant::Analitico);
     quira::StatementQuerySet queries;
     quira::StatementRunNotices notices;
     const quira::StatementRunResult r = quira::prepareStatementRun(o, queries, notices);

@@ -71,6 +71,7 @@ const char* const kBaseline =
 // order.
 struct Floor {
     const char* query;
+    const char* label;  // in <period>_<label>_floor_ratio=
     const char* cutAt;  // the first line of the block after the grouping
     QStringList keys;
     QStringList sums;
@@ -80,7 +81,7 @@ struct Floor {
 };
 
 const Floor kFloors[] = {
-    {"Q_Relatorio", "-- Sums per agent within a day",
+    {"Q_Relatorio", "relatorio", "-- Sums per agent within a day",
      {"data_faturamento", "codigo_representante", "empresa", "nome_representante", "codigo_produto",
       "descricao_produto", "unidade", "descricao_cliente", "numero_nota_fiscal", "serie_nota_fiscal", "codigo_indice",
       "numero_tabela"},
@@ -91,7 +92,7 @@ const Floor kFloors[] = {
      "t.codigo_produto, t.descricao_cliente, t.numero_nota_fiscal, t.serie_nota_fiscal, t.codigo_indice, t.empresa",
      true},
     // Its customer and grand figures, worked out once per customer, are not in the floor.
-    {"Q_RelatorioSinteticoCliente", "-- The group's basis b",
+    {"Q_RelatorioSinteticoCliente", "sintetico_cliente", "-- The group's basis b",
      {"descricao_cliente", "codigo_produto", "descricao_produto", "cifra_conversao", "unidade", "p_data_final",
       "p_data_inicial", "codigo_pais_empresa", "moeda_nacional", "codigo_indice", "numero_tabela"},
      {"q", "w", "vb", "ct", "fr", "cm", "ic", "st", "pc", "de", "da", "dfx", "pz", "n", "nl"},
@@ -286,10 +287,8 @@ double benchPeriod(QTextStream& out, const Period& period, const QStringList& qu
                    .arg(m.seconds / base.seconds, 0, 'f', 2)
                    .arg(m.rows)
                    .arg(megabytes(m.textBytes));
-        const QString key = name == QLatin1String("Q_Relatorio") ? QStringLiteral("relatorio")
-                                                                  : QStringLiteral("sintetico_cliente");
         out << QStringLiteral("  %1_%2_floor_ratio=%3%4\n")
-                   .arg(period.name, key)
+                   .arg(period.name, QLatin1String(f.label))
                    .arg(ratio, 0, 'f', 2)
                    .arg(f.bound ? QString() : QStringLiteral("  (printed only: held to the baseline)"));
     }

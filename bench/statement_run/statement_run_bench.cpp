@@ -42,8 +42,11 @@
 #include "statement/queries/statement_query_set.h"
 #include "statement/run/statement_run.h"
 #include "statement/run/statement_runner.h"
+#include "variant_names.h"
 
 namespace {
+
+using bench::variantName;
 
 double median(std::vector<double> v)
 {
@@ -97,21 +100,6 @@ quira::StatementOptions optionsFor(const Period& period, quira::StatementVariant
     o.filtrarMoeda = 1;
     o.variante = variant;
     return o;
-}
-
-const char* variantName(quira::StatementVariant v)
-{
-    switch (v) {
-    case quira::StatementVariant::Analitico:
-        return "analitico";
-    case quira::StatementVariant::Sintetico:
-        return "sintetico";
-    case quira::StatementVariant::SinteticoCliente:
-        return "sintetico-cliente";
-    case quira::StatementVariant::SomenteResumo:
-        break;
-    }
-    return "resumo";
 }
 
 }  // namespace

@@ -7,8 +7,6 @@
 // the server's text reads.
 #include "report/pipeline.h"
 
-#include <QByteArrayView>
-
 namespace db {
 class Query;
 }

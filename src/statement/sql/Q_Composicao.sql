@@ -179,9 +179,10 @@ escolhidas AS (
          OR (k.lado = 'V' AND l.operacao = 'V') OR (k.lado = 'D' AND l.operacao <> 'V'))
 ),
 -- The sum row. Each group (above) adds its rows exactly and rounds its net as its line
--- prints it (to 3, then D2) and its commission to 3; the sum row adds the groups and rounds as the line prints: money
--- to D2, commission to D3, the margin as the net less the cost. D2 and D3 of the rows'
--- currency (the same on every row unless currencies are converted, then the largest).
+-- prints it (to 3, then D2) and its commission to 3; the sum row adds the groups and rounds
+-- as the line prints: money to D2, commission to D3, the margin as the net less the cost. D2
+-- and D3 of the rows' currency (the same on every row unless currencies are converted, then
+-- the largest).
 grupos AS (
   SELECT sum(sinal * quantidade) AS quantidade, sum(sinal * peso) AS peso,
          sum(sinal * venda_bruta) AS venda_bruta, sum(sinal * frete) AS frete,

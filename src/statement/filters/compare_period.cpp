@@ -1,5 +1,7 @@
 #include "statement/filters/compare_period.h"
 
+#include "statement/options/keyed_captions.h"
+
 namespace quira::filters {
 namespace {
 
@@ -31,14 +33,7 @@ ComparePeriodResult refused(const char16_t* text)
 
 QString CompareKindRow::caption(int language) const
 {
-    switch (language) {
-    case 2:
-        return QString::fromUtf16(spanish);
-    case 3:
-        return QString::fromUtf16(english);
-    default:
-        return QString::fromUtf16(portuguese);
-    }
+    return captionIn(language, portuguese, spanish, english);
 }
 
 std::span<const CompareKindRow> compareKinds()
@@ -48,18 +43,12 @@ std::span<const CompareKindRow> compareKinds()
 
 const CompareKindRow& compareKindRow(CompareKind kind)
 {
-    for (const CompareKindRow& row : kRows)
-        if (row.kind == kind)
-            return row;
-    return kRows[0];
+    return rowOfKind(compareKinds(), kind);
 }
 
 std::optional<CompareKind> compareKindForKey(const QString& key)
 {
-    for (const CompareKindRow& row : kRows)
-        if (key == QLatin1String(row.key))
-            return row.kind;
-    return std::nullopt;
+    return kindOfKey(compareKinds(), key);
 }
 
 bool isWholeMonths(const DateRange& period)

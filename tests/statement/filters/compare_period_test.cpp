@@ -107,8 +107,9 @@ TEST(ComparePeriod, TypedPeriods)
         const auto result = quira::filters::comparePeriod(CompareKind::Other, current, t.other);
         EXPECT_EQ(result.message, QString::fromUtf16(t.message));
         EXPECT_EQ(result.range.has_value(), result.message.isEmpty());
-        if (result.range)
+        if (result.range) {
             EXPECT_EQ(*result.range, t.other);
+        }
     }
 }
 

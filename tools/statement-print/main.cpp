@@ -3,6 +3,7 @@
 //   statement-print --conninfo C --from YYYY-MM-DD --to YYYY-MM-DD --warehouse N
 //       [--variant analitico|sintetico|sintetico-cliente|resumo] [--companies 1,3] ...
 //       [--company N] (--pdf FILE | --xlsx FILE | --csv FILE | --page-commands FILE | --rows FILE)
+//       [--compare previous-period|previous-year|YYYY-MM-DD..YYYY-MM-DD]   (CSV or XLSX)
 //   statement-print --conninfo C --saved NAME [--saved-file PATH] [other options] (--pdf FILE | ...)
 //   statement-print --conninfo C --list-saved [--saved-file PATH]
 //
@@ -102,13 +103,21 @@ int printStatement(const statementprint::Arguments& a)
         return r.message.text == quira::noDataMessage() ? NoData : BadInput;
     }
 
+    // With a comparison, its query's rows stand for the variant's.
+    db::Query& mainQuery =
+        r.comparisonQuery.isEmpty() ? quira::mainQueryOf(queries, r.layout) : queries.byName(r.comparisonQuery);
+    if (!r.comparisonQuery.isEmpty()
+        && (a.format == statementprint::Format::Pdf || a.format == statementprint::Format::PageCommands)) {
+        say(QStringLiteral("statement-print: --compare writes --csv or --xlsx only"));
+        return BadInput;
+    }
     progress.step(QStringLiteral("writing %1").arg(a.output));
     switch (a.format) {
     case statementprint::Format::Csv:
-        quira::writeCsvFile(quira::mainQueryOf(queries, r.layout), a.output);
+        quira::writeCsvFile(mainQuery, a.output);
         break;
     case statementprint::Format::Xlsx:
-        quira::writeXlsxFile(quira::mainQueryOf(queries, r.layout), a.output);
+        quira::writeXlsxFile(mainQuery, a.output);
         break;
     case statementprint::Format::Rows: {
         db::Query rows;

@@ -46,6 +46,8 @@ const OptionRow kOptions[] = {
     {"convert-to", "N", "Convert every document into this currency."},
     {"quotation-date", "YYYY-MM-DD", "With --convert-to: quotations of this day (default: today)."},
     {"quotation", "V", "With --convert-to: this quotation value."},
+    {"compare", "RULE", "Compare with previous-period, previous-year or FROM..TO (YYYY-MM-DD..YYYY-MM-DD); "
+                        "not for the analytic variant."},
     {"language", "1|2|3", "Report language: 1 Portuguese (default), 2 Spanish, 3 English."},
     {"progress", nullptr, "Progress lines on standard error."},
     {"pdf", "FILE", "Write the statement as PDF."},
@@ -132,6 +134,40 @@ QString dmy(const QDate& d)
     return d.toString(QStringLiteral("dd/MM/yyyy"));
 }
 
+// --compare through the compare period's rules: a rule's key or two typed dates.
+void readCompare(const QCommandLineParser& p, Arguments& a)
+{
+    namespace filters = quira::filters;
+    if (!isSet(p, "compare"))
+        return;
+    const QString text = value(p, "compare").trimmed();
+    filters::DateRange other;
+    static const QRegularExpression typed(QStringLiteral("^(\\S+)\\.\\.(\\S+)$"));
+    if (const QRegularExpressionMatch m = typed.match(text); m.hasMatch()) {
+        a.compareKind = filters::CompareKind::Other;
+        other = {QDate::fromString(m.captured(1), QStringLiteral("yyyy-MM-dd")),
+                 QDate::fromString(m.captured(2), QStringLiteral("yyyy-MM-dd"))};
+        if (!other.from.isValid() || !other.to.isValid())
+            throw BadArguments{QStringLiteral("--compare needs dates YYYY-MM-DD..YYYY-MM-DD, got \"%1\"").arg(text)};
+    } else {
+        const std::optional<filters::CompareKind> kind = filters::compareKindForKey(text);
+        if (!kind || *kind == filters::CompareKind::None || *kind == filters::CompareKind::Other)
+            throw BadArguments{
+                QStringLiteral("--compare is previous-period, previous-year or YYYY-MM-DD..YYYY-MM-DD, got \"%1\"")
+                    .arg(text)};
+        a.compareKind = *kind;
+    }
+    if (a.variant == quira::StatementVariant::Analitico)
+        throw BadArguments{QStringLiteral("--compare: the analytic variant does not compare periods")};
+    // A reversed current period is the run's own message.
+    if (a.from > a.to)
+        return;
+    const filters::ComparePeriodResult r = filters::comparePeriod(a.compareKind, {a.from, a.to}, other);
+    if (!r.range)
+        throw BadArguments{QStringLiteral("--compare: ") + r.message};
+    a.compare = r.range;
+}
+
 }  // namespace
 
 void declareOptions(QCommandLineParser& parser)
@@ -211,6 +247,7 @@ Arguments readArguments(const QCommandLineParser& p)
                                    .arg(value(p, "quotation"))};
         a.quotation = v;
     }
+    readCompare(p, a);
     a.language = isSet(p, "language") ? int(code(p, "language")) : 1;
     if (a.language < 1 || a.language > 3)
         throw BadArguments{QStringLiteral("--language is 1, 2 or 3")};
@@ -233,6 +270,8 @@ Arguments readArguments(const QCommandLineParser& p)
     if (a.format == Format::Rows && !a.output.endsWith(QStringLiteral(".csv"), Qt::CaseInsensitive)
         && !a.output.endsWith(QStringLiteral(".xlsx"), Qt::CaseInsensitive))
         throw BadArguments{QStringLiteral("--rows writes FILE.csv or FILE.xlsx")};
+    if (a.compareKind != quira::filters::CompareKind::None && a.format == Format::Rows)
+        throw BadArguments{QStringLiteral("--rows and --compare exclude each other")};
     if (!p.positionalArguments().isEmpty())
         throw BadArguments{QStringLiteral("unexpected argument \"%1\"").arg(p.positionalArguments().first())};
     return a;
@@ -277,6 +316,10 @@ quira::StatementOptions resolveOptions(const Arguments& a, QStringList& warnings
     o.categoria = a.category;
     o.quebraMotivoDevolucao = a.reasonBreak;
     o.exibirTabelaPreco = a.showPriceTable;
+    if (a.compare) {
+        o.comparacaoInicialTexto = dmy(a.compare->from);
+        o.comparacaoFinalTexto = dmy(a.compare->to);
+    }
 
     // The fields in the window's tab order, each through its exit rule.
     o.agente = double(a.agent);
@@ -327,6 +370,9 @@ quira::StatementOptions resolveOptions(const Arguments& a, QStringList& warnings
         } else {
             o.cotacaoFonte = quira::QuotationSource::CotacaoDoDia;
             o.dataCotacaoTexto = dmy(a.quotationDate.value_or(today));
+            if (a.compare)
+                o.dataCotacaoComparacaoTexto = dmy(filters::compareQuotationDate(
+                    a.compareKind, {a.from, a.to}, *a.compare, a.quotationDate.value_or(today)));
         }
     } else {
         o.moedaModo = quira::CurrencyMode::Filtrar;

@@ -5,6 +5,7 @@
 #include <QStringList>
 #include <optional>
 
+#include "statement/filters/compare_period.h"
 #include "statement/options/statement_options.h"
 
 class QCommandLineParser;
@@ -35,6 +36,9 @@ struct Arguments {
     std::optional<qint64> currency, convertTo;
     std::optional<QDate> quotationDate;
     std::optional<double> quotation;
+    // --compare: the compare period worked out from the rule; none for "Nenhum".
+    quira::filters::CompareKind compareKind = quira::filters::CompareKind::None;
+    std::optional<quira::filters::DateRange> compare;
     int language = 1;
     bool progress = false;
     Format format = Format::Pdf;

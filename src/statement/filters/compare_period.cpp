@@ -84,4 +84,24 @@ ComparePeriodResult comparePeriod(CompareKind kind, const DateRange& current, co
     return {};
 }
 
+QDate compareQuotationDate(CompareKind kind, const DateRange& current, const DateRange& compare,
+                           const QDate& quotation)
+{
+    if (!quotation.isValid())
+        return {};
+    switch (kind) {
+    case CompareKind::None:
+        return {};
+    case CompareKind::PreviousPeriod:
+        if (isWholeMonths(current))
+            return quotation.addMonths(-monthsSpanned(current));
+        return quotation.addDays(-(current.from.daysTo(current.to) + 1));
+    case CompareKind::PreviousYear:
+        return quotation.addYears(-1);
+    case CompareKind::Other:
+        return quotation.addDays(current.from.daysTo(compare.from));
+    }
+    return {};
+}
+
 }  // namespace quira::filters

@@ -69,4 +69,14 @@ struct ComparePeriodResult {
 ComparePeriodResult comparePeriod(CompareKind kind, const DateRange& current,
                                   const DateRange& other = {});
 
+// The day whose quotation converts the compare period, moved from the current period's
+// `quotation` day as the period moved: by as many whole months or days (previous-period),
+// one year (previous-year; 29 February to 28), or the days from the current period's first
+// day to the compare period's (other). An invalid date for None or an invalid `quotation`.
+//
+//   compareQuotationDate(PreviousPeriod, {01/03/2026, 31/03/2026}, {01/02/2026, 28/02/2026},
+//                        31/03/2026)   // 28/02/2026
+QDate compareQuotationDate(CompareKind kind, const DateRange& current, const DateRange& compare,
+                           const QDate& quotation);
+
 }  // namespace quira::filters

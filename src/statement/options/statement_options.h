@@ -65,6 +65,13 @@ struct StatementOptions {
     QString dataCotacaoTexto;                // edtDataCotacao text, "dd/mm/yyyy"; empty = null
     std::optional<double> valorCotacao;      // edtValorCotacao
 
+    // "Comparar com": the compare period as worked out from its rule, "dd/mm/yyyy" texts;
+    // both empty = "Nenhum" (the variant's own pages). In conversion at the day's quotation,
+    // the compare period's quotation day (empty = the current period's).
+    QString comparacaoInicialTexto;
+    QString comparacaoFinalTexto;
+    QString dataCotacaoComparacaoTexto;
+
     // Window state kept by the exit rules.
     QString cnpjMatriz;                      // head office's CGC_MATRIZ; empty = none
     double vSequencialTipoCliente = 0;       // customer type key; 0 = none

@@ -5,6 +5,7 @@
 #include <QString>
 
 #include "statement/options/statement_options.h"
+#include "statement/queries/comparison_parameters.h"
 #include "statement/queries/statement_parameters.h"
 
 namespace quira {
@@ -14,6 +15,8 @@ struct StatementRunState {
     // PreparaConsulta's values; its empresa, sequencial_linha and tabelapreco are the run's
     // flags Empresa, vFiltraLinhaProduto and TabelaPreco.
     StatementParameters parameters;
+    // The compare period the comparison query was bound with; none without a comparison.
+    std::optional<ComparisonParameters> comparison;
     QString EmpresasCabecalho;
     QString LinhaProdutoCabecalho;   // LinhaProdutoCabeçalho
     QString TabelaPrecoCabecalho;

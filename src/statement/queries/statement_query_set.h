@@ -1,5 +1,5 @@
 #pragma once
-// The statement's eleven named queries, each a db::Query holding its SQL, kept open between
+// The statement's named queries, each a db::Query holding its SQL, kept open between
 // runs: the run opens them, the layouts' pipelines and handlers read them.
 //
 //   quira::StatementQuerySet queries;                 // on "Data_Base"
@@ -26,6 +26,10 @@ struct StatementQuerySet {
     db::Query Q_Total;
     db::Query Q_Empresa;
     db::Query Q_TabelaPreco;
+    // Opened in place of the variant's main query when a comparison is chosen.
+    db::Query Q_ComparacaoSintetico;
+    db::Query Q_ComparacaoSinteticoCliente;
+    db::Query Q_ComparacaoResumo;
 
     // The query named `name` (case ignored); db::UsageError for another name.
     db::Query& byName(const QString& name);

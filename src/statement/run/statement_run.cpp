@@ -7,6 +7,8 @@
 #include "data/lookups.h"
 #include "db/cancel.h"
 #include "db/query.h"
+#include "statement/filters/compare_period.h"
+#include "statement/queries/comparison_parameters.h"
 #include "statement/queries/statement_parameters.h"
 #include "statement/queries/statement_query_set.h"
 
@@ -52,6 +54,8 @@ public:
             return *m;
         if (auto m = checkPeriod())
             return *m;
+        if (auto m = checkComparison())
+            return *m;
         if (auto m = checkCurrency())
             return *m;
         checkpoint();
@@ -68,7 +72,8 @@ public:
         state.parameters.empresas = empresas;
         state.parameters.linhas_produto = linhas;
         state.parameters.tabelas_preco = tabelas;
-        return variant();
+        state.comparison = comparison;
+        return comparison ? compared() : variant();
     }
 
 private:
@@ -101,6 +106,37 @@ private:
             return messageResult(QStringLiteral("Data Inicial não pode ser maior que Data Final!"));
         if (!inicial.isValid() || !final_.isValid())
             return messageResult(QStringLiteral("Período não informado corretamente!"));
+        return {};
+    }
+
+    bool comparing() const
+    {
+        return !o.comparacaoInicialTexto.trimmed().isEmpty() || !o.comparacaoFinalTexto.trimmed().isEmpty();
+    }
+
+    // The compare period as typed into the options: the rules' own checks, so a value that
+    // did not come through them is refused with the same text.
+    Stop checkComparison()
+    {
+        comparison.reset();
+        if (!comparing())
+            return {};
+        if (o.variante == StatementVariant::Analitico)
+            return messageResult(analyticComparisonMessage(), StatementMessageIcon::Warning);
+        const filters::DateRange current{parseDate(o.dataInicialTexto), parseDate(o.dataFinalTexto)};
+        const filters::ComparePeriodResult checked = filters::comparePeriod(
+            filters::CompareKind::Other, current,
+            {parseDate(o.comparacaoInicialTexto), parseDate(o.comparacaoFinalTexto)});
+        if (!checked.range)
+            return messageResult(checked.message, StatementMessageIcon::Warning);
+        ComparisonParameters c;
+        c.p_data_inicial_comparacao = QDateTime(checked.range->from, QTime(0, 0));
+        c.p_data_final_comparacao = QDateTime(checked.range->to, QTime(0, 0));
+        const QDate quotation = parseDate(o.dataCotacaoComparacaoTexto);
+        if (o.moedaModo == CurrencyMode::Converter && o.cotacaoFonte == QuotationSource::CotacaoDoDia
+            && quotation.isValid())
+            c.data_cotacao_comparacao = QDateTime(quotation, QTime(0, 0));
+        comparison = c;
         return {};
     }
 
@@ -232,6 +268,35 @@ private:
         return r;
     }
 
+    // The variant's comparison query in place of its own: one query holds both periods.
+    StatementRunResult compared()
+    {
+        struct Choice {
+            db::Query* query;
+            const char* name;
+            StatementLayoutId layout;
+        };
+        const Choice c = o.variante == StatementVariant::SinteticoCliente
+                             ? Choice{&q.Q_ComparacaoSinteticoCliente, "Q_ComparacaoSinteticoCliente",
+                                      StatementLayoutId::ResultadoVendaSinteticoCliente}
+                         : o.variante == StatementVariant::SomenteResumo
+                             ? Choice{&q.Q_ComparacaoResumo, "Q_ComparacaoResumo",
+                                      StatementLayoutId::ResultadoVendaResumo}
+                             : Choice{&q.Q_ComparacaoSintetico, "Q_ComparacaoSintetico",
+                                      StatementLayoutId::ResultadoVendaSintetico};
+        checkpoint();
+        n.querying(QString::fromLatin1(c.name));
+        c.query->close();
+        bindStatementParameters(*c.query, state.parameters);
+        bindComparisonParameters(*c.query, *comparison);
+        c.query->open();
+        if (c.query->isEmpty())
+            return messageResult(noDataMessage());
+        StatementRunResult r = ready(c.layout);
+        r.comparisonQuery = QString::fromLatin1(c.name);
+        return r;
+    }
+
     StatementRunResult variant()
     {
         switch (o.variante) {
@@ -275,6 +340,7 @@ private:
     StatementQuerySet& q;
     StatementRunNotices& n;
     StatementRunState state;
+    std::optional<ComparisonParameters> comparison;
     double empresa = 0;
     double filtraLinha = 0;
     double tabelaPreco = 0;
@@ -289,6 +355,11 @@ private:
 QString noDataMessage()
 {
     return QStringLiteral("Não há dados para a Impressão do Relatório!");
+}
+
+QString analyticComparisonMessage()
+{
+    return QStringLiteral("ATENÇÃO! O demonstrativo analítico não compara períodos!");
 }
 
 StatementParameters statementParametersFor(const StatementOptions& o, double empresa, double filtraLinhaProduto,

@@ -2,12 +2,14 @@
 // The statement run without a window: from the filter values to a chosen layout whose
 // queries are open, or to the message a person must see.
 //
-// prepareStatementRun does, in order: the cost warehouse, the period, the currency; the
+// prepareStatementRun does, in order: the cost warehouse, the period, the compare period
+// (when one is chosen: valid, apart from the period, not for the analytic variant), the currency; the
 // companies (each checked through Q_Empresa), the product lines (a line that does not
 // resolve is reported and skipped) and the price tables (each checked through
 // Q_TabelaPreco) into the parameter set's lists, with the three header captions; then the
 // variant's main queries, opened through the binding routine (openStatementQuery), and the
-// returns layout when there are no sales. The lists are bound as arrays, never written to
+// returns layout when there are no sales; with a comparison, the variant's comparison query
+// alone (its rows hold both periods, returns netted as the variant nets them). The lists are bound as arrays, never written to
 // the session's keyed lists: the run only reads, so a read-only connection (a hot standby)
 // serves it. The first failed check ends the run with its
 // message (nothing of the variant is opened); a server error leaves as db::DatabaseError.
@@ -57,6 +59,9 @@ struct StatementRunResult {
     StatementLayoutId layout = StatementLayoutId::ResultadoVendaSintetico;
     StatementRunState state;
     StatementMessage message;
+    // With a comparison: the comparison query opened in place of the variant's main query
+    // ("Q_ComparacaoSintetico"); `layout` stays the variant's. Empty without one.
+    QString comparisonQuery;
 };
 
 // What the run tells while it goes on, and how it learns that the person cancelled.
@@ -91,5 +96,8 @@ QString mainQueryName(StatementLayoutId layout);
 
 // "Não há dados para a Impressão do Relatório!"
 QString noDataMessage();
+
+// The refusal of a comparison for the analytic variant.
+QString analyticComparisonMessage();
 
 }  // namespace quira

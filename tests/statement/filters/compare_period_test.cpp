@@ -113,6 +113,36 @@ TEST(ComparePeriod, TypedPeriods)
     }
 }
 
+TEST(ComparePeriod, QuotationDayMovesAsThePeriod)
+{
+    struct QuotationCase {
+        const char* name;
+        CompareKind kind;
+        DateRange current;
+        DateRange compare;  // as the rule gives it
+        const char* quotation;
+        const char* expected;  // empty: none
+    } cases[] = {
+        {"month end to the shorter month's end", CompareKind::PreviousPeriod, range("01/03/2026", "31/03/2026"),
+         range("01/02/2026", "28/02/2026"), "31/03/2026", "28/02/2026"},
+        {"a quarter moves three months", CompareKind::PreviousPeriod, range("01/01/2025", "31/03/2025"),
+         range("01/10/2024", "31/12/2024"), "15/02/2025", "15/11/2024"},
+        {"a week moves seven days", CompareKind::PreviousPeriod, range("10/03/2025", "16/03/2025"),
+         range("03/03/2025", "09/03/2025"), "16/03/2025", "09/03/2025"},
+        {"a year back, 29 February to 28", CompareKind::PreviousYear, range("01/02/2024", "29/02/2024"),
+         range("01/02/2023", "28/02/2023"), "29/02/2024", "28/02/2023"},
+        {"a typed period moves by its first days' distance", CompareKind::Other, range("01/03/2026", "31/03/2026"),
+         range("01/01/2026", "15/01/2026"), "20/03/2026", "20/01/2026"},
+        {"none has none", CompareKind::None, range("01/03/2026", "31/03/2026"), {}, "31/03/2026", ""},
+        {"no quotation day, none", CompareKind::PreviousYear, range("01/03/2026", "31/03/2026"),
+         range("01/03/2025", "31/03/2025"), "", ""},
+    };
+    for (const QuotationCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(quira::filters::compareQuotationDate(c.kind, c.current, c.compare, d(c.quotation)), d(c.expected));
+    }
+}
+
 TEST(ComparePeriod, KeysAndCaptions)
 {
     for (const auto& row : quira::filters::compareKinds()) {

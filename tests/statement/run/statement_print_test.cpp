@@ -305,6 +305,135 @@ TEST_F(StatementPrint, ConversionModes)
     EXPECT_NE(read(path("d.csv")), read(path("v.csv")));
 }
 
+// The CSV as rows of named cells.
+struct Csv {
+    QStringList header;
+    QList<QStringList> rows;
+
+    explicit Csv(const QString& text)
+    {
+        QStringList lines = text.split('\n', Qt::SkipEmptyParts);
+        if (lines.isEmpty())
+            return;
+        header = lines.takeFirst().split(',');
+        for (const QString& line : lines)
+            rows << line.split(',');
+    }
+    QString cell(int row, const char* column) const
+    {
+        const int i = header.indexOf(QLatin1String(column));
+        EXPECT_GE(i, 0) << column;
+        return rows.value(row).value(i);
+    }
+};
+
+TEST_F(StatementPrint, CompareArguments)
+{
+    struct Case {
+        const char* name;
+        QStringList args;
+        int status;
+        const char* text;  // in the CSV for 0, on standard error otherwise
+    } cases[] = {
+        {"previous period: December", {"--compare", "previous-period"}, 0, "2023-12-01"},
+        {"previous year: January 2023", {"--compare", "previous-year"}, 0, "2023-01-31"},
+        {"typed period", {"--compare", "2024-03-01..2024-03-31"}, 0, "2024-03-31"},
+        {"summary", {"--variant", "resumo", "--compare", "previous-period"}, 0, "2023-12-31"},
+        {"bad date", {"--compare", "2024-02-30..2024-03-31"}, 2, "--compare needs dates YYYY-MM-DD..YYYY-MM-DD"},
+        {"one date", {"--compare", "2023-01-01"}, 2, "--compare is previous-period, previous-year or"},
+        {"unknown rule", {"--compare", "last-year"}, 2, "--compare is previous-period, previous-year or"},
+        {"reversed", {"--compare", "2023-12-31..2023-12-01"}, 2, "Data inicial da comparação maior que a data final"},
+        {"a day in common", {"--compare", "2023-12-15..2024-01-01"}, 2, "não pode ter dias do período atual"},
+        {"analytic", {"--variant", "analitico", "--compare", "previous-period"}, 2,
+         "the analytic variant does not compare periods"},
+        {"with --rows", {"--compare", "previous-period", "--rows", "x.csv"}, 2, "--rows and --compare exclude"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString file = path("out.csv");
+        QFile::remove(file);
+        QStringList args = january(c.args);
+        if (!c.args.contains("--rows"))
+            args << "--csv" << file;
+        const Outcome o = print(args);
+        EXPECT_EQ(o.status, c.status) << o.err.toStdString();
+        if (c.status == 0) {
+            EXPECT_TRUE(read(file).contains(QString::fromUtf8(c.text))) << read(file).toStdString();
+        } else {
+            EXPECT_TRUE(o.err.contains(QString::fromUtf8(c.text))) << o.err.toStdString();
+            EXPECT_FALSE(QFile::exists(file));
+        }
+    }
+}
+
+// January's sales against an empty December, then an empty February against January: each
+// variant's comparison rows, tagged both ways, with January's figures on the right side.
+TEST_F(StatementPrint, CompareRunPerVariant)
+{
+    struct Case {
+        const char* variant;
+        const char* quantity;  // the variant's own quantity and gross columns
+        const char* gross;
+    } cases[] = {
+        {"sintetico", "QUANTIDADE", "VENDA_BRUTA"},
+        {"sintetico-cliente", "QUANTIDADE", "VENDA_BRUTA"},
+        {"resumo", "QUANTIDADE_LIQUIDA", "TOTAL_VENDA_BRUTA"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.variant);
+        const QString q = QString::fromLatin1(c.quantity), g = QString::fromLatin1(c.gross);
+        ASSERT_EQ(print(january({"--variant", c.variant, "--csv", path("own.csv")})).status, 0);
+        const Csv own(read(path("own.csv")));
+        ASSERT_FALSE(own.rows.isEmpty());
+        const Outcome n = print(january({"--variant", c.variant, "--compare", "previous-period", "--csv",
+                                         path("new.csv")}));
+        ASSERT_EQ(n.status, 0) << n.err.toStdString();
+        const Csv novo(read(path("new.csv")));
+        const Outcome l = print({"--from", "2024-02-01", "--to", "2024-02-29", "--warehouse", "1", "--companies", "1",
+                                 "--variant", c.variant, "--compare", "2024-01-01..2024-01-31", "--csv",
+                                 path("lost.csv")});
+        ASSERT_EQ(l.status, 0) << l.err.toStdString();
+        const Csv lost(read(path("lost.csv")));
+        ASSERT_EQ(novo.rows.size(), own.rows.size());
+        ASSERT_EQ(lost.rows.size(), own.rows.size());
+        for (int row = 0; row < own.rows.size(); ++row) {
+            SCOPED_TRACE(row);
+            const auto at = [&](const Csv& csv, const QString& column) { return csv.cell(row, column.toLatin1()); };
+            EXPECT_EQ(at(novo, "SITUACAO"), "NOVO");
+            EXPECT_EQ(at(novo, q), at(own, q));
+            EXPECT_EQ(at(novo, g), at(own, g));
+            EXPECT_EQ(at(novo, g + "_DELTA"), at(own, g));
+            EXPECT_EQ(at(lost, "SITUACAO"), "PERDIDO");
+            EXPECT_EQ(at(lost, q + "_COMPARACAO"), at(own, q));
+            EXPECT_EQ(at(lost, g + "_COMPARACAO"), at(own, g));
+            EXPECT_EQ(at(lost, g + "_DELTA"), "-" + at(own, g));
+        }
+    }
+}
+
+// Converting at the day's quotation, the compare period's day moves back as the period does.
+TEST_F(StatementPrint, CompareQuotationDayMovesWithThePeriod)
+{
+    // March starts 60 days after January 1st: the 16th of January's quotation becomes the
+    // 16th of March's.
+    const Outcome o = print(january({"--convert-to", "2", "--quotation-date", "2024-01-16", "--compare",
+                                     "2024-03-01..2024-03-31", "--csv", path("c.csv")}));
+    ASSERT_EQ(o.status, 0) << o.err.toStdString();
+    const Csv csv(read(path("c.csv")));
+    ASSERT_FALSE(csv.rows.isEmpty());
+    EXPECT_TRUE(csv.cell(0, "DATA_COTACAO_COMPARACAO").startsWith("2024-03-16")) << read(path("c.csv")).toStdString();
+    // No quotation on the moved day (US$ starts 15/01/2024): the server's message, exit 1.
+    const Outcome missing = print(january({"--convert-to", "2", "--quotation-date", "2024-01-16", "--compare",
+                                           "previous-year", "--csv", path("m.csv")}));
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_TRUE(missing.err.contains("16/01/2023")) << missing.err.toStdString();
+    EXPECT_FALSE(QFile::exists(path("m.csv")));
+    // A fixed value serves both periods: no compare day.
+    ASSERT_EQ(print(january({"--convert-to", "2", "--quotation", "4", "--compare", "previous-year", "--csv",
+                             path("v.csv")})).status, 0);
+    EXPECT_EQ(Csv(read(path("v.csv"))).cell(0, "DATA_COTACAO_COMPARACAO"), "");
+}
+
 }  // namespace
 
 // Where a run is killed: the system call it is about to make.

@@ -100,6 +100,29 @@ TEST_F(StatementRun, EachCheckStopsWithItsMessageAndOpensNothing)
          "Tabela de Preço ( 30 ) não cadastrada!", StatementMessageIcon::Error, "", "dbeTabelaPreco"},
         {"price table 0 with another", [](StatementOptions& o) { o.tabelasPreco = {"0", "10"}; },
          "Tabela de Preço ( 0 ) não cadastrada!", StatementMessageIcon::Error, "", "dbeTabelaPreco"},
+        {"comparison for the analytic variant",
+         [](StatementOptions& o) {
+             o.variante = StatementVariant::Analitico;
+             o.comparacaoInicialTexto = "01/12/2023";
+             o.comparacaoFinalTexto = "31/12/2023";
+         },
+         "ATENÇÃO! O demonstrativo analítico não compara períodos!", StatementMessageIcon::Warning, "", ""},
+        {"compare period with a day of the period",
+         [](StatementOptions& o) {
+             o.comparacaoInicialTexto = "01/12/2023";
+             o.comparacaoFinalTexto = "01/01/2024";
+         },
+         "ATENÇÃO! O período de comparação não pode ter dias do período atual!", StatementMessageIcon::Warning, "",
+         ""},
+        {"compare period half typed", [](StatementOptions& o) { o.comparacaoInicialTexto = "01/12/2023"; },
+         "ATENÇÃO! Período de comparação inválido!", StatementMessageIcon::Warning, "", ""},
+        {"nothing in either period", [](StatementOptions& o) {
+             o.dataInicialTexto = "01/05/2024";
+             o.dataFinalTexto = "31/05/2024";
+             o.comparacaoInicialTexto = "01/04/2024";
+             o.comparacaoFinalTexto = "30/04/2024";
+         },
+         "Não há dados para a Impressão do Relatório!", StatementMessageIcon::Information, "", ""},
         {"nothing in the period", [](StatementOptions& o) {
              o.dataInicialTexto = "01/05/2024";
              o.dataFinalTexto = "31/05/2024";
@@ -263,6 +286,42 @@ TEST_F(StatementRun, VariantChoosesTheLayoutAndOpensItsQueries)
         EXPECT_EQ(queries.Q_DevolucaoSintetico.active(), c.queried.contains("Q_DevolucaoSintetico"));
         EXPECT_EQ(queries.Q_Devolucoes.active(), c.queried.contains("Q_Devolucoes"));
         EXPECT_FALSE(quira::mainQueryOf(queries, r.layout).isEmpty());
+    }
+}
+
+// A comparison opens the variant's comparison query alone, bound with the compare period.
+TEST_F(StatementRun, ComparisonOpensTheComparisonQueryInstead)
+{
+    struct Case {
+        StatementVariant variant;
+        StatementLayoutId layout;
+        const char* query;
+    } cases[] = {
+        {StatementVariant::Sintetico, StatementLayoutId::ResultadoVendaSintetico, "Q_ComparacaoSintetico"},
+        {StatementVariant::SinteticoCliente, StatementLayoutId::ResultadoVendaSinteticoCliente,
+         "Q_ComparacaoSinteticoCliente"},
+        {StatementVariant::SomenteResumo, StatementLayoutId::ResultadoVendaResumo, "Q_ComparacaoResumo"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.query);
+        StatementOptions o = runtest::januaryOptions();
+        o.variante = c.variant;
+        o.comparacaoInicialTexto = "01/03/2024";
+        o.comparacaoFinalTexto = "31/03/2024";
+        queries.closeAll();
+        recorder.queried.clear();
+        const auto r = run(o);
+        ASSERT_EQ(r.status, StatementRunStatus::Ready) << r.message.text.toStdString();
+        EXPECT_EQ(r.layout, c.layout);
+        EXPECT_EQ(r.comparisonQuery, QString::fromLatin1(c.query));
+        EXPECT_EQ(recorder.queried, QStringList{QString::fromLatin1(c.query)});
+        ASSERT_TRUE(r.state.comparison.has_value());
+        EXPECT_EQ(r.state.comparison->p_data_inicial_comparacao.date(), QDate(2024, 3, 1));
+        EXPECT_EQ(r.state.comparison->p_data_final_comparacao.date(), QDate(2024, 3, 31));
+        db::Query& q = queries.byName(r.comparisonQuery);
+        ASSERT_FALSE(q.isEmpty());
+        EXPECT_EQ(q.fieldByName(QStringLiteral("P_DATA_INICIAL_COMPARACAO")).asDateTime().date(), QDate(2024, 3, 1));
+        EXPECT_FALSE(queries.byName(quira::mainQueryName(c.layout)).active());
     }
 }
 

@@ -73,12 +73,12 @@ set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_VENDOR "Quira")
 set(CPACK_PACKAGE_CONTACT "Quira statement team <statement@quira.example>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "sales result statement plug-in for the Quira ERP")
-set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "sales result statement plug-in for the Quira ERP
- A shared library that an ERP host loads to show the sales result statement window,
- the statement-print command that writes the same statement as PDF, XLSX or CSV
- without a window (one file per agent, customer or line when asked), the PostgreSQL
- catalogue the statement relies on, and example units that deliver statements on a
- schedule.")
+# CPack writes the summary as the synopsis and indents each line of this below it.
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "A shared library that an ERP host loads to show the sales result statement
+window, the statement-print command that writes the same statement as PDF, XLSX
+or CSV without a window (one file per agent, customer or line when asked), the
+PostgreSQL catalogue the statement relies on, and example units that deliver
+statements on a schedule.")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION misc)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)

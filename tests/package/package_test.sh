@@ -47,7 +47,7 @@ for symbol in DBSync Ex_F_RDemonstrativoResultadoVendaFaturamento LibExit; do
 done
 
 if command -v lintian >/dev/null; then
-  lintian --fail-on error --suppress-tags running-with-root-privileges "$deb" >"$work/lintian.log" 2>&1 \
+  lintian --fail-on error "$deb" >"$work/lintian.log" 2>&1 \
     || { cat "$work/lintian.log" >&2; fail "lintian reports errors"; }
 else
   fail "lintian is not installed (scripts/setup installs it)"

@@ -359,6 +359,8 @@ protected:
             QStringLiteral("INSERT INTO quira_fin.representante (codigo_representante, razao_social) VALUES (30, 'AGENTE C');"
                  "INSERT INTO quira_ven.entidade (id_entidade, nome) VALUES (1, 'GRUPO CEM'), (2, 'GRUPO DUZ');"
                  "UPDATE quira_fin.cliente SET id_entidade = codigo_cliente / 100 WHERE codigo_cliente IN (100, 200);"
+                 "INSERT INTO quira_ven.pedido (sequencial_pedido, codigo_empresa, data_emissao) VALUES"
+                 "  (600, 1, '2024-06-01'), (601, 1, '2024-06-01'), (602, 1, '2024-06-01'), (603, 3, '2024-06-01');"
                  "INSERT INTO quira_ven.nota_saida (sequencial_nota_saida, codigo_empresa, numero_nota_fiscal,"
                  "  data_emissao, data_faturamento, codigo_cliente, codigo_representante, codigo_indice,"
                  "  situacao_nota, sequencial_categoria_pedido, sequencial_pedido, sequencial_tabela_preco,"

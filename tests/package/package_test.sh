@@ -110,7 +110,7 @@ deliver() {
     --saved-file "$work/saved.json" --mapping "$1"
 }
 cat >"$work/saved.json" <<'JSON'
-{"version": 1, "statements": [{"name": "Julho e agosto", "period": {"rule": "fixed", "from": "01/07/2025", "to": "31/08/2025"}, "options": {"warehouse": "1"}}]}
+{"version": 1, "statements": [{"name": "Julho e agosto", "period": {"rule": "fixed", "from": "01/07/2025", "to": "31/08/2025"}, "options": {"warehouse": 1, "companies": ["1"], "currency-mode": "filtrar", "currency": 1}}]}
 JSON
 status=0
 deliver "$map" 2>"$work/deliver.err" || status=$?

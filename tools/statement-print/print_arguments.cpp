@@ -226,9 +226,11 @@ Arguments readArguments(const QCommandLineParser& p)
         a.format = format;
         a.output = value(p, name);
     }
-    if (outputs != 1)
+    // A split writes into its folder (delivery_arguments.h checks that side).
+    const bool split = isSet(p, "split-by");
+    if (outputs != 1 && !(split && outputs == 0))
         throw BadArguments{QStringLiteral("exactly one of --pdf, --xlsx, --csv, --page-commands, --rows is required")};
-    if (a.output.trimmed().isEmpty())
+    if (!split && a.output.trimmed().isEmpty())
         throw BadArguments{QStringLiteral("the output file name is empty")};
     if (a.format == Format::Rows && !a.output.endsWith(QStringLiteral(".csv"), Qt::CaseInsensitive)
         && !a.output.endsWith(QStringLiteral(".xlsx"), Qt::CaseInsensitive))

@@ -171,7 +171,7 @@ TEST_F(StatementRequestTest, EveryStatementQueryTakesTheSharedSet)
             const db::Param& param = q.paramByName(QString::fromLatin1(b.name));
             EXPECT_EQ(param.kind(), b.kind);
             if (b.kind != db::Param::Kind::Null)
-                EXPECT_EQ(param.text(), QByteArray(b.text));
+                EXPECT_EQ(param.text().toStdString(), b.text);
         }
         for (const QString& total : own)
             if (name == QLatin1String("Q_Total"))

@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QDateTime>
 #include <QLineEdit>
+#include <QLocale>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -24,7 +25,6 @@
 #include "statement/queries/statement_composition.h"
 #include "statement/queries/statement_parameters.h"
 #include "statement/queries/statement_sql.h"
-#include "report/format.h"
 #include "report/layout.h"
 #include "report/page_store.h"
 #include "statement/queries/statement_query_set.h"
@@ -42,6 +42,39 @@ using quira::CompositionKeys;
 
 // A customer whose printed name carries both quotes: its key goes to the server bound.
 const char* const kQuotedName = "Empório \"Zé\" d'Ávila";
+
+// A decimal text ("-1234.5", with the locale's point or a dot) in units of 10^-4, exactly;
+// a nonzero fifth decimal fails the test.
+qint64 tenThousandths(QString text)
+{
+    text.replace(QLocale().decimalPoint(), QStringLiteral("."));
+    const QStringList parts = text.split(QLatin1Char('.'));
+    QString fraction = parts.value(1);
+    while (fraction.size() > 4 && fraction.endsWith(QLatin1Char('0')))
+        fraction.chop(1);
+    EXPECT_LE(fraction.size(), 4) << text.toStdString();
+    const bool negative = parts[0].startsWith(QLatin1Char('-'));
+    const qint64 units = parts[0].mid(negative ? 1 : 0).toLongLong() * 10000 +
+                         fraction.leftJustified(4, QLatin1Char('0'), true).toLongLong();
+    return negative ? -units : units;
+}
+
+// Units of 10^-4 as the display format "#,0.00##" writes them in the process's locale:
+// groups of three, two decimals and up to two more where they are not zero.
+QString asPrinted(qint64 units)
+{
+    const QLocale locale;
+    const bool negative = units < 0;
+    if (negative)
+        units = -units;
+    QString whole = QString::number(units / 10000);
+    for (int at = int(whole.size()) - 3; at > 0; at -= 3)
+        whole.insert(at, locale.groupSeparator());
+    QString fraction = QString::number(units % 10000).rightJustified(4, QLatin1Char('0'));
+    while (fraction.size() > 2 && fraction.endsWith(QLatin1Char('0')))
+        fraction.chop(1);
+    return (negative ? QStringLiteral("-") : QString()) + whole + locale.decimalPoint() + fraction;
+}
 
 class CompositionTest : public ::testing::Test {
 protected:
@@ -561,10 +594,15 @@ TEST_F(CompositionTest, TheWindowListsTheRowsAndTheirSum)
     QTableWidgetItem* total = window.grid->item(rows - 1, 0);
     EXPECT_EQ(total->text(), QStringLiteral("Total (%1)").arg(rows - 1));
     EXPECT_TRUE(total->font().bold());
+    // The sum row's gross is the sum of the rows above it, to the last decimal shown.
     const int gross = int(TF_Composicao::headings().indexOf(QStringLiteral("Venda Bruta")));
-    window.Q_Composicao.last();
-    EXPECT_EQ(window.grid->item(rows - 1, gross)->text(),
-              window.Q_Composicao.fieldByName(QStringLiteral("VENDA_BRUTA")).displayText());
+    ASSERT_GE(gross, 0);
+    qint64 sum = 0;
+    for (int row = 0; row < rows - 1; ++row)
+        sum += tenThousandths(window.grid->item(row, gross)->text());
+    EXPECT_NE(sum, 0);
+    EXPECT_EQ(tenThousandths(window.grid->item(rows - 1, gross)->text()), sum)
+        << window.grid->item(rows - 1, gross)->text().toStdString();
     const report::Document pages = window.relatorio().generate();
     ASSERT_GE(pages.pageCount(), 1);
     EXPECT_TRUE(pages.texts(0).contains(QStringLiteral("Composição")));
@@ -649,10 +687,18 @@ TEST_F(CompositionTest, TheWindowExportsItsRowsAsAWorkbookAndAPdf)
     EXPECT_TRUE(text.contains(QStringLiteral("Total Líquido Período")));
     rows.first();
     EXPECT_TRUE(text.contains(rows.fieldByName(QStringLiteral("DESCRICAO_CLIENTE")).asString()));
-    rows.last();
-    const QString net = report::formatNumber(rows.fieldByName(QStringLiteral("VENDA_LIQUIDA")).asFloat(),
-                                             QStringLiteral("#,0.00##;-#,0.00##"));
-    EXPECT_TRUE(text.contains(net)) << net.toStdString();
+    // The sum row's net: sales less returns and bonus, added up here from the rows and
+    // written out as the format prints it.
+    qint64 netSum = 0;
+    for (rows.first(); !rows.eof(); rows.next())
+        if (rows.fieldByName(QStringLiteral("ORDEM")).asInteger() == 0) {
+            const qint64 net = tenThousandths(rows.fieldByName(QStringLiteral("VENDA_LIQUIDA")).asString());
+            netSum += rows.fieldByName(QStringLiteral("OPERACAO")).asString() == QLatin1String("V") ? net : -net;
+        }
+    // Money sums are rounded to two places, half away from zero, as the statement rounds them.
+    const qint64 roundedNet = (netSum < 0 ? -1 : 1) * ((std::abs(netSum) + 50) / 100 * 100);
+    const QString net = asPrinted(roundedNet);
+    EXPECT_TRUE(text.contains(net)) << net.toStdString() << "\n" << text.toStdString();
     EXPECT_FALSE(boxes.isEmpty());
 }
 

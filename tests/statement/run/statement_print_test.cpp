@@ -11,8 +11,6 @@
 #include <gtest/gtest.h>
 #include <cerrno>
 #include <csignal>
-#include <cstdio>
-#include <cstring>
 #include <sys/ptrace.h>
 #include <sys/resource.h>
 #include <sys/file.h>
@@ -25,6 +23,7 @@
 
 #include "db/query.h"
 #include "full_disk.h"
+#include "program_output.h"
 #include "run_fixture.h"
 #include "test_database.h"
 
@@ -186,15 +185,26 @@ TEST_F(StatementPrint, RowsBehindTheStatement)
     EXPECT_FALSE(QFile::exists(path("rows.txt")));
 }
 
+// March holds only a return (invoice 2001: 2 units of 1001 back for AVARIA, 20.00): the
+// analytic statement prints the returns layout with that return's figures, and no sales
+// section.
 TEST_F(StatementPrint, PdfIsTheChosenLayout)
 {
     const QString file = path("out.pdf");
     const Outcome o = print(january({"--variant", "analitico", "--from", "2024-03-01", "--to", "2024-03-31",
                                      "--pdf", file}));
     ASSERT_EQ(o.status, 0) << o.err.toStdString();
-    QFile f(file);
-    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    EXPECT_EQ(f.read(5), QByteArray("%PDF-"));
+    const QString text = testsupport::programOutput(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), file,
+                                                                                 QStringLiteral("-")});
+    ASSERT_FALSE(text.isEmpty()) << "no text in " << file.toStdString();
+    for (const char* printed : {"Devoluções / Bonificações", "AVARIA", "Total Devoluções/Bonificações",
+                                "Período: 01/03/2024 a 31/03/2024"})
+        EXPECT_TRUE(text.contains(QString::fromUtf8(printed))) << printed << "\n" << text.toStdString();
+    // The return's line: product, quantity 2, weight 1, gross 20.00 (in the process's locale).
+    EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral("1001 PRODUTO UN +2 +1[.,]000 .* 20[.,]00 "))))
+        << text.toStdString();
+    for (const char* salesOnly : {"Data Faturamento:", "Total Data:", "Total Geral:"})
+        EXPECT_FALSE(text.contains(QString::fromUtf8(salesOnly))) << salesOnly;
 }
 
 TEST_F(StatementPrint, ExitStatusesAndTheirLines)
@@ -508,13 +518,32 @@ TEST_F(SplitStatement, BadRequestsWriteNothing)
     }
 }
 
+// Conversion into US$ (5.00 R$ from 15/01/2024, 5.50 from 20/01/2024): product 1001's
+// gross of R$ 100.00 at the quotation of the date given, and at a quotation typed.
 TEST_F(StatementPrint, ConversionModes)
 {
-    // US$ 5.00 from 15/01/2024 (masters): the conversion at a given date and at a given value.
-    EXPECT_EQ(print(january({"--convert-to", "2", "--quotation-date", "2024-01-16", "--csv", path("d.csv")})).status, 0);
-    EXPECT_EQ(print(january({"--convert-to", "2", "--quotation", "4", "--csv", path("v.csv")})).status, 0);
-    EXPECT_TRUE(read(path("d.csv")).contains("US$")) << read(path("d.csv")).toStdString();
-    EXPECT_NE(read(path("d.csv")), read(path("v.csv")));
+    struct Case {
+        const char* name;
+        QStringList args;
+        const char* gross;
+    } cases[] = {
+        {"quotation of 16/01/2024: 5.00", {"--quotation-date", "2024-01-16"}, "20.00"},
+        {"quotation of 22/01/2024: 5.50", {"--quotation-date", "2024-01-22"}, "18.18"},
+        {"quotation given: 4", {"--quotation", "4"}, "25.00"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString file = path("converted.csv");
+        const Outcome o = print(january(QStringList{"--convert-to", "2"} + c.args + QStringList{"--csv", file}));
+        ASSERT_EQ(o.status, 0) << o.err.toStdString();
+        const QStringList lines = read(file).split('\n', Qt::SkipEmptyParts);
+        ASSERT_EQ(lines.size(), 3) << read(file).toStdString();
+        const QStringList header = lines[0].split(',');
+        const QStringList first = lines[1].split(',');
+        EXPECT_EQ(first.value(header.indexOf("CODIGO_PRODUTO")), "1001");
+        EXPECT_EQ(first.value(header.indexOf("CIFRA_CONVERSAO")), "US$");
+        EXPECT_EQ(first.value(header.indexOf("VENDA_BRUTA")), c.gross);
+    }
 }
 
 }  // namespace
@@ -680,8 +709,10 @@ TEST_F(StatementPrint, AFullDiskFailsWithOneAndKeepsTheOldFile)
         if (c.tmpfs) {
             ASSERT_TRUE(mountPoint.isValid());
             if (!testsupport::mountSmallFileSystem(mountPoint.path())) {
-                std::printf("[ SKIPPED  ] %s: cannot mount a tmpfs here (%s)\n", c.name, std::strerror(errno));
-                continue;
+                const std::string why = testsupport::mountFailure(errno);
+                if (testsupport::tmpfsOptedOut())
+                    GTEST_SKIP() << why;
+                FAIL() << why;
             }
             mounted = true;
             folder = mountPoint.path();

@@ -12,8 +12,8 @@
 // billing rows' dates. Per query it prints the median, the ratio to that period's baseline,
 // the rows, the server text of the result and the client's peak memory while opening it
 // (resident memory above what the process held before) and CPU time while opening it; the
-// last line is worst_ratio=<x> over every period run (over the queries given with --query, if
-// any). Server settings come from the conninfo or PGOPTIONS: options='-c jit=off' measures
+// line worst_ratio=<x> holds the worst over every period run (over the queries given with
+// --query, if any). Server settings come from the conninfo or PGOPTIONS: options='-c jit=off' measures
 // without JIT compilation, PGOPTIONS='-c work_mem=4MB' at the server default; the first line
 // prints the session's work_mem (each statement query raises it for itself, see
 // statement_sql.h).
@@ -28,9 +28,9 @@
 // floor is as wide as its result (84 columns); Q_Relatorio's keeps the 120 columns it was
 // first measured with, though its result now has 105.
 //
-// --scaling times every query (or those given with --query) over 1, 3, 6, 12, 18 and 24
-// months from the first month of the billing rows, at 4 MB and at 64 MB work_mem (the
-// session set to it and the query's own raise off, so the SQL runs at exactly that), each
+// --scaling times every query but the comparisons (or those given with --query) over 1, 3,
+// 6, 12, 18 and 24 months from the first month of the billing rows, at 4 MB and at 64 MB
+// work_mem (the session set to it and the query's own raise off, so the SQL runs at exactly that), each
 // timing the median of --runs opens after one warm-up at one month. Per query and period it
 // prints the seconds per thousand result rows and per thousand billing items of the period;
 // per query and setting, its largest cost per billing item over its smallest. The last line
@@ -38,6 +38,12 @@
 // there. It is taken per billing item because the summary queries' results hardly grow with
 // the period (one row per product or customer), so their cost per result row grows by
 // construction.
+//
+// The comparison queries compare each period with the one just before it (the month with the
+// month before, the year with the year before). Each is timed against its variant opened
+// once over the union of both periods, the same billing rows in one plain run; the lines
+// <period>_comparison_ratio=<x> give the worst of the three per period and the last line
+// comparison_worst_ratio=<x> the worst over every period run. --query limits them too.
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -64,6 +70,23 @@ const QStringList kQueries = {
     QStringLiteral("Q_DevolucaoSintetico"), QStringLiteral("Q_DevolucaoSinteticoCliente"),
     QStringLiteral("Q_Total"),              QStringLiteral("Q_ResumoFaturamento"),
     QStringLiteral("Q_RelatorioSomenteResumo"),
+};
+// Timed against their variant over both periods (benchComparisons), not the baseline.
+const QStringList kComparisonQueries = {
+    QStringLiteral("Q_ComparacaoSintetico"), QStringLiteral("Q_ComparacaoSinteticoCliente"),
+    QStringLiteral("Q_ComparacaoResumo"),
+};
+
+// Each comparison query and the variant it compares.
+struct Comparison {
+    const char* query;
+    const char* variant;
+};
+
+const Comparison kComparisons[] = {
+    {"Q_ComparacaoSintetico", "Q_RelatorioSintetico"},
+    {"Q_ComparacaoSinteticoCliente", "Q_RelatorioSinteticoCliente"},
+    {"Q_ComparacaoResumo", "Q_RelatorioSomenteResumo"},
 };
 
 const char* const kBaseline =
@@ -306,7 +329,6 @@ double benchPeriod(QTextStream& out, const Period& period, const QStringList& qu
     return worst;
 }
 
-
 struct ScalingPoint {
     int months = 0;
     double seconds = 0;
@@ -391,6 +413,51 @@ double benchScaling(QTextStream& out, const QDate& first, const QStringList& que
     return worst;
 }
 
+QString requestLine(const QString& name, const Measure& m, double ratio)
+{
+    return QStringLiteral("  %1 %2 s  ratio=%3  rows=%4  text=%5 MB  client_peak=%6 MB\n")
+        .arg(name, -28)
+        .arg(m.seconds, 0, 'f', 3)
+        .arg(ratio, 0, 'f', 2)
+        .arg(m.rows)
+        .arg(megabytes(m.textBytes), megabytes(m.peakBytes));
+}
+
+// Times each comparison of `period` with the period just before it against its variant over
+// both periods at once; returns the worst ratio.
+double benchComparisons(QTextStream& out, const Period& period, const Period& previous, const QStringList& queries,
+                        int runs, const QString& warehouse, const QString& currency)
+{
+    const auto day = [](const QDate& d) { return d.toString(QStringLiteral("yyyy-MM-dd")); };
+    out << period.name << " comparisons: " << day(period.first) << " .. " << day(period.last) << " against "
+        << day(previous.first) << " .. " << day(previous.last) << "\n";
+    const QList<QPair<QString, QString>> filters = {{QStringLiteral("codigo_almoxarifado"), warehouse},
+                                                    {QStringLiteral("codigo_moeda"), currency}};
+    double worst = 0;
+    for (const Comparison& c : kComparisons) {
+        if (!queries.contains(QLatin1String(c.query)))
+            continue;
+        quira::StatementRequest plain{QString::fromLatin1(c.variant), filters, {}};
+        plain.params << qMakePair(QStringLiteral("p_data_inicial"), day(previous.first))
+                     << qMakePair(QStringLiteral("p_data_final"), day(period.last));
+        quira::StatementRequest compared{QString::fromLatin1(c.query), filters, {}};
+        compared.params << qMakePair(QStringLiteral("p_data_inicial"), day(period.first))
+                        << qMakePair(QStringLiteral("p_data_final"), day(period.last))
+                        << qMakePair(QStringLiteral("p_data_inicial_comparacao"), day(previous.first))
+                        << qMakePair(QStringLiteral("p_data_final_comparacao"), day(previous.last));
+        db::Query query;
+        const Measure union_ = measure(runs, query, [&] { quira::openStatementRequest(query, plain); });
+        const Measure m = measure(runs, query, [&] { quira::openStatementRequest(query, compared); });
+        const double ratio = m.seconds / union_.seconds;
+        worst = std::max(worst, ratio);
+        out << requestLine(QString::fromLatin1(c.variant) + QStringLiteral(" both"), union_, 1.0)
+            << requestLine(QString::fromLatin1(c.query), m, ratio);
+        out.flush();
+    }
+    out << QStringLiteral("  %1_comparison_ratio=%2\n").arg(period.name).arg(worst, 0, 'f', 2);
+    return worst;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -414,7 +481,7 @@ int main(int argc, char** argv)
 
     std::vector<Period> periods;
     QString conninfo;
-    QStringList queries = kQueries;
+    QStringList queries = kQueries + kComparisonQueries;
     int runs = 3;
     bool scaling = false;
     try {
@@ -442,7 +509,7 @@ int main(int argc, char** argv)
         if (parser.isSet(QStringLiteral("query"))) {
             queries = parser.values(QStringLiteral("query"));
             for (const QString& name : queries)
-                if (!kQueries.contains(name))
+                if (!kQueries.contains(name) && !kComparisonQueries.contains(name))
                     throw UsageFailure{QStringLiteral("Unknown query \"%1\"").arg(name)};
         }
         if (parser.isSet(QStringLiteral("month")) && parser.isSet(QStringLiteral("year")))
@@ -482,7 +549,10 @@ int main(int argc, char** argv)
                 << scalar(QStringLiteral("SELECT current_setting('jit')")) << ", periods from " << first.toString(Qt::ISODate)
                 << ", median of " << runs << " runs\n";
             out.flush();
-            const double worst = benchScaling(out, first, queries, runs, warehouse, currency);
+            QStringList plain = queries;  // a comparison reads two periods: not over one growing period
+            for (const QString& name : kComparisonQueries)
+                plain.removeAll(name);
+            const double worst = benchScaling(out, first, plain, runs, warehouse, currency);
             out << QStringLiteral("scaling_ratio=%1\n").arg(worst, 0, 'f', 2);
             return 0;
         }
@@ -505,9 +575,20 @@ int main(int argc, char** argv)
         out.flush();
 
         double worst = 0;
-        for (const Period& period : periods)
-            worst = std::max(worst, benchPeriod(out, period, queries, runs, warehouse, currency));
+        double worstComparison = 0;
+        for (const Period& period : periods) {
+            QStringList plain = queries;
+            for (const QString& name : kComparisonQueries)
+                plain.removeAll(name);
+            worst = std::max(worst, benchPeriod(out, period, plain, runs, warehouse, currency));
+            const bool month = period.name == QLatin1String("month");
+            const Period previous{QStringLiteral("previous"), month ? period.first.addMonths(-1) : period.first.addYears(-1),
+                                  period.first.addDays(-1)};
+            worstComparison = std::max(
+                worstComparison, benchComparisons(out, period, previous, queries, runs, warehouse, currency));
+        }
         out << QStringLiteral("worst_ratio=%1\n").arg(worst, 0, 'f', 2);
+        out << QStringLiteral("comparison_worst_ratio=%1\n").arg(worstComparison, 0, 'f', 2);
         return 0;
     } catch (const db::DatabaseError& e) {
         err << "queries_bench: " << e.message() << "\n";

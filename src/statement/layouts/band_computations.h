@@ -38,6 +38,7 @@ public:
     Decimal operator+(const Decimal& other) const;
     Decimal operator-(const Decimal& other) const;
     bool isZero() const { return m_units == 0; }
+    bool isNegative() const { return m_units < 0; }
     // Half away from zero to a whole number.
     qint64 roundedToInteger() const;
     // The exact value, '.' as the point, no trailing zeros ("10.145", "-3", "0").

@@ -63,7 +63,17 @@ double parseNumber(const QString& name, const QString& text)
     return value;
 }
 
-QDateTime parseDateTime(const QString& name, const QString& text)
+const Row* findRow(const QString& name)
+{
+    for (const Row& row : kRows)
+        if (name.compare(QLatin1String(row.name), Qt::CaseInsensitive) == 0)
+            return &row;
+    return nullptr;
+}
+
+}  // namespace
+
+QDateTime parseStatementDateTime(const QString& name, const QString& text)
 {
     const QString t = text.trimmed();
     QDateTime value = QDateTime::fromString(t, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
@@ -75,16 +85,6 @@ QDateTime parseDateTime(const QString& name, const QString& text)
                 .arg(name, text));
     return value;
 }
-
-const Row* findRow(const QString& name)
-{
-    for (const Row& row : kRows)
-        if (name.compare(QLatin1String(row.name), Qt::CaseInsensitive) == 0)
-            return &row;
-    return nullptr;
-}
-
-}  // namespace
 
 const QStringList& statementParameterNames()
 {
@@ -177,12 +177,12 @@ bool setStatementParameter(StatementParameters& parameters, const QString& name,
     std::visit(Overloaded{
                    [&](double P::*m) { parameters.*m = parseNumber(canonical, text); },
                    [&](QString P::*m) { parameters.*m = text; },
-                   [&](QDateTime P::*m) { parameters.*m = parseDateTime(canonical, text); },
+                   [&](QDateTime P::*m) { parameters.*m = parseStatementDateTime(canonical, text); },
                    [&](std::optional<QDateTime> P::*m) {
                        if (text.trimmed().isEmpty())
                            parameters.*m = std::nullopt;
                        else
-                           parameters.*m = parseDateTime(canonical, text);
+                           parameters.*m = parseStatementDateTime(canonical, text);
                    },
                    [&](std::optional<double> P::*m) {
                        if (text.trimmed().isEmpty())

@@ -3,8 +3,9 @@
 //
 // Every statement query (Q_Relatorio, Q_RelatorioSintetico, Q_RelatorioSinteticoCliente,
 // Q_Devolucoes, Q_DevolucaoSintetico, Q_DevolucaoSinteticoCliente, Q_Total,
-// Q_ResumoFaturamento, Q_RelatorioSomenteResumo) declares all of these names, so the run
-// binds any of them the same way:
+// Q_ResumoFaturamento, Q_RelatorioSomenteResumo, and the comparison queries, which take their
+// compare period from comparison_parameters.h besides) declares all of these names, so the
+// run binds any of them the same way:
 //
 //   quira::StatementParameters p;          // defaults: every filter "all"
 //   p.codigo_almoxarifado = 1;             // required: cost warehouse
@@ -89,5 +90,9 @@ bool setStatementParameter(StatementParameters& parameters, const QString& name,
 // The names that have no usable default: codigo_almoxarifado, p_data_inicial, p_data_final,
 // codigo_moeda.
 const QStringList& requiredStatementParameters();
+
+// A parameter's date as setStatementParameter reads it (yyyy-MM-dd or yyyy-MM-dd HH:mm:ss);
+// throws db::UsageError naming `name` otherwise.
+QDateTime parseStatementDateTime(const QString& name, const QString& text);
 
 }  // namespace quira

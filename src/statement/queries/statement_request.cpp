@@ -4,6 +4,7 @@
 #include <QLocale>
 
 #include "db/query.h"
+#include "statement/queries/comparison_parameters.h"
 #include "statement/queries/statement_parameters.h"
 #include "statement/queries/statement_sql.h"
 
@@ -128,8 +129,23 @@ void openStatementRequest(db::Query& query, const StatementRequest& request)
         bindStatementParameters(query, parameters);
     }
 
+    QStringList comparison;
+    for (const QString& n : comparisonParameterNames())
+        comparison << n.toUpper();
+    const bool takesComparison = declared.contains(comparison.first());
+    if (takesComparison) {
+        ComparisonParameters parameters;
+        for (const QString& upper : order)
+            setComparisonParameter(parameters, upper, given.value(upper));
+        for (const QString& required : comparison.mid(0, 2))
+            if (given.value(required).trimmed().isEmpty())
+                throw db::UsageError(
+                    QStringLiteral("Missing required parameter %1 for %2").arg(required.toLower(), request.query));
+        bindComparisonParameters(query, parameters);
+    }
+
     for (const QString& upper : declared) {
-        if (takesSharedSet && shared.contains(upper))
+        if ((takesSharedSet && shared.contains(upper)) || (takesComparison && comparison.contains(upper)))
             continue;
         const ExtraParameter* extra = findExtra(upper);
         const auto it = given.constFind(upper);

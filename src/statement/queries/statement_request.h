@@ -11,7 +11,8 @@
 //   quira::writeCsv(std::cout-like QTextStream, q);
 //
 // Parameters of the shared set (statement_parameters.h) not given take their "all" values;
-// codigo_almoxarifado, p_data_inicial, p_data_final and codigo_moeda must be given. Q_Total's
+// codigo_almoxarifado, p_data_inicial, p_data_final and codigo_moeda must be given; the
+// comparison queries' compare period (comparison_parameters.h) too. Q_Total's
 // sales totals (X_V) not given are null; the lookups' keys (codigo_empresa of Q_Empresa,
 // Numero_Tabela of Q_TabelaPreco) must be given and are bound as text, as the run does.
 // Lists keep the keyed lists' numbers (2 companies, 4 price tables, 5 product lines) and are

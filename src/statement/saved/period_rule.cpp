@@ -1,5 +1,7 @@
 #include "statement/saved/period_rule.h"
 
+#include "statement/options/keyed_captions.h"
+
 namespace quira {
 namespace {
 
@@ -39,14 +41,7 @@ QDate quarterStart(const QDate& day)
 
 QString PeriodRuleRow::caption(int language) const
 {
-    switch (language) {
-    case 2:
-        return QString::fromUtf16(spanish);
-    case 3:
-        return QString::fromUtf16(english);
-    default:
-        return QString::fromUtf16(portuguese);
-    }
+    return captionIn(language, portuguese, spanish, english);
 }
 
 std::span<const PeriodRuleRow> periodRules()
@@ -56,18 +51,12 @@ std::span<const PeriodRuleRow> periodRules()
 
 const PeriodRuleRow& periodRuleRow(PeriodKind kind)
 {
-    for (const PeriodRuleRow& row : kRows)
-        if (row.kind == kind)
-            return row;
-    return kRows[0];
+    return rowOfKind(periodRules(), kind);
 }
 
 std::optional<PeriodKind> periodKindForKey(const QString& key)
 {
-    for (const PeriodRuleRow& row : kRows)
-        if (key == QLatin1String(row.key))
-            return row.kind;
-    return std::nullopt;
+    return kindOfKey(periodRules(), key);
 }
 
 Period resolvePeriod(const PeriodRule& rule, const QDate& today)

@@ -4,6 +4,7 @@
 
 #include "db/database.h"
 #include "db/query.h"
+#include "statement/queries/comparison_parameters.h"
 #include "statement/queries/statement_composition.h"
 #include "statement/queries/statement_parameters.h"
 #include "statement/queries/statement_request.h"
@@ -77,6 +78,16 @@ TEST_F(StatementRequestTest, BadInputNamesTheCulprit)
         {"list key", {"Q_Relatorio", dates, {{"3", "1"}}}, "Unknown list 3 for Q_Relatorio"},
         {"list for a lookup", {"Q_Empresa", {{"codigo_empresa", "1"}}, {{"2", "1"}}}, "Q_Empresa takes no lists"},
         {"lookup key", {"Q_Empresa", {}, {}}, "Missing required parameter CODIGO_EMPRESA"},
+        {"compare period", {"Q_ComparacaoSintetico", dates + QList<QPair<QString, QString>>{
+                                                          {"p_data_inicial_comparacao", "2023-01-01"}}, {}},
+         "Missing required parameter p_data_final_comparacao for Q_ComparacaoSintetico"},
+        {"compare date", {"Q_ComparacaoResumo", dates + QList<QPair<QString, QString>>{
+                                                       {"p_data_inicial_comparacao", "2023-01-01"},
+                                                       {"p_data_final_comparacao", "31/01/2023"}}, {}},
+         "Parameter p_data_final_comparacao needs a date"},
+        {"compare period for a plain query", {"Q_RelatorioSintetico", dates + QList<QPair<QString, QString>>{
+                                                                        {"p_data_inicial_comparacao", "2023-01-01"}}, {}},
+         "Unknown parameter p_data_inicial_comparacao for Q_RelatorioSintetico"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -122,6 +133,9 @@ TEST_F(StatementRequestTest, EveryStatementQueryTakesTheSharedSet)
                 q.paramByName(total + QStringLiteral("_V")).clear();
         if (name == QLatin1String("Q_Composicao"))
             quira::bindCompositionKeys(q, {});
+        if (name.startsWith(QLatin1String("Q_Comparacao")))
+            quira::bindComparisonParameters(q, {QDateTime(QDate(2023, 12, 1), QTime(0, 0)),
+                                                QDateTime(QDate(2023, 12, 31), QTime(0, 0)), std::nullopt});
         EXPECT_NO_THROW(q.open());
     }
 }
@@ -145,7 +159,11 @@ TEST_F(StatementRequestTest, ListsAreBoundInAReadOnlySession)
             continue;
         SCOPED_TRACE(name.toStdString());
         db::Query q;
-        EXPECT_NO_THROW(quira::openStatementRequest(q, {name, params, lists}));
+        auto queryParams = params;
+        if (name.startsWith(QLatin1String("Q_Comparacao")))
+            queryParams << qMakePair(QStringLiteral("p_data_inicial_comparacao"), QStringLiteral("2023-12-01"))
+                        << qMakePair(QStringLiteral("p_data_final_comparacao"), QStringLiteral("2023-12-31"));
+        EXPECT_NO_THROW(quira::openStatementRequest(q, {name, queryParams, lists}));
     }
     session.setSql(QStringLiteral("SELECT string_agg(numero::text, ',' ORDER BY numero) AS n FROM quira.clausula_in"));
     session.open();

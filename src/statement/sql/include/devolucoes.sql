@@ -12,6 +12,9 @@
 --           and description), no cost
 --   composicao  the rows behind a statement line (Q_Composicao): also each row's company,
 --           agent, customer code, product line and invoice
+--   comparacao  the rows of both periods of a comparison (after the CTE comparacao), each
+--           with its period (periodo 'A' current, 'C' compare) and converted at its
+--           period's quotation
 -- The two branches, with what differs between them.
 ramos AS (
   SELECT rvf.codigo_empresa, rvf.data_faturamento, rvf.codigo_representante, rvf.codigo_produto,
@@ -106,6 +109,9 @@ faturamento_devolucao AS (
     lin.sequencial_linha,
     lin.descricao AS descricao_linha,
 -- @endif
+-- @if comparacao
+    per.periodo,
+-- @endif
     par.p_data_inicial,
     par.p_data_final,
     CASE WHEN par.lista_tabela_preco = 1 THEN r.numero_tabela END AS numero_tabela,
@@ -139,8 +145,17 @@ faturamento_devolucao AS (
     moe.d2, moe.d3, moe.dp
   FROM ramos r
   CROSS JOIN parametros par
+-- @if comparacao
+  CROSS JOIN comparacao cmp
+  CROSS JOIN LATERAL (
+    SELECT CASE WHEN r.data_faturamento >= cmp.inicio_atual AND r.data_faturamento < cmp.fim_atual
+                THEN 'A' ELSE 'C' END AS periodo) per
+-- @endif
   JOIN quira_mat.almoxarifado alm ON alm.codigo_almoxarifado = par.codigo_almoxarifado
   JOIN moeda moe ON moe.codigo_indice = r.codigo_indice
+-- @if comparacao
+                AND moe.periodo = per.periodo
+-- @endif
 -- @if resumo
   JOIN quira_ven.linha lin ON lin.sequencial_linha = r.sequencial_linha
 -- @endif
@@ -151,8 +166,13 @@ faturamento_devolucao AS (
     AND (par.p_codigo_representante = 0 OR coalesce(r.codigo_representante, 0) = par.p_codigo_representante)
     AND (CASE WHEN par.codigo_produto = 0 THEN nullif(r.codigo_produto, '') IS NOT NULL
               ELSE CAST(nullif(r.codigo_produto, '') AS numeric) = par.codigo_produto END)
+-- @if comparacao
+    AND ((r.data_faturamento >= cmp.inicio_atual AND r.data_faturamento < cmp.fim_atual)
+         OR (r.data_faturamento >= cmp.inicio_comparacao AND r.data_faturamento < cmp.fim_comparacao))
+-- @else
     AND r.data_faturamento >= date_trunc('day', par.p_data_inicial)
     AND r.data_faturamento < date_trunc('day', par.p_data_final) + interval '1 day'
+-- @endif
     AND (par.cliente_matriz IS NULL OR coalesce(nullif(r.cgc_matriz_cliente, ''), 'x') = par.cliente_matriz)
     AND ((par.sequencial_linha = 1 AND r.sequencial_linha = ANY (par.linhas_produto))
          OR par.sequencial_linha = 0)

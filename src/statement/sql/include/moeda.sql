@@ -4,13 +4,21 @@
 -- country and national currency, and the decimal places D2 (money), D3 (commission) and DP
 -- (unit price), which depend on the document's own index only. Not materialized: the billing
 -- rows join it in the server's parallel workers (in conversion mode each worker converts the
--- few indexes once).
+-- few indexes once). With the flag comparacao each index has a row per period (periodo 'A'
+-- the current one, 'C' the compare one), each converting at its own period's quotation date.
 moeda AS NOT MATERIALIZED (
   SELECT i.codigo_indice,
+-- @if comparacao
+         per.periodo,
+-- @endif
          cif.cifra AS cifra_conversao,
          CASE WHEN par.filtra_moeda = 0
               THEN quira_fin.conversao_moedas2(i.codigo_indice, par.codigo_moeda,
+-- @if comparacao
+                                               per.data_cotacao, par.valor_cotacao)
+-- @else
                                                par.data_cotacao, par.valor_cotacao)
+-- @endif
               ELSE 1 END AS indice_conversao,
          cfg.codigo_pais_empresa,
          cfg.moeda_nacional,
@@ -25,12 +33,17 @@ moeda AS NOT MATERIALIZED (
               ELSE 2 END AS dp
   FROM quira_fin.indice i
   CROSS JOIN parametros par
+-- @if comparacao
+  CROSS JOIN (SELECT 'A' AS periodo, par.data_cotacao FROM parametros par
+              UNION ALL
+              SELECT 'C', cmp.data_cotacao_comparacao FROM comparacao cmp) per
+-- @endif
   -- The chosen currency's symbol, on every row (null when that index does not exist).
   LEFT JOIN quira_fin.indice cif ON cif.codigo_indice = par.codigo_moeda
   -- The settings row: at most one, its key is the constant true. Plain joins, no LIMIT or
   -- aggregate: those would keep the server from running this in its parallel workers.
   CROSS JOIN quira.config_quira cfg
   WHERE i.codigo_indice = CASE WHEN par.filtra_moeda = 1 THEN par.codigo_moeda ELSE i.codigo_indice END
-  -- Kept whole: joined by its index alone, never spread over the billing rows' joins.
+  -- Kept whole: joined by its index (and period) alone, never spread over the billing rows' joins.
   OFFSET NULL
 ),

@@ -1,13 +1,24 @@
 -- The product-line summaries, whole: Q_ResumoFaturamento and, with the flag somente_resumo,
 -- Q_RelatorioSomenteResumo (group nets instead of row nets, and the filter descriptions
--- first). Each query's header says how its nets are rounded.
+-- first). Each query's header says how its nets are rounded. With the flag comparacao the
+-- rows of both periods are read at once and every step keeps them apart by their period
+-- (periodo), up to the last, which sets the periods side by side per line.
 WITH
 -- @include parametros.sql
+-- @if comparacao
+-- @include comparacao.sql
+-- @include moeda.sql comparacao
+-- Sales billing rows of products with a line, both periods.
+-- @include vendas.sql resumo comparacao
+-- Returns and bonus rows of products with a line, both periods.
+-- @include devolucoes.sql resumo comparacao
+-- @else
 -- @include moeda.sql
 -- Sales billing rows of products with a line.
 -- @include vendas.sql resumo
 -- Returns and bonus rows of products with a line.
 -- @include devolucoes.sql resumo
+-- @endif
 -- Per sales row: gross and the row net, which deducts commission, ICMS, PIS/COFINS, ICMS
 -- substitution plus IPI, discount and accessory expenses. The row net (u - f - s) * b, with
 -- u = VB/b, f = FRETE/b, s = S/b, is multiplied out so no quotient is cut: VB - FRETE - S,
@@ -27,6 +38,9 @@ venda_linhas AS (
 -- Step 1: sales per product.
 venda_produto AS (
   SELECT sequencial_linha, descricao_linha, cifra_conversao, numero_tabela,
+-- @if comparacao
+         periodo,
+-- @endif
          sum(quantidade) AS quantidade, sum(peso) AS peso, sum(venda_bruta) AS bruta,
 -- @if somente_resumo
          round(round(sum(venda_liquida), 3), d2) AS liquida
@@ -37,17 +51,29 @@ venda_produto AS (
   GROUP BY codigo_produto, descricao_produto, cifra_conversao, unidade, p_data_inicial,
            p_data_final, sequencial_linha, descricao_linha, codigo_pais_empresa, moeda_nacional,
            codigo_indice, numero_tabela, d2
+-- @if comparacao
+           , periodo
+-- @endif
 ),
 -- Step 2: sales per line, unrounded.
 venda_linha AS (
   SELECT sequencial_linha, descricao_linha, cifra_conversao, numero_tabela,
+-- @if comparacao
+         periodo,
+-- @endif
          sum(quantidade) AS quantidade, sum(peso) AS peso, sum(bruta) AS bruta, sum(liquida) AS liquida
   FROM venda_produto
   GROUP BY sequencial_linha, descricao_linha, cifra_conversao, numero_tabela
+-- @if comparacao
+           , periodo
+-- @endif
 ),
 -- Step 3: returns and bonus per product and type.
 devolucao_produto AS (
   SELECT sequencial_linha, descricao_linha, cifra_conversao, numero_tabela,
+-- @if comparacao
+         periodo,
+-- @endif
          sum(quantidade) AS quantidade, sum(peso) AS peso, sum(venda_bruta) AS bruta,
 -- @if somente_resumo
          round(round(sum(venda_liquida), 3), d2) AS liquida
@@ -58,10 +84,16 @@ devolucao_produto AS (
   GROUP BY codigo_produto, descricao_produto, cifra_conversao, unidade, p_data_inicial,
            p_data_final, sequencial_linha, descricao_linha, codigo_pais_empresa, moeda_nacional,
            codigo_indice, numero_tabela, d2, tipo_devolucao, descricao_tipo
+-- @if comparacao
+           , periodo
+-- @endif
 ),
 -- Step 4: returns and bonus per line.
 devolucao_linha AS (
   SELECT sequencial_linha, descricao_linha, cifra_conversao, numero_tabela,
+-- @if comparacao
+         periodo,
+-- @endif
          round(sum(quantidade), 3) AS quantidade, round(sum(peso), 3) AS peso,
 -- @if somente_resumo
          round(sum(bruta), 3) AS bruta, round(sum(liquida), 3) AS liquida
@@ -70,15 +102,24 @@ devolucao_linha AS (
 -- @endif
   FROM devolucao_produto
   GROUP BY sequencial_linha, descricao_linha, cifra_conversao, numero_tabela
+-- @if comparacao
+           , periodo
+-- @endif
 ),
 -- Step 5: both sides, each line row once.
 combinado AS (
   SELECT sequencial_linha, descricao_linha, cifra_conversao, numero_tabela,
+-- @if comparacao
+         periodo,
+-- @endif
          quantidade AS quantidade_fat, peso AS peso_fat, bruta AS bruta_fat, liquida AS liquida_fat,
          0 AS quantidade_dev, 0 AS peso_dev, 0 AS bruta_dev, 0 AS liquida_dev
   FROM venda_linha
   UNION ALL
   SELECT sequencial_linha, descricao_linha, cifra_conversao, numero_tabela,
+-- @if comparacao
+         periodo,
+-- @endif
          0, 0, 0, 0,
          coalesce(quantidade, 0), coalesce(peso, 0), coalesce(bruta, 0), coalesce(liquida, 0)
   FROM devolucao_linha
@@ -86,6 +127,9 @@ combinado AS (
 -- Step 6: per line, sales less returns.
 resumo AS (
   SELECT sequencial_linha, descricao_linha, cifra_conversao, numero_tabela,
+-- @if comparacao
+         periodo,
+-- @endif
          sum(quantidade_fat) AS quantidade_fat, sum(peso_fat) AS peso_fat,
          sum(bruta_fat) AS total_venda_bruta_fat, sum(liquida_fat) AS total_venda_fat,
          sum(quantidade_dev) AS quantidade_dev, sum(peso_dev) AS peso_dev,
@@ -96,7 +140,62 @@ resumo AS (
          sum(coalesce(liquida_fat, 0) - coalesce(liquida_dev, 0)) AS total_venda_liquida
   FROM combinado
   GROUP BY sequencial_linha, descricao_linha, cifra_conversao, numero_tabela
+-- @if comparacao
+           , periodo
+-- @endif
 ),
+-- @if comparacao
+-- Both periods side by side: one row per line key that has rows in either period (the
+-- grouping is their full outer join on the key, null price tables matching as the summary's
+-- grouping matches them). A side without rows reads 0 and tags the row: NOVO (no compare
+-- rows) or PERDIDO (no current rows).
+lado_a_lado AS (
+  SELECT sequencial_linha, descricao_linha, cifra_conversao, numero_tabela,
+         CASE WHEN NOT bool_or(periodo = 'C') THEN 'NOVO'
+              WHEN NOT bool_or(periodo = 'A') THEN 'PERDIDO' END AS situacao,
+         coalesce(sum(quantidade_liquida) FILTER (WHERE periodo = 'A'), 0)  AS q_a,
+         coalesce(sum(quantidade_liquida) FILTER (WHERE periodo = 'C'), 0)  AS q_c,
+         coalesce(sum(peso_liquido) FILTER (WHERE periodo = 'A'), 0)        AS w_a,
+         coalesce(sum(peso_liquido) FILTER (WHERE periodo = 'C'), 0)        AS w_c,
+         coalesce(sum(total_venda_bruta) FILTER (WHERE periodo = 'A'), 0)   AS vb_a,
+         coalesce(sum(total_venda_bruta) FILTER (WHERE periodo = 'C'), 0)   AS vb_c,
+         coalesce(sum(total_venda_liquida) FILTER (WHERE periodo = 'A'), 0) AS nl_a,
+         coalesce(sum(total_venda_liquida) FILTER (WHERE periodo = 'C'), 0) AS nl_c
+  FROM resumo
+  GROUP BY sequencial_linha, descricao_linha, cifra_conversao, numero_tabela
+),
+geral AS (
+  SELECT l.*,
+         sum(q_a) OVER () AS g_q_a,   sum(q_c) OVER () AS g_q_c,
+         sum(w_a) OVER () AS g_w_a,   sum(w_c) OVER () AS g_w_c,
+         sum(vb_a) OVER () AS g_vb_a, sum(vb_c) OVER () AS g_vb_c,
+         sum(nl_a) OVER () AS g_nl_a, sum(nl_c) OVER () AS g_nl_c
+  FROM lado_a_lado l
+),
+-- @include cabecalho.sql colunas
+SELECT
+  cab.*,
+  cmp.p_data_inicial_comparacao AS "P_DATA_INICIAL_COMPARACAO",
+  cmp.p_data_final_comparacao   AS "P_DATA_FINAL_COMPARACAO",
+  cmp.data_cotacao_comparacao   AS "DATA_COTACAO_COMPARACAO",
+  g.sequencial_linha       AS "SEQUENCIAL_LINHA",
+  g.descricao_linha        AS "DESCRICAO_LINHA",
+  g.cifra_conversao        AS "CIFRA_CONVERSAO",
+  g.numero_tabela          AS "NUMERO_TABELA",
+  g.situacao               AS "SITUACAO",
+  g.q_a AS "QUANTIDADE_LIQUIDA",   g.q_c AS "QUANTIDADE_LIQUIDA_COMPARACAO",  g.q_a - g.q_c AS "QUANTIDADE_LIQUIDA_DELTA",
+  g.w_a AS "PESO_LIQUIDO",         g.w_c AS "PESO_LIQUIDO_COMPARACAO",        g.w_a - g.w_c AS "PESO_LIQUIDO_DELTA",
+  g.vb_a AS "TOTAL_VENDA_BRUTA",   g.vb_c AS "TOTAL_VENDA_BRUTA_COMPARACAO",  g.vb_a - g.vb_c AS "TOTAL_VENDA_BRUTA_DELTA",
+  g.nl_a AS "TOTAL_VENDA_LIQUIDA", g.nl_c AS "TOTAL_VENDA_LIQUIDA_COMPARACAO", g.nl_a - g.nl_c AS "TOTAL_VENDA_LIQUIDA_DELTA",
+  g.g_q_a AS "QUANTIDADE_LIQUIDA_GERAL",   g.g_q_c AS "QUANTIDADE_LIQUIDA_GERAL_COMPARACAO",
+  g.g_w_a AS "PESO_LIQUIDO_GERAL",         g.g_w_c AS "PESO_LIQUIDO_GERAL_COMPARACAO",
+  g.g_vb_a AS "TOTAL_VENDA_BRUTA_GERAL",   g.g_vb_c AS "TOTAL_VENDA_BRUTA_GERAL_COMPARACAO",
+  g.g_nl_a AS "TOTAL_VENDA_LIQUIDA_GERAL", g.g_nl_c AS "TOTAL_VENDA_LIQUIDA_GERAL_COMPARACAO"
+FROM geral g
+CROSS JOIN filtros cab
+CROSS JOIN comparacao cmp
+ORDER BY g.descricao_linha, g.sequencial_linha, g.cifra_conversao, g.numero_tabela
+-- @else
 geral AS (
   SELECT r.*,
          sum(r.peso_liquido) OVER () AS peso_liquido_geral,
@@ -137,3 +236,4 @@ FROM geral g
 CROSS JOIN filtros cab
 -- @endif
 ORDER BY g.descricao_linha, g.sequencial_linha, g.cifra_conversao, g.numero_tabela
+-- @endif

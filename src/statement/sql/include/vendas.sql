@@ -10,6 +10,9 @@
 --   composicao         the rows behind a statement line (Q_Composicao): also the customer
 --                      code, the product line and the discount unrounded (as the summaries
 --                      take it)
+--   comparacao         the rows of both periods of a comparison (after the CTE comparacao),
+--                      read in one scan, each with its period (periodo 'A' current, 'C'
+--                      compare) and converted at its period's quotation
 -- @if resumo
 -- @else
 -- Average payment term of each invoice billed in the period: its titles' days from issue to
@@ -113,6 +116,9 @@ faturamento AS (
              ELSE CASE WHEN cat.nota_complemento = 1 AND coalesce(rvf.quantidade_peso, 0) = 0 THEN 1
                        ELSE coalesce(rvf.quantidade_peso, 0) END END AS base,
 -- @endif
+-- @if comparacao
+        rvf.periodo,
+-- @endif
         moe.d2, moe.d3, moe.dp
       FROM (
         -- The billing rows that pass the filters, with their unit cost, the cost function called
@@ -123,16 +129,28 @@ faturamento AS (
                , quira_mat.custo_medio_composto(rvf.sequencial_produto, rvf.data_faturamento,
                    rvf.codigo_empresa, par.codigo_almoxarifado, rvf.quantidade_peso) AS custo_unitario
 -- @endif
+-- @if comparacao
+               , CASE WHEN rvf.data_faturamento >= cmp.inicio_atual AND rvf.data_faturamento < cmp.fim_atual
+                      THEN 'A' ELSE 'C' END AS periodo
+-- @endif
         FROM quira_ven.v_relacao_faturamento rvf
         CROSS JOIN parametros par
+-- @if comparacao
+        CROSS JOIN comparacao cmp
+-- @endif
         WHERE (par.sequencial_pedido = 0 OR coalesce(rvf.sequencial_pedido, 0) = par.sequencial_pedido)
           AND ((par.empresa = 1 AND rvf.codigo_empresa = ANY (par.empresas))
                OR par.empresa = 0)
           AND (par.p_codigo_representante = 0 OR coalesce(rvf.codigo_representante, 0) = par.p_codigo_representante)
           AND (CASE WHEN par.codigo_produto = 0 THEN nullif(rvf.codigo_produto, '') IS NOT NULL
                     ELSE CAST(nullif(rvf.codigo_produto, '') AS numeric) = par.codigo_produto END)
+-- @if comparacao
+          AND ((rvf.data_faturamento >= cmp.inicio_atual AND rvf.data_faturamento < cmp.fim_atual)
+               OR (rvf.data_faturamento >= cmp.inicio_comparacao AND rvf.data_faturamento < cmp.fim_comparacao))
+-- @else
           AND rvf.data_faturamento >= date_trunc('day', par.p_data_inicial)
           AND rvf.data_faturamento < date_trunc('day', par.p_data_final) + interval '1 day'
+-- @endif
 -- @if cliente_tolerante
           AND (par.codigo_cliente = 0 OR coalesce(rvf.codigo_cliente, 0) = par.codigo_cliente)
 -- @else
@@ -156,6 +174,9 @@ faturamento AS (
       CROSS JOIN parametros par
       JOIN quira_mat.almoxarifado alm ON alm.codigo_almoxarifado = par.codigo_almoxarifado
       JOIN moeda moe ON moe.codigo_indice = rvf.codigo_indice
+-- @if comparacao
+                    AND moe.periodo = rvf.periodo
+-- @endif
       LEFT JOIN quira_ven.categoria_pedido cat ON cat.sequencial_categoria_pedido = rvf.categoria_saida
 -- @if resumo
       JOIN quira_ven.linha lin ON lin.sequencial_linha = rvf.sequencial_linha

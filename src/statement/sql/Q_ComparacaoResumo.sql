@@ -1,0 +1,22 @@
+-- Q_ComparacaoResumo: the summary per product line (Q_RelatorioSomenteResumo) for the current
+-- period and a compare period side by side.
+--
+-- One scan reads each side's billing rows of both periods (sales; returns and bonus), each
+-- row flagged with its period and converted at its period's quotation (the same fixed value
+-- for both). Every step of Q_RelatorioSomenteResumo runs per period, with its nets and
+-- roundings, so a period's net quantity, net weight, net gross and net sales (sales less
+-- returns and bonus) are that query's figures for that period; the periods then meet on the
+-- line key (line, currency symbol, price table), a line with rows in one period only keeping
+-- its row with zeros on the other side and the tag NOVO or PERDIDO in SITUACAO (a line with
+-- returns only is a row like any other, with negative figures).
+--
+-- Columns: each figure X for the current period, X_COMPARACAO for the compare one and
+-- X_DELTA = X − X_COMPARACAO, all exact; X_GERAL and X_GERAL_COMPARACAO the sums over the
+-- result, for the grand totals; the filter descriptions and both periods for the header.
+--
+-- Parameters: the statement parameter set (the current period in p_data_inicial and
+-- p_data_final) and the compare period's p_data_inicial_comparacao, p_data_final_comparacao
+-- and data_cotacao_comparacao (null: the current period's quotation date).
+--
+-- The query is written once, with the product-line summaries, in include/resumo.sql.
+-- @include resumo.sql somente_resumo comparacao

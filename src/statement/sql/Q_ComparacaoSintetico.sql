@@ -1,0 +1,27 @@
+-- Q_ComparacaoSintetico: the synthetic sales statement per product, for the current period
+-- and a compare period side by side.
+--
+-- One scan reads the sales billing rows of both periods (the filters, customer filter
+-- strict, currency rules and per-row measures of Q_RelatorioSintetico), each row flagged
+-- with its period and converted at its period's quotation (the same fixed value for both).
+-- Per period the rows group as Q_RelatorioSintetico's do, and their quantity, weight, gross,
+-- net, total cost and result (APURACAO) are that query's figures for that period; the
+-- periods then meet on the product key (product, currency symbol, unit, decimal-places
+-- setting, currency index, price table), a product sold in one period only keeping its row
+-- with zeros on the other side and the tag NOVO or PERDIDO in SITUACAO.
+--
+-- Columns: each figure X for the current period, X_COMPARACAO for the compare one and
+-- X_DELTA = X − X_COMPARACAO, all exact; PERC_MARGEM = APURACAO ÷ VENDA_BRUTA × 100 (null
+-- without gross), its _DELTA in percentage points; X_GERAL and X_GERAL_COMPARACAO the sums
+-- over the result, for the grand totals. The percent change of a figure is left to the
+-- printed rules of zero and sign, from these exact figures.
+--
+-- Parameters: the statement parameter set (the current period in p_data_inicial and
+-- p_data_final) and the compare period's p_data_inicial_comparacao, p_data_final_comparacao
+-- and data_cotacao_comparacao (null: the current period's quotation date).
+WITH
+-- @include parametros.sql
+-- @include comparacao.sql
+-- @include moeda.sql comparacao
+-- @include vendas.sql comparacao
+-- @include comparacao_sintetica.sql

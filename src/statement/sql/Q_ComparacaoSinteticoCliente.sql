@@ -1,0 +1,12 @@
+-- Q_ComparacaoSinteticoCliente: the synthetic sales statement per customer and product, for
+-- the current period and a compare period side by side.
+--
+-- Built like Q_ComparacaoSintetico (see there) on the groups of Q_RelatorioSinteticoCliente:
+-- the customer (code and trade name) leads the row key, and X_CLIENTE and
+-- X_CLIENTE_COMPARACAO carry each customer's sums, for its group totals.
+WITH
+-- @include parametros.sql
+-- @include comparacao.sql
+-- @include moeda.sql comparacao
+-- @include vendas.sql comparacao
+-- @include comparacao_sintetica.sql cliente

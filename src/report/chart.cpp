@@ -353,7 +353,9 @@ void drawColumns(Painter& p, const ChartData& d, const QRectF& area, ChartDrawin
     const double slot = plot.width() / n;
     auto xOf = [&](int position) { return plot.left() + slot * (position + 0.5); };
 
-    // Bars, from the zero axis.
+    // Bars, from the zero axis. Their value labels go on last, over a white ground, so that a
+    // line or marker crossing them leaves them readable.
+    std::vector<std::pair<QString, QRectF>> valueLabels;
     if (hasBars) {
         const double zero = yOf(0);
         const double barWidth = slot * 0.6;
@@ -376,7 +378,7 @@ void drawColumns(Painter& p, const ChartData& d, const QRectF& area, ChartDrawin
             if (labelsFit) {
                 const QRectF at = v < 0 ? QRectF(xOf(pos) - slot / 2, r.bottom() + 0.2, slot, lh)
                                         : QRectF(xOf(pos) - slot / 2, r.top() - 0.2 - lh, slot, lh);
-                p.text(labels[size_t(pos)], at, Qt::AlignHCenter | Qt::AlignVCenter);
+                valueLabels.push_back({labels[size_t(pos)], at});
             }
         }
         p.line({plot.left(), zero}, {plot.right(), zero}, 0.75, black);
@@ -437,6 +439,12 @@ void drawColumns(Painter& p, const ChartData& d, const QRectF& area, ChartDrawin
             const bool dashed = d.kind != ChartKind::Lines || s > 0;
             drawSeries(int(s), byPosition, d.lines[s].percentAxis, dashed, d.kind == ChartKind::Lines);
         }
+    }
+
+    for (const auto& [label, at] : valueLabels) {
+        const double w = p.width(label) + 0.6;
+        p.rect(QRectF(at.center().x() - w / 2, at.top(), w, at.height()), white);
+        p.text(label, at, Qt::AlignHCenter | Qt::AlignVCenter);
     }
 
     // Category labels, every k-th when crowded.

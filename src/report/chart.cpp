@@ -131,10 +131,23 @@ public:
         return t.isEmpty() ? QString() : t.trimmed() + QChar(0x2026);
     }
 
-    // `s` in at most `maxLines` lines of `maxWidth`, the last one elided.
+    // `s` in at most `maxLines` lines of `maxWidth`, broken between words; a word wider than
+    // the width, and the last line, are elided rather than broken.
     QStringList fit(const QString& s, double maxWidth, int maxLines)
     {
-        QStringList lines = m_metrics.wrap(m_font, s, maxWidth);
+        QStringList lines;
+        QString current;
+        for (const QString& word : s.simplified().split(u' ', Qt::SkipEmptyParts)) {
+            const QString longer = current.isEmpty() ? word : current + u' ' + word;
+            if (current.isEmpty() || width(longer) <= maxWidth) {
+                current = longer;
+            } else {
+                lines << current;
+                current = word;
+            }
+        }
+        if (!current.isEmpty())
+            lines << current;
         if (lines.size() > maxLines) {
             QStringList rest = lines.mid(maxLines - 1);
             lines = lines.mid(0, maxLines - 1);

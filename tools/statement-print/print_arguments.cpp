@@ -42,6 +42,7 @@ const OptionRow kOptions[] = {
     {"category", "C", "vendas (default), transferencias or ambas."},
     {"no-reason-break", nullptr, "Returns without the break by return reason."},
     {"show-price-table", nullptr, "Price-table number in place of the currency symbol."},
+    {"charts", nullptr, "A charts page at the end (synthetic, by-customer and summary-only statements)."},
     {"currency", "N", "Only documents in this currency (default: the national currency)."},
     {"convert-to", "N", "Convert every document into this currency."},
     {"quotation-date", "YYYY-MM-DD", "With --convert-to: quotations of this day (default: today)."},
@@ -190,6 +191,7 @@ Arguments readArguments(const QCommandLineParser& p)
                                               quira::SalesCategory::SomenteVendas);
     a.reasonBreak = !isSet(p, "no-reason-break");
     a.showPriceTable = isSet(p, "show-price-table");
+    a.charts = isSet(p, "charts");
 
     if (isSet(p, "currency") && isSet(p, "convert-to"))
         throw BadArguments{QStringLiteral("--currency and --convert-to exclude each other")};
@@ -279,6 +281,7 @@ quira::StatementOptions resolveOptions(const Arguments& a, QStringList& warnings
     o.categoria = a.category;
     o.quebraMotivoDevolucao = a.reasonBreak;
     o.exibirTabelaPreco = a.showPriceTable;
+    o.graficos = a.charts;
 
     // The fields in the window's tab order, each through its exit rule.
     o.agente = double(a.agent);

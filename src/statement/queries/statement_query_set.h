@@ -1,5 +1,5 @@
 #pragma once
-// The statement's eleven named queries, each a db::Query holding its SQL, kept open between
+// The statement's twelve named queries, each a db::Query holding its SQL, kept open between
 // runs: the run opens them, the layouts' pipelines and handlers read them.
 //
 //   quira::StatementQuerySet queries;                 // on "Data_Base"
@@ -26,6 +26,7 @@ struct StatementQuerySet {
     db::Query Q_Total;
     db::Query Q_Empresa;
     db::Query Q_TabelaPreco;
+    db::Query Q_Graficos;  // the charts page's series
 
     // The query named `name` (case ignored); db::UsageError for another name.
     db::Query& byName(const QString& name);

@@ -104,6 +104,7 @@ public:
     QLabel* Lbl_TabelaPreco;
     QCheckBox* ckbQuebraMotivoDevolucao;
     QCheckBox* CkBExibiTabelaPreco;
+    QCheckBox* ckbGraficos;  // a charts page closes the statement
 
     // --- panel_2: currency filter or target; panel_2B: the quotation (conversion only) ---
     QWidget* panel_2;

@@ -306,6 +306,7 @@ void Window::applySavedStatement(const quira::SavedStatement& saved)
         typeLines(dbeTabelaPreco, o.tabelasPreco);
         ckbQuebraMotivoDevolucao->setChecked(o.quebraMotivoDevolucao);
         CkBExibiTabelaPreco->setChecked(o.exibirTabelaPreco);
+        ckbGraficos->setChecked(o.graficos);
 
         // The currency choice as clicked (it fills its field with the national currency), then
         // the saved currency typed over it.

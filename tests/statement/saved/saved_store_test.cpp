@@ -40,6 +40,7 @@ quira::StatementOptions everyOption()
     o.tabelasPreco = {QStringLiteral("10"), QStringLiteral("20")};
     o.quebraMotivoDevolucao = false;
     o.exibirTabelaPreco = true;
+    o.graficos = true;
     o.categoria = quira::SalesCategory::VendasETransferencias;
     o.variante = quira::StatementVariant::SomenteResumo;
     o.moedaModo = quira::CurrencyMode::Converter;

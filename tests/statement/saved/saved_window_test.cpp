@@ -199,6 +199,7 @@ TEST_F(SavedStatements, SavedInTheWindowLoadsBackEveryOption)
     typed.tabelasPreco = {QStringLiteral("10"), QStringLiteral("20")};
     typed.quebraMotivoDevolucao = false;
     typed.exibirTabelaPreco = true;
+    typed.graficos = true;
     typed.categoria = quira::SalesCategory::VendasETransferencias;
     typed.variante = quira::StatementVariant::SinteticoCliente;
     typed.moedaModo = quira::CurrencyMode::Converter;

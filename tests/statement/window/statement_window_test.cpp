@@ -265,6 +265,7 @@ TEST_F(StatementWindowTest, ShowsTheDefaults)
     EXPECT_EQ(Window::itemIndex(w->rgMoeda), 0);
     EXPECT_TRUE(w->ckbQuebraMotivoDevolucao->isChecked());
     EXPECT_FALSE(w->CkBExibiTabelaPreco->isChecked());
+    EXPECT_FALSE(w->ckbGraficos->isChecked());
     EXPECT_EQ(w->nomenclaturaRegistroExterior, "CNPJ");
     // Filter mode with the national currency (the real) and its description.
     EXPECT_EQ(w->edtFiltrarMoeda->Value(), 1);
@@ -820,6 +821,7 @@ TEST_F(StatementWindowTest, OptionsReadBackWhatWasTyped)
     typeAndLeave(w->dbeTabelaPreco, "2\n5");
     w->ckbQuebraMotivoDevolucao->click();
     w->CkBExibiTabelaPreco->click();
+    w->ckbGraficos->click();
     w->rdjVendas->button(2)->click();
     w->rdgTipoRel->button(3)->click();
     typeAndLeave(w->edtFiltrarMoeda, "2");
@@ -843,6 +845,7 @@ TEST_F(StatementWindowTest, OptionsReadBackWhatWasTyped)
     EXPECT_EQ(o.tabelasPreco, (QStringList{"2", "5"}));
     EXPECT_FALSE(o.quebraMotivoDevolucao);
     EXPECT_TRUE(o.exibirTabelaPreco);
+    EXPECT_TRUE(o.graficos);
     EXPECT_EQ(o.categoria, quira::SalesCategory::VendasETransferencias);
     EXPECT_EQ(o.variante, quira::StatementVariant::SomenteResumo);
     EXPECT_EQ(o.moedaModo, quira::CurrencyMode::Filtrar);

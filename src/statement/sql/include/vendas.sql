@@ -13,23 +13,24 @@
 -- @if resumo
 -- @else
 -- Average payment term of each invoice billed in the period: its titles' days from issue to
--- due date (no row, so a null term, without titles). Only the titles of the period's
--- invoices are read: their keys, taken from the billing rows of the period, go as one array
--- into the title-link index (a join reads the whole link table; a lookup per invoice runs
--- about as fast but its estimated cost crosses the server's JIT threshold, and compiling
--- costs seconds). Not materialized: inlined, it is the small side the planner hashes.
+-- due date (no row, so a null term, without titles). The period's invoices come first, as a
+-- DISTINCT over the billing rows, and the titles are joined to them: the planner sizes that
+-- key set from the billing rows' own statistics, so this lookup is estimated at about one row
+-- per invoice of the period, whatever its length. (The planner cannot size keys handed over
+-- as an array: estimated at a few rows, such a lookup is joined by a nested loop over the
+-- whole sorted result once the period passes a year.) Not materialized: inlined, it is the
+-- side the planner hashes.
 prazo_nota AS NOT MATERIALIZED (
-  SELECT rtr.sequencial_nota_saida,
+  SELECT nf.sequencial_nota_saida,
          avg(round(CAST(tr.data_vencimento_original - tr.data_emissao AS numeric))) AS prazo
-  FROM quira_fin.relacionamento_titulo_receber rtr
+  FROM (SELECT DISTINCT rvf.sequencial_nota_saida
+        FROM quira_ven.v_relacao_faturamento rvf
+        CROSS JOIN parametros par
+        WHERE rvf.data_faturamento >= date_trunc('day', par.p_data_inicial)
+          AND rvf.data_faturamento < date_trunc('day', par.p_data_final) + interval '1 day') nf
+  JOIN quira_fin.relacionamento_titulo_receber rtr ON rtr.sequencial_nota_saida = nf.sequencial_nota_saida
   JOIN quira_fin.titulo_receber tr ON tr.sequencial_titulo_receber = rtr.sequencial_titulo_receber
-  WHERE rtr.sequencial_nota_saida = ANY (ARRAY(
-          SELECT DISTINCT rvf.sequencial_nota_saida
-          FROM quira_ven.v_relacao_faturamento rvf
-          CROSS JOIN parametros par
-          WHERE rvf.data_faturamento >= date_trunc('day', par.p_data_inicial)
-            AND rvf.data_faturamento < date_trunc('day', par.p_data_final) + interval '1 day'))
-  GROUP BY rtr.sequencial_nota_saida
+  GROUP BY nf.sequencial_nota_saida
 ),
 -- @endif
 -- Three nested subqueries, each kept apart from the one around it, so that a value is

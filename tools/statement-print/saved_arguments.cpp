@@ -107,6 +107,9 @@ QList<quira::SavedStatement> readSavedFile(const QString& path)
     } catch (const quira::SavedFormatError& e) {
         throw BadArguments{QStringLiteral("statement-print: the saved statements file %1 %2")
                                .arg(path, QString::fromStdString(e.what()))};
+    } catch (const quira::SavedFileUnreadable& e) {
+        throw BadArguments{QStringLiteral("statement-print: the saved statements file %1 %2")
+                               .arg(path, QString::fromStdString(e.what()))};
     }
 }
 

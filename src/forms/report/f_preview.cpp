@@ -384,6 +384,10 @@ void TF_Preview::generate()
         return;
     viewer->setSource(nullptr);
     m_pages.reset();
+    // The lines of earlier pages open nothing in the new ones.
+    m_hitsPage = 0;
+    m_hits.clear();
+    m_selected.reset();
     if (m_pregenerated) {
         m_pregenerated = false;
         m_pages = std::make_unique<DocumentPages>(m_document);

@@ -123,4 +123,19 @@ TEST_F(PreviewDrill, HoverHighlightsOnlyLinesThatOpen)
     EXPECT_TRUE(failures.empty());
 }
 
+// Shown again, the preview generates new pages: what opens is read from them, not from the
+// pages of the first showing.
+TEST_F(PreviewDrill, ShownAgainItReadsTheLinesOfTheNewPages)
+{
+    run([&] {
+        ASSERT_FALSE(preview->pageHits(1).empty());
+        sample.report->recordHits = false;
+        preview->hide();
+        preview->show();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return preview->Executed && !preview->generating(); }));
+        EXPECT_TRUE(preview->pageHits(1).empty());
+        EXPECT_FALSE(preview->selectedLine());
+    });
+}
+
 }  // namespace

@@ -13,6 +13,7 @@
 #include <QToolButton>
 #include <QTableWidget>
 #include <QSet>
+#include <QTest>
 #include <cmath>
 #include <functional>
 #include <gtest/gtest.h>
@@ -20,6 +21,7 @@
 
 #include "db/database.h"
 #include "forms/base/dialogs.h"
+#include "forms/report/f_preview.h"
 #include "forms/report/f_relatorio_exportar.h"
 #include "db/query.h"
 #include "statement/queries/statement_composition.h"
@@ -32,6 +34,7 @@
 #include "statement/run/statement_drill.h"
 #include "statement/run/statement_output.h"
 #include "statement/run/statement_run.h"
+#include "statement/run/statement_runner.h"
 #include "program_output.h"
 #include "test_database.h"
 #include "xlsx_reader.h"
@@ -511,6 +514,31 @@ TEST_F(CompositionTest, BadKeysAreRefused)
     EXPECT_THROW(quira::openComposition(rows, parameters(1), keys), db::UsageError);
 }
 
+// The window's options for the first `days` days of September 2025 in currency 1.
+quira::StatementOptions septemberOptions(quira::StatementVariant variant, const QList<int>& companies, int days)
+{
+    quira::StatementOptions o;
+    for (int company : companies)
+        o.empresas << QString::number(company);
+    o.almoxarifado = 1;
+    o.dataInicialTexto = QStringLiteral("01/09/2025");
+    o.dataFinalTexto = QStringLiteral("%1/09/2025").arg(days, 2, 10, QLatin1Char('0'));
+    o.filtrarMoeda = 1;
+    o.variante = variant;
+    return o;
+}
+
+// A run of the window's options with its queries open (result.status says whether it is ready).
+struct PreparedStatement {
+    explicit PreparedStatement(const quira::StatementOptions& options)
+        : result(quira::prepareStatementRun(options, queries, notices))
+    {
+    }
+    quira::StatementQuerySet queries;
+    quira::StatementRunNotices notices;
+    quira::StatementRunResult result;
+};
+
 // The preview's side: the statement generated with hits, every band that can be opened has
 // rows, a detail line's rows sum to the gross it printed, and no header opens anything.
 TEST_F(CompositionTest, EachOpenableBandOfThePagesHasItsRows)
@@ -519,16 +547,9 @@ TEST_F(CompositionTest, EachOpenableBandOfThePagesHasItsRows)
     for (const StatementVariant variant : {StatementVariant::Analitico, StatementVariant::Sintetico,
                                            StatementVariant::SinteticoCliente, StatementVariant::SomenteResumo}) {
         SCOPED_TRACE(int(variant));
-        quira::StatementOptions o;
-        o.empresas = {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("4")};
-        o.almoxarifado = 1;
-        o.dataInicialTexto = QStringLiteral("01/09/2025");
-        o.dataFinalTexto = QStringLiteral("30/09/2025");
-        o.filtrarMoeda = 1;
-        o.variante = variant;
-        quira::StatementQuerySet queries;
-        quira::StatementRunNotices notices;
-        const quira::StatementRunResult r = quira::prepareStatementRun(o, queries, notices);
+        PreparedStatement prepared(septemberOptions(variant, {1, 2, 3, 4}, 30));
+        quira::StatementQuerySet& queries = prepared.queries;
+        const quira::StatementRunResult& r = prepared.result;
         ASSERT_EQ(r.status, quira::StatementRunStatus::Ready) << r.message.text.toStdString();
         quira::StatementLayouts layouts(queries, r.state);
         quira::applyStatementCaptions(layouts, r.state);
@@ -572,6 +593,38 @@ TEST_F(CompositionTest, EachOpenableBandOfThePagesHasItsRows)
             EXPECT_GT(headers, 0);
         }
     }
+}
+
+// Lines open in the preview only: its hits end with it, so printing or exporting the same
+// layout afterwards records none.
+TEST_F(CompositionTest, HitsAreRecordedForThePreviewOnly)
+{
+    PreparedStatement prepared(septemberOptions(quira::StatementVariant::Analitico, {1}, 5));
+    const quira::StatementRunResult& r = prepared.result;
+    ASSERT_EQ(r.status, quira::StatementRunStatus::Ready) << r.message.text.toStdString();
+    quira::StatementLayouts layouts(prepared.queries, r.state);
+    quira::applyStatementCaptions(layouts, r.state);
+    report::Report& rep = layouts.layout(r.layout);
+    int hitsShown = 0;
+    quira::DialogHookScope hook([&](const quira::DialogRequest& request) -> quira::DialogAnswer {
+        auto* preview = qobject_cast<TF_Preview*>(request.window);
+        if (request.kind != quira::DialogKind::ModalWindow || !preview)
+            return {};
+        EXPECT_TRUE(QTest::qWaitFor([&] { return preview->Executed && !preview->generating(); }, 60000));
+        hitsShown = int(preview->pageHits(1).size());
+        preview->close();
+        return {};
+    });
+    quira::previewStatement(layouts, r.layout, nullptr, &r.state.parameters);
+    EXPECT_GT(hitsShown, 0);
+    EXPECT_FALSE(rep.recordHits);
+    report::PageStore store;
+    quira::generatePages(rep, store, nullptr);
+    ASSERT_GT(store.pageCount(), 0);
+    size_t hits = 0;
+    for (int i = 1; i <= store.pageCount(); ++i)
+        store.withPage(i, [&](const report::Page& page, const report::Document&, int) { hits += page.hits.size(); });
+    EXPECT_EQ(hits, 0u);
 }
 
 // The "Composição" window: the rows in a grid, the sum as its last row in bold, the same

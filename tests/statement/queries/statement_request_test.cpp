@@ -171,6 +171,9 @@ TEST_F(StatementRequestTest, EveryStatementQueryTakesTheSharedSet)
                               "K_NOTA",   "K_SERIE", "K_PRODUTO", "K_DESCRICAO_PRODUTO", "K_UNIDADE", "K_INDICE",
                               "K_TABELA", "K_LINHA", "K_TIPO",    "K_MOTIVO", "K_LADO", "K_GRUPO"};
         QStringList declared = q.paramNames();
+        // The compared period of the comparison queries.
+        if (name.startsWith(QLatin1String("Q_Comparacao")))
+            own = QStringList{"P_DATA_INICIAL_COMPARACAO", "P_DATA_FINAL_COMPARACAO", "DATA_COTACAO_COMPARACAO"};
         for (const QString& n : own)
             EXPECT_EQ(declared.removeAll(n), 1) << n.toStdString();
         declared.sort();

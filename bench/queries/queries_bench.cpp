@@ -1,5 +1,5 @@
-// queries_bench --conninfo '<libpq conninfo>' [--month YYYY-MM | --year YYYY] [--runs N]
-//               [--query NAME ...]
+// queries_bench --conninfo '<libpq conninfo>' [--month YYYY-MM | --year YYYY | --scaling]
+//               [--runs N] [--query NAME ...]
 //
 // Times every statement query at the default filters (filter mode in the national currency,
 // the first warehouse, every other filter "all") for a month and for a whole year, and in
@@ -24,10 +24,20 @@
 // bench times that floor too and prints Q_Relatorio's ratio to it; worst_ratio takes
 // Q_Relatorio against its floor and every other query against the baseline.
 // Q_RelatorioSinteticoCliente's floor is measured the same way (its `grupos` block, 11 keys
-// and plain copies, in its order) and its ratio printed, for reading
-// its bound against the baseline; worst_ratio still holds it to the baseline. The by-customer
+// and plain copies, in its order) and worst_ratio holds it to that floor too. The by-customer
 // floor is as wide as its result (84 columns); Q_Relatorio's keeps the 120 columns it was
 // first measured with, though its result now has 105.
+//
+// --scaling times every query but the comparisons (or those given with --query) over 1, 3,
+// 6, 12, 18 and 24 months from the first month of the billing rows, at 4 MB and at 64 MB
+// work_mem (the session set to it and the query's own raise off, so the SQL runs at exactly that), each
+// timing the median of --runs opens after one warm-up at one month. Per query and period it
+// prints the seconds per thousand result rows and per thousand billing items of the period;
+// per query and setting, its largest cost per billing item over its smallest. The last line
+// is scaling_ratio=<x>, the worst of those: a plan that turns worse as the period grows shows
+// there. It is taken per billing item because the summary queries' results hardly grow with
+// the period (one row per product or customer), so their cost per result row grows by
+// construction.
 //
 // The comparison queries compare each period with the one just before it (the month with the
 // month before, the year with the year before). Each is timed against its variant opened
@@ -122,7 +132,7 @@ const Floor kFloors[] = {
      0,
      "t.descricao_cliente, t.codigo_produto, t.numero_tabela, t.descricao_produto, t.unidade, t.codigo_indice, "
      "t.cifra_conversao",
-     false},
+     true},
 };
 
 QStringList floorSql(const Floor& floor, int columns)
@@ -319,6 +329,90 @@ double benchPeriod(QTextStream& out, const Period& period, const QStringList& qu
     return worst;
 }
 
+struct ScalingPoint {
+    int months = 0;
+    double seconds = 0;
+    int rows = 0;
+    qint64 items = 0;
+};
+
+// Times the queries over growing periods from `first` at two work_mem settings; returns the
+// worst ratio of a query's largest cost per billing item to its smallest.
+double benchScaling(QTextStream& out, const QDate& first, const QStringList& queries, int runs,
+                    const QString& warehouse, const QString& currency)
+{
+    const int monthCounts[] = {1, 3, 6, 12, 18, 24};
+    struct Setting {
+        const char* name;
+        const char* value;
+    };
+    const Setting settings[] = {{"4MB", "4MB"}, {"64MB", "64MB"}};
+    QHash<int, qint64> items;  // billing items per month count
+    for (int months : monthCounts)
+        items.insert(months, scalar(QStringLiteral("SELECT count(*) FROM quira_ven.v_relacao_faturamento "
+                                                   "WHERE data_faturamento >= DATE '%1' AND data_faturamento < DATE '%2'")
+                                        .arg(first.toString(Qt::ISODate), first.addMonths(months).toString(Qt::ISODate)))
+                                 .toLongLong());
+    const QString sessionWorkMem = scalar(QStringLiteral("SELECT current_setting('work_mem')"));
+    double worst = 0;
+    for (const Setting& setting : settings) {
+        scalar(QStringLiteral("SELECT set_config('work_mem', '%1', false)").arg(QLatin1String(setting.value)));
+        out << "work_mem " << setting.name << "\n";
+        for (const QString& name : queries) {
+            std::vector<ScalingPoint> points;
+            bool warmedUp = false;
+            for (int months : monthCounts) {
+                quira::StatementRequest request;
+                request.query = name;
+                request.minimumWorkMemKb = 0;
+                request.params = {{QStringLiteral("codigo_almoxarifado"), warehouse},
+                                  {QStringLiteral("p_data_inicial"), first.toString(Qt::ISODate)},
+                                  {QStringLiteral("p_data_final"), first.addMonths(months).addDays(-1).toString(Qt::ISODate)},
+                                  {QStringLiteral("codigo_moeda"), currency}};
+                db::Query query;
+                if (!warmedUp) {
+                    quira::openStatementRequest(query, request);
+                    query.close();
+                    warmedUp = true;
+                }
+                std::vector<double> seconds;
+                ScalingPoint point{months, 0, 0, items.value(months)};
+                for (int i = 0; i < runs; ++i) {
+                    QElapsedTimer timer;
+                    timer.start();
+                    quira::openStatementRequest(query, request);
+                    seconds.push_back(timer.nsecsElapsed() / 1e9);
+                    point.rows = query.recordCount();
+                    query.close();
+                }
+                point.seconds = median(seconds);
+                points.push_back(point);
+                out << QStringLiteral("  %1 %2 months %3 s  rows=%4  s_per_1000_rows=%5  s_per_1000_items=%6\n")
+                           .arg(name, -28)
+                           .arg(months, 2)
+                           .arg(point.seconds, 8, 'f', 3)
+                           .arg(point.rows)
+                           .arg(point.rows > 0 ? point.seconds * 1000 / point.rows : 0, 0, 'f', 4)
+                           .arg(point.items > 0 ? point.seconds * 1000 / point.items : 0, 0, 'f', 4);
+                out.flush();
+            }
+            double lowest = 0, highest = 0;
+            for (const ScalingPoint& p : points) {
+                if (p.items == 0)
+                    continue;
+                const double cost = p.seconds / p.items;
+                lowest = lowest == 0 ? cost : std::min(lowest, cost);
+                highest = std::max(highest, cost);
+            }
+            const double ratio = lowest > 0 ? highest / lowest : 0;
+            worst = std::max(worst, ratio);
+            out << QStringLiteral("  %1 %2_scaling=%3\n").arg(name, -28).arg(QLatin1String(setting.name)).arg(ratio, 0, 'f', 2);
+        }
+    }
+    scalar(QStringLiteral("SELECT set_config('work_mem', '%1', false)").arg(sessionWorkMem));
+    return worst;
+}
+
 QString requestLine(const QString& name, const Measure& m, double ratio)
 {
     return QStringLiteral("  %1 %2 s  ratio=%3  rows=%4  text=%5 MB  client_peak=%6 MB\n")
@@ -381,11 +475,15 @@ int main(int argc, char** argv)
     parser.addOption({QStringLiteral("year"), QStringLiteral("Measure this year only."), QStringLiteral("YYYY")});
     parser.addOption({QStringLiteral("runs"), QStringLiteral("Timed runs per query (median)."), QStringLiteral("N"), QStringLiteral("3")});
     parser.addOption({QStringLiteral("query"), QStringLiteral("Measure this query only (repeatable)."), QStringLiteral("NAME")});
+    parser.addOption({QStringLiteral("scaling"),
+                      QStringLiteral("Time the queries over 1 to 24 months at 4 MB and 64 MB work_mem instead "
+                                     "(one timed run each unless --runs is given).")});
 
     std::vector<Period> periods;
     QString conninfo;
     QStringList queries = kQueries + kComparisonQueries;
     int runs = 3;
+    bool scaling = false;
     try {
         if (!parser.parse(app.arguments()))
             throw UsageFailure{parser.errorText()};
@@ -398,8 +496,14 @@ int main(int argc, char** argv)
         conninfo = parser.value(QStringLiteral("conninfo"));
         if (conninfo.isEmpty())
             throw UsageFailure{QStringLiteral("Missing --conninfo")};
-        bool ok = false;
-        runs = parser.value(QStringLiteral("runs")).toInt(&ok);
+        scaling = parser.isSet(QStringLiteral("scaling"));
+        if (scaling && (parser.isSet(QStringLiteral("month")) || parser.isSet(QStringLiteral("year"))))
+            throw UsageFailure{QStringLiteral("--scaling chooses its own periods: give no --month or --year")};
+        bool ok = true;
+        if (scaling && !parser.isSet(QStringLiteral("runs")))
+            runs = 1;  // its longest periods take a minute each
+        else
+            runs = parser.value(QStringLiteral("runs")).toInt(&ok);
         if (!ok || runs < 1)
             throw UsageFailure{QStringLiteral("--runs needs a whole number of at least 1")};
         if (parser.isSet(QStringLiteral("query"))) {
@@ -432,6 +536,26 @@ int main(int argc, char** argv)
         database.setParams({QStringLiteral("SERVER NAME=") + conninfo});
         database.open();
 
+        const QString warehouse = scalar(QStringLiteral("SELECT min(codigo_almoxarifado) FROM quira_mat.almoxarifado"));
+        const QString currency = scalar(QStringLiteral("SELECT moeda_nacional FROM quira.config_quira"));
+        if (scaling) {
+            const QDate first = QDate::fromString(scalar(QStringLiteral(
+                "SELECT to_char(min(data_faturamento), 'YYYY-MM-01') FROM quira_ven.v_relacao_faturamento")), Qt::ISODate);
+            if (!first.isValid()) {
+                err << "queries_bench: no billing rows\n";
+                return 2;
+            }
+            out << "warehouse " << warehouse << ", currency " << currency << ", jit "
+                << scalar(QStringLiteral("SELECT current_setting('jit')")) << ", periods from " << first.toString(Qt::ISODate)
+                << ", median of " << runs << " runs\n";
+            out.flush();
+            QStringList plain = queries;  // a comparison reads two periods: not over one growing period
+            for (const QString& name : kComparisonQueries)
+                plain.removeAll(name);
+            const double worst = benchScaling(out, first, plain, runs, warehouse, currency);
+            out << QStringLiteral("scaling_ratio=%1\n").arg(worst, 0, 'f', 2);
+            return 0;
+        }
         if (periods.empty()) {
             const QDate middle = QDate::fromString(scalar(QStringLiteral(
                 "SELECT to_char(min(data_faturamento) + (max(data_faturamento) - min(data_faturamento)) / 2, "
@@ -445,8 +569,6 @@ int main(int argc, char** argv)
             periods.push_back({QStringLiteral("month"), month, month.addMonths(1).addDays(-1)});
             periods.push_back({QStringLiteral("year"), year, year.addYears(1).addDays(-1)});
         }
-        const QString warehouse = scalar(QStringLiteral("SELECT min(codigo_almoxarifado) FROM quira_mat.almoxarifado"));
-        const QString currency = scalar(QStringLiteral("SELECT moeda_nacional FROM quira.config_quira"));
         out << "warehouse " << warehouse << ", currency " << currency << ", jit "
             << scalar(QStringLiteral("SELECT current_setting('jit')")) << ", work_mem "
             << scalar(QStringLiteral("SELECT current_setting('work_mem')")) << ", median of " << runs << " runs\n";

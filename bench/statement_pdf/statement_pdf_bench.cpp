@@ -3,8 +3,8 @@
 //
 // Statement pages to PDF per second, as statement-print writes them: from its queries open
 // (the run's steps done, query time printed apart) to its PDF written. Cases: the analytic
-// and the by-customer month, the by-customer year; every company, filter mode in the national
-// currency. Each case runs in a process of its own (this program with --child and
+// and the by-customer month, the by-customer year, and that year again with its charts page;
+// every company, filter mode in the national currency. Each case runs in a process of its own (this program with --child and
 // statement-print's own arguments), so its peak memory is its own, and right before it
 // report_bench writes N pages of its bare engine report (--child pdf N), so that each ratio
 // compares two figures of the same moment on this shared machine.
@@ -12,7 +12,9 @@
 // Pages per second are by CPU seconds of the process, as report_bench counts them. Per case:
 // pages, query seconds, statement pages/s, engine pages/s, their ratio, peak memory (also as a
 // multiple of the largest query result's server text). The last
-// line, statement_pdf_ratio=<worst ratio>, is statement pages/s over engine pages/s.
+// line, statement_pdf_ratio=<worst ratio>, is statement pages/s over engine pages/s; the line
+// before it, charts_pdf_cpu_share=<share>, what the charts page adds to the by-customer year's
+// CPU seconds from queries open to PDF written (its series query read on the way included).
 //
 //   statement_pdf_bench --child <statement-print arguments>   one statement alone
 #include <QApplication>
@@ -191,16 +193,19 @@ int main(int argc, char** argv)
         const char* name;
         const char* variant;
         QDate from, to;
+        QStringList more;
     } cases[] = {
-        {"analytic month", "analitico", month, month.addMonths(1).addDays(-1)},
-        {"by customer month", "sintetico-cliente", month, month.addMonths(1).addDays(-1)},
-        {"by customer year", "sintetico-cliente", QDate(year, 1, 1), QDate(year, 12, 31)},
+        {"analytic month", "analitico", month, month.addMonths(1).addDays(-1), {}},
+        {"by customer month", "sintetico-cliente", month, month.addMonths(1).addDays(-1), {}},
+        {"by customer year", "sintetico-cliente", QDate(year, 1, 1), QDate(year, 12, 31), {}},
+        {"by customer year with charts", "sintetico-cliente", QDate(year, 1, 1), QDate(year, 12, 31), {"--charts"}},
     };
+    QHash<QString, double> pdfCpuOf;  // median CPU seconds from queries open to PDF written
 
     QTextStream out(stdout);
     double worst = -1;
     for (const Case& c : cases) {
-        std::vector<double> engine, statement, query, pdfWall;
+        std::vector<double> engine, statement, query, pdfWall, pdfCpu;
         QHash<QString, double> last;
         double peak = 0;
         for (int i = 0; i < runs; ++i) {
@@ -209,8 +214,10 @@ int main(int argc, char** argv)
             const QString pdf = folder.filePath(QStringLiteral("statement.pdf"));
             const QHash<QString, double> s = figures(run(
                 QCoreApplication::applicationFilePath(),
-                {"--child", "--conninfo", p.value("conninfo"), "--from", c.from.toString(Qt::ISODate), "--to",
-                 c.to.toString(Qt::ISODate), "--warehouse", p.value("warehouse"), "--variant", c.variant, "--pdf", pdf}));
+                QStringList{"--child", "--conninfo", p.value("conninfo"), "--from", c.from.toString(Qt::ISODate),
+                            "--to", c.to.toString(Qt::ISODate), "--warehouse", p.value("warehouse"), "--variant",
+                            c.variant, "--pdf", pdf}
+                    + c.more));
             QFile::remove(pdf);
             if (!e.contains("pdf_pages_per_s") || !s.contains("pages_per_s"))
                 return 1;
@@ -218,11 +225,14 @@ int main(int argc, char** argv)
             statement.push_back(s.value("pages_per_s"));
             query.push_back(s.value("query_s"));
             pdfWall.push_back(s.value("pdf_wall_s"));
+            pdfCpu.push_back(s.value("pdf_cpu_s"));
             peak = std::max(peak, s.value("peak_kb"));
             last = s;
         }
+        pdfCpuOf.insert(QString::fromLatin1(c.name), median(pdfCpu));
         const double ratio = median(statement) / std::max(1e-9, median(engine));
-        worst = worst < 0 ? ratio : std::min(worst, ratio);
+        if (c.more.isEmpty())  // the statements themselves; the charts case has its own line
+            worst = worst < 0 ? ratio : std::min(worst, ratio);
         out << c.name << ": " << int(last.value("pages")) << " pages; queries " << QString::number(median(query), 'f', 2)
             << " s (wall; client peak " << QString::number(last.value("query_peak_kb") / 1024, 'f', 0)
             << " MB); queries open to PDF written " << QString::number(median(pdfWall), 'f', 2) << " s wall, "
@@ -233,6 +243,11 @@ int main(int argc, char** argv)
             << "x the largest result's text\n";
         out.flush();
     }
+    const double plain = pdfCpuOf.value(QStringLiteral("by customer year"));
+    out << "charts_pdf_cpu_share="
+        << QString::number((pdfCpuOf.value(QStringLiteral("by customer year with charts")) - plain) / std::max(1e-9, plain),
+                           'f', 3)
+        << '\n';
     out << "statement_pdf_ratio=" << QString::number(worst, 'f', 3) << '\n';
     return 0;
 }

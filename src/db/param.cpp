@@ -31,6 +31,22 @@ Param& Param::asFloatArray(const QList<double>& values)
     return *this;
 }
 
+Param& Param::asStringArray(const QStringList& values)
+{
+    // The array's own syntax quotes elements, whatever the session's string settings.
+    QByteArray text = "{";
+    for (const QString& value : values) {
+        if (text.size() > 1)
+            text += ',';
+        QByteArray element = value.toUtf8();
+        element.replace('\\', "\\\\").replace('"', "\\\"");
+        text += '"' + element + '"';
+    }
+    m_kind = Kind::StringArray;
+    m_text = text + '}';
+    return *this;
+}
+
 Param& Param::asInteger(qint64 value)
 {
     m_kind = Kind::Integer;

@@ -19,6 +19,7 @@ constexpr Oid kNumeric = 1700;
 constexpr Oid kInt8 = 20;
 constexpr Oid kTimestamp = 1114;
 constexpr Oid kNumericArray = 1231;
+constexpr Oid kTextArray = 1009;
 constexpr Oid kUnknown = 0;
 
 // Serials of opened results, unique in the process: a cached index can never take a later
@@ -32,6 +33,7 @@ Oid oidOf(Param::Kind kind)
     case Param::Kind::Integer: return kInt8;
     case Param::Kind::DateTime: return kTimestamp;
     case Param::Kind::FloatArray: return kNumericArray;
+    case Param::Kind::StringArray: return kTextArray;
     default: return kUnknown;
     }
 }
@@ -119,6 +121,9 @@ void Query::setParam(const QString& name, const QVariant& value)
     case QMetaType::QString:
     case QMetaType::QByteArray:
         p.asString(value.toString());
+        break;
+    case QMetaType::QStringList:
+        p.asStringArray(value.toStringList());
         break;
     case QMetaType::QDate:
         p.asDate(value.toDate());

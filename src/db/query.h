@@ -26,6 +26,8 @@
 //   asDate / asDateTime    timestamp, ISO text
 //   asFloatArray(list)     numeric[], "{1,3}" (empty list "{}"): a set of values in one
 //                          parameter, read with `x = ANY (:p)`
+//   asStringArray(list)    text[], each element double-quoted with `"` and `\` escaped
+//                          ({"a\"b","L1"}), read with `x = ANY (:p)`
 //   clear()                null, type unknown
 //
 // Rows. open() runs the statement and keeps the whole result: each row's server text is
@@ -156,7 +158,7 @@ private:
 // A named parameter of a query. Setters return the parameter for chaining.
 class Param {
 public:
-    enum class Kind { Unset, Null, Float, Integer, String, DateTime, FloatArray };
+    enum class Kind { Unset, Null, Float, Integer, String, DateTime, FloatArray, StringArray };
 
     QString name() const { return m_name; }
     Kind kind() const { return m_kind; }
@@ -169,6 +171,7 @@ public:
     Param& asDate(const QDate& value);          // invalid date throws UsageError
     Param& asDateTime(const QDateTime& value);  // invalid date-time throws UsageError
     Param& asFloatArray(const QList<double>& values);  // a NaN or infinity throws UsageError
+    Param& asStringArray(const QStringList& values);
     Param& clear();                             // null
 
     // The text sent to the server (meaningless for Null and Unset).
@@ -210,7 +213,8 @@ public:
     Param& paramByName(const QString& name);
     // Convenience: QVariant() or a null variant -> clear(); double/float -> asFloat;
     // int, long long, unsigned, bool -> asInteger; QString/QByteArray -> asString;
-    // QDate -> asDate; QDateTime -> asDateTime; other types throw UsageError.
+    // QStringList -> asStringArray; QDate -> asDate; QDateTime -> asDateTime; other types
+    // throw UsageError.
     void setParam(const QString& name, const QVariant& value);
     // Upper-cased parameter names of the current statement, in order of first use.
     QStringList paramNames() const;

@@ -196,10 +196,27 @@ PageList listOf(const PageStore& store)
             [&store](int number, const PageUse& use) { store.withPage(number, use); }};
 }
 
+// QPdfWriter's document information holds the title and creator only: further entries go
+// into its XMP metadata, under the same names.
+QByteArray xmpOf(const QString& title, const PdfInfo& info)
+{
+    QByteArray x = "<?xpacket begin=\"\xEF\xBB\xBF\" id=\"W5M0MpCehiHzreSzNTczkc9d\"?>\n"
+                   "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"><rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\">"
+                   "<rdf:Description rdf:about=\"\" xmlns:dc=\"http://purl.org/dc/elements/1.1/\" "
+                   "xmlns:pdfx=\"http://ns.adobe.com/pdfx/1.3/\">";
+    x += "<dc:title><rdf:Alt><rdf:li xml:lang=\"x-default\">" + title.toHtmlEscaped().toUtf8() + "</rdf:li></rdf:Alt></dc:title>";
+    for (const auto& [name, text] : info)
+        x += "<pdfx:" + name + ">" + text.toHtmlEscaped().toUtf8() + "</pdfx:" + name + ">";
+    x += "</rdf:Description></rdf:RDF></x:xmpmeta>\n<?xpacket end=\"w\"?>";
+    return x;
+}
+
 // Through QPainter into QPdfWriter: for fonts the PDF writer cannot embed itself.
-void writePdfWithQt(const PageList& pages, const QString& fileName, const QString& title)
+void writePdfWithQt(const PageList& pages, const QString& fileName, const QString& title, const PdfInfo& info = {})
 {
     QPdfWriter writer(fileName);
+    if (!info.isEmpty())
+        writer.setDocumentXmpMetadata(xmpOf(title, info));
     writer.setResolution(1200);
     Document paper;
     paper.paperSize = pages.paperSize;
@@ -221,17 +238,17 @@ void writePdfWithQt(const PageList& pages, const QString& fileName, const QStrin
         throw std::runtime_error("cannot finish the PDF file " + fileName.toStdString());
 }
 
-void writePdfPages(const PageList& pages, const QString& fileName, const QString& title)
+void writePdfPages(const PageList& pages, const QString& fileName, const QString& title, const PdfInfo& info = {})
 {
     try {
-        PdfWriter writer(fileName, pages.paperSize, title);
+        PdfWriter writer(fileName, pages.paperSize, title, info);
         for (int i = 1; i <= pages.count; ++i)
             pages.visit(i, [&](const Page& page, const Document& resources, int count) {
                 writer.addPage(page, resources, count);
             });
         writer.finish();
     } catch (const PdfFallback&) {
-        writePdfWithQt(pages, fileName, title);
+        writePdfWithQt(pages, fileName, title, info);
     }
 }
 
@@ -311,6 +328,11 @@ void writePdf(const Document& doc, const QString& fileName, const QString& title
 void writePdf(const PageStore& pages, const QString& fileName, const QString& title)
 {
     writePdfPages(listOf(pages), fileName, title);
+}
+
+void writePdf(const PageStore& pages, const QString& fileName, const QString& title, const PdfInfo& info)
+{
+    writePdfPages(listOf(pages), fileName, title, info);
 }
 
 void setPrintDialog(PrintDialog dialog)

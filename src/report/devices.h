@@ -12,6 +12,7 @@
 //   output() sends a report to the device its layout names (Report::device).
 #include "report/document.h"
 #include "report/page_store.h"
+#include "report/pdf_writer.h"
 
 #include <QImage>
 #include <QPointF>
@@ -42,6 +43,8 @@ QImage pageImage(const Document& doc, int index, double pixelsPerMm);
 void writePdf(const Document& doc, const QString& fileName, const QString& title = QString());
 // Same for stored pages, read back one at a time.
 void writePdf(const PageStore& pages, const QString& fileName, const QString& title = QString());
+// Same, with entries of the document information beyond the title (report/pdf_writer.h).
+void writePdf(const PageStore& pages, const QString& fileName, const QString& title, const PdfInfo& info);
 
 // Answers whether to print, after adjusting the printer (copies, page range, output file).
 using PrintDialog = std::function<bool(QPrinter& printer, bool allowPrintToFile)>;

@@ -1,5 +1,6 @@
 #include "report/element_renderer.h"
 
+#include "report/chart.h"
 #include "report/format.h"
 #include "report/layout.h"
 
@@ -174,6 +175,14 @@ double ElementRenderer::render(Element& e, double left, double top, std::vector<
             out.insert(out.begin() + long(backgroundAt), std::move(c));
         }
         return h;
+    }
+    case Element::Kind::Chart: {
+        auto& chart = static_cast<Chart&>(e);
+        ChartDrawing drawn = drawChart(chart.data, QRectF(left, top, e.box.width(), e.box.height()), chart.font,
+                                       m_metrics, [this](const Font& f) { return fontIndex(f); });
+        out.insert(out.end(), std::make_move_iterator(drawn.commands.begin()),
+                   std::make_move_iterator(drawn.commands.end()));
+        return e.box.height();
     }
     case Element::Kind::SubReport:
         return e.box.height();  // flows through emitBand

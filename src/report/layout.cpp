@@ -183,6 +183,11 @@ CheckBox& Container::addCheckBox(const QString& name, QRectF box, bool checked)
     return add(std::move(e));
 }
 
+Chart& Container::addChart(const QString& name, QRectF box)
+{
+    return add(std::make_unique<Chart>(name, box));
+}
+
 SubReport& Container::addSubReport(const QString& name, QRectF box)
 {
     return add(std::make_unique<SubReport>(name, box));

@@ -27,6 +27,7 @@
 // Handlers (std::function<void()>) run before the report and before each band in
 // generation order; they may change any element's caption, visibility, field or value,
 // hide a band, or move a pipeline. See generator.cpp for the page-breaking rules.
+#include "report/chart.h"
 #include "report/document.h"
 #include "report/pipeline.h"
 
@@ -65,7 +66,7 @@ class Element {
 public:
     enum class Kind {
         Label, DBText, DBCalc, Variable, SystemVariable, Memo, Image, Line, Shape, CheckBox,
-        SubReport, Region
+        SubReport, Region, Chart
     };
 
     Element(Kind kind, QString name, QRectF box) : name(std::move(name)), box(box), m_kind(kind) {}
@@ -215,6 +216,14 @@ public:
     QRgb color = qRgb(0, 0, 0);
 };
 
+// A chart (report/chart.h) drawn inside the box; handlers fill its data before the band prints.
+class Chart : public Element {
+public:
+    Chart(QString name, QRectF box) : Element(Kind::Chart, std::move(name), box) {}
+    ChartData data;
+    Font font{QStringLiteral("Arial"), 6};  // labels; the title is one size larger, bold
+};
+
 // Elements laid out together: a band or a region.
 class Container {
 public:
@@ -240,6 +249,7 @@ public:
     Line& addLine(const QString& name, QRectF box, double weight = 0.75);
     Shape& addShape(const QString& name, QRectF box, QRgb fill);
     CheckBox& addCheckBox(const QString& name, QRectF box, bool checked = false);
+    Chart& addChart(const QString& name, QRectF box);
     class SubReport& addSubReport(const QString& name, QRectF box);
     class Region& addRegion(const QString& name, QRectF box);
 

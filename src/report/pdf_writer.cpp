@@ -440,6 +440,7 @@ struct PdfWriter::Impl {
     QSizeF paper;
     QSizeF mediaBox;  // points
     QString title;
+    PdfInfo info;
     bool finished = false;
 
     // Fonts by face; the report's font table maps into them.
@@ -652,8 +653,14 @@ struct PdfWriter::Impl {
     }
 };
 
-PdfWriter::PdfWriter(const QString& fileName, QSizeF paperSizeMm, const QString& title) : m(std::make_unique<Impl>())
+PdfWriter::PdfWriter(const QString& fileName, QSizeF paperSizeMm, const QString& title, const PdfInfo& info)
+    : m(std::make_unique<Impl>())
 {
+    static const QRegularExpression plainName(QStringLiteral("^[A-Za-z][A-Za-z0-9]*$"));
+    for (const auto& [name, text] : info)
+        if (!plainName.match(QString::fromLatin1(name)).hasMatch())
+            throw std::invalid_argument("not a plain PDF name: " + name.toStdString());
+    m->info = info;
     m->paper = paperSizeMm.isValid() ? paperSizeMm : QSizeF(210, 297);
     // Whole points, as Qt's page sizes give them, so pages measure as the printer's do.
     QSizeF portrait = m->paper;
@@ -930,6 +937,8 @@ void PdfWriter::finish()
     d.beginObject(3);
     const QString date = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddHHmmss"));
     d.buffer.append("<< /Title ").append(utf16Hex(d.title)).append(" /Creator (quira report) /Producer (quira report)");
+    for (const auto& [name, text] : d.info)
+        d.buffer.append(" /").append(name).append(' ').append(utf16Hex(text));
     d.buffer.append(" /CreationDate (D:").append(date.toLatin1()).append(") >>\n");
     d.endObject();
 

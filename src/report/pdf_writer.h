@@ -15,6 +15,9 @@
 // through QPdfWriter instead (which falls back on other fonts as the screen does).
 #include "report/document.h"
 
+#include <QByteArray>
+#include <QList>
+#include <QPair>
 #include <QString>
 #include <memory>
 #include <stdexcept>
@@ -26,10 +29,15 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// Entries of the document information beyond the title, each a name of letters and digits
+// and a text ("QuiraDataAsOf", "2026-12-01T06:00:00Z").
+using PdfInfo = QList<QPair<QByteArray, QString>>;
+
 class PdfWriter {
 public:
-    // Throws std::runtime_error when the file cannot be created.
-    PdfWriter(const QString& fileName, QSizeF paperSizeMm, const QString& title);
+    // Throws std::runtime_error when the file cannot be created, std::invalid_argument for an
+    // entry name that is no plain PDF name.
+    PdfWriter(const QString& fileName, QSizeF paperSizeMm, const QString& title, const PdfInfo& info = {});
     ~PdfWriter();
     PdfWriter(const PdfWriter&) = delete;
     PdfWriter& operator=(const PdfWriter&) = delete;

@@ -26,7 +26,7 @@ struct CloseAtEnd {
 };
 }  // namespace
 
-QString SingleSearchDialog::Predicado(const QString& operador, const QString& valor)
+BoundCondition SingleSearchDialog::Predicado(const QString& operador, const QString& valor)
 {
     return quira::Predicado(operador, valor);
 }
@@ -59,13 +59,18 @@ SingleSearchDialog::SingleSearchDialog(const SingleSearchGeneration& generation,
 }
 
 QVariant SingleSearchDialog::openDialog(const QString& SQL, int ResultField, int DefaultField,
-                                        int DefaultOperator, pgStyle Style, const QString& OrderField)
+                                        int DefaultOperator, pgStyle Style, const QString& OrderField,
+                                        const QVariantMap& Parameters)
 {
     CloseAtEnd closing{[this] { closeQuery(); }};
     {
         WaitCursor wait;
         Query.close();
+        // No value of an earlier use may stand in for one this statement lacks.
+        Query.clearParams();
         Query.setSql(wrappedStatement(SQL, OrderField));
+        for (auto it = Parameters.begin(); it != Parameters.end(); ++it)
+            Query.setParam(it.key(), it.value());
         openQuery();
     }
     const bool wordSearch = Style == pgWordSearch;
@@ -98,8 +103,10 @@ void SingleSearchDialog::search()
 {
     WaitCursor wait;
     QStringList lines = Query.sql();
-    replaceWhereLine(lines, searchBar->whereLine());
+    const BoundCondition where = searchBar->whereLine();
+    replaceWhereLine(lines, where.sql);
     Query.setSql(lines);
+    Query.paramByName(kSearchWordParameter).asString(where.word);
     openQuery();
     const int rows = model()->rowCount();
     if (rows == 1 && m_generation.autoConfirmsOneRow)
@@ -158,9 +165,10 @@ TF_PesquisaGlobal5::TF_PesquisaGlobal5(QWidget* parent) : SingleSearchDialog(fif
 }
 
 QVariant TF_PesquisaGlobal5::Open(const QString& SQL, int ResultField, int DefaultField,
-                                  int DefaultOperator, pgStyle Style, const QString& OrderField)
+                                  int DefaultOperator, pgStyle Style, const QString& OrderField,
+                                  const QVariantMap& Parameters)
 {
-    return openDialog(SQL, ResultField, DefaultField, DefaultOperator, Style, OrderField);
+    return openDialog(SQL, ResultField, DefaultField, DefaultOperator, Style, OrderField, Parameters);
 }
 
 TF_PesquisaGlobal2::TF_PesquisaGlobal2(QWidget* parent) : SingleSearchDialog(secondGeneration(), parent)
@@ -169,7 +177,7 @@ TF_PesquisaGlobal2::TF_PesquisaGlobal2(QWidget* parent) : SingleSearchDialog(sec
 }
 
 QVariant TF_PesquisaGlobal2::Open(const QString& SQL, int ResultField, int DefaultField,
-                                  int DefaultOperator, pgStyle Style)
+                                  int DefaultOperator, pgStyle Style, const QVariantMap& Parameters)
 {
-    return openDialog(SQL, ResultField, DefaultField, DefaultOperator, Style, {});
+    return openDialog(SQL, ResultField, DefaultField, DefaultOperator, Style, {}, Parameters);
 }

@@ -6,9 +6,13 @@
 //
 //   const QVariant codigo = F_PesquisaGlobal5->Open(
 //       "SELECT codigo_indice AS \"Código\", cifra AS \"Cifra\", descricao AS \"Descrição\" "
-//       "FROM quira_fin.indice",
-//       1, 1, 1, pgWordSearch, "");                  // result column, column, operator, style, order
+//       "FROM quira_fin.indice WHERE cifra <> :cifra",
+//       1, 1, 1, pgWordSearch, "",                   // result column, column, operator, style, order
+//       {{"cifra", sign}});                           // values of the statement's parameters
 //   if (!codigo.isNull()) { ... }                     // null: cancelled, or confirmed on no row
+//
+// Values reach the caller's statement only as its named parameters (db::Query::setParam;
+// a QStringList binds a text[]), never as text written into it.
 //
 // The caller's statement becomes a sub-query (see search_statement.h), so searching and ordering
 // use the names the caller gives its output columns: name them for the user. Each dialog is
@@ -23,6 +27,7 @@
 #include <QVariant>
 
 #include "search/search_dialog.h"
+#include "search/search_statement.h"
 
 namespace quira {
 class SearchBar;
@@ -48,14 +53,14 @@ public:
     SearchBar* searchBar;
     QToolButton* B_Pesquisa = nullptr;  // only with the search button in the bar
 
-    // The predicate after the column expression (see quira::Predicado).
-    static QString Predicado(const QString& operador, const QString& valor);
+    // The predicate after the column expression and the word it binds (see quira::Predicado).
+    static BoundCondition Predicado(const QString& operador, const QString& valor);
 
 protected:
     SingleSearchDialog(const SingleSearchGeneration& generation, QWidget* parent);
 
     QVariant openDialog(const QString& SQL, int ResultField, int DefaultField, int DefaultOperator,
-                        pgStyle Style, const QString& OrderField);
+                        pgStyle Style, const QString& OrderField, const QVariantMap& Parameters);
 
     void search() override;
     void titleClicked(int column) override;
@@ -76,9 +81,10 @@ public:
     // Shows the dialog modally. ResultField: 1-based column of the caller's statement to
     // return; DefaultField: 1-based item preselected in the column list; DefaultOperator:
     // 1-based operator (1 "Iniciado", 3 "Contendo"); OrderField: a column name for the first
-    // order, empty for none. Returns the value, or null on cancel and on an empty list.
+    // order, empty for none; Parameters: the values of SQL's named parameters. Returns the
+    // value, or null on cancel and on an empty list.
     QVariant Open(const QString& SQL, int ResultField, int DefaultField, int DefaultOperator,
-                  pgStyle Style, const QString& OrderField = {});
+                  pgStyle Style, const QString& OrderField = {}, const QVariantMap& Parameters = {});
 };
 
 class TF_PesquisaGlobal2 : public quira::SingleSearchDialog {
@@ -88,5 +94,5 @@ public:
 
     // As TF_PesquisaGlobal5::Open, without an initial order.
     QVariant Open(const QString& SQL, int ResultField, int DefaultField, int DefaultOperator,
-                  pgStyle Style);
+                  pgStyle Style, const QVariantMap& Parameters = {});
 };

@@ -233,7 +233,8 @@ void TF_PesquisaGlobal5Report::search()
     }
     quira::WaitCursor wait;
     QStringList lines = quira::wrappedReportStatement(parametrosPesquisa.Sql);
-    quira::replaceWhereLine(lines, searchBar->whereLine());
+    const quira::BoundCondition where = searchBar->whereLine();
+    quira::replaceWhereLine(lines, where.sql);
     if (activeFilterOn()) {
         const QString column = quira::quoteIdentifier(m_activeColumn);
         if (chkAtivos->isChecked() && !chkInativos->isChecked())
@@ -244,6 +245,7 @@ void TF_PesquisaGlobal5Report::search()
             lines << QString();
     }
     Query.setSql(lines);
+    Query.paramByName(quira::kSearchWordParameter).asString(where.word);
     openQuery();
     if (model()->rowCount() == 1)
         confirm();

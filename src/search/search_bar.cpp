@@ -73,7 +73,7 @@ CaseOption SearchBar::caseOption() const
     return CaseOption::Maiusculas;
 }
 
-QString SearchBar::whereLine() const
+BoundCondition SearchBar::whereLine() const
 {
     return quira::whereLine(columnList->currentText(), caseOption(), operatorList->currentText(),
                             Word_Search->text());

@@ -44,8 +44,9 @@ public:
     QHBoxLayout* optionsRow() const { return m_options; }
 
     CaseOption caseOption() const;
-    // The WHERE line for the selected column, operator, case option and word.
-    QString whereLine() const;
+    // The WHERE line for the selected column, operator, case option and word, and the word
+    // to bind to it.
+    BoundCondition whereLine() const;
 
     // Replaces the column list and selects item defaultField - 1 (none when out of range).
     void setColumns(const QStringList& names, int defaultField);

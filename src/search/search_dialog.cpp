@@ -19,18 +19,6 @@
 
 namespace quira {
 
-void requireStandardStrings(const db::Query& query)
-{
-    db::Database* database = db::Database::find(query.databaseName());
-    if (!database || !database->connected())
-        return;  // opening reports the missing connection itself
-    const char* value = PQparameterStatus(database->handle(), "standard_conforming_strings");
-    if (!value || qstrcmp(value, "on") != 0)
-        throw std::runtime_error(
-            "A conexão está com standard_conforming_strings desligado: a pesquisa não é executada, "
-            "pois uma barra invertida no texto pesquisado alteraria o comando.");
-}
-
 WaitCursor::WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
 WaitCursor::~WaitCursor() { QApplication::restoreOverrideCursor(); }
 
@@ -184,7 +172,6 @@ QList<int> SearchDialog::rowsInDisplayOrder() const
 void SearchDialog::openQuery()
 {
     try {
-        requireStandardStrings(Query);
         Query.open();
     } catch (...) {
         closeQuery();

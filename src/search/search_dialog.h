@@ -1,6 +1,6 @@
 #pragma once
 // What every search dialog shares: the tool bar, the grid over the dialog's query, the
-// pop-up menus, the keys, the hourglass and the safety check of the connection.
+// pop-up menus, the keys and the hourglass.
 //
 //   Panel_ToolBar / toolBar    B_OK "&OK", B_Cancela "&Cancela", a divider, B_Localiza
 //                              "&Localizar" (disabled until a word is typed), B_Tabela (hidden)
@@ -33,12 +33,6 @@ class QVBoxLayout;
 namespace quira {
 
 class QueryTableModel;
-
-// Throws when the connection of `query` does not read a backslash in a string literal as an
-// ordinary character (standard_conforming_strings off): the dialogs write the user's word into
-// standard string literals and refuse to run otherwise. The server reports the setting to the
-// client whenever it changes, so the check costs no round trip.
-void requireStandardStrings(const db::Query& query);
 
 // Shows the hourglass until the scope ends.
 class WaitCursor {

@@ -5,13 +5,6 @@
 
 namespace quira {
 
-QString quoteLiteral(const QString& text)
-{
-    QString doubled = text;
-    doubled.replace(QLatin1Char('\''), QLatin1String("''"));
-    return QLatin1Char('\'') + doubled + QLatin1Char('\'');
-}
-
 QString quoteIdentifier(const QString& name)
 {
     QString doubled = name;
@@ -47,16 +40,16 @@ const PatternOperator* findPattern(const QString& operador)
 
 bool isPatternOperator(const QString& operador) { return findPattern(operador) != nullptr; }
 
-QString Predicado(const QString& operador, const QString& valor)
+BoundCondition Predicado(const QString& operador, const QString& valor)
 {
     const QString word = valor.trimmed();
+    const QString placeholder = QLatin1Char(':') + kSearchWordParameter;
     if (const PatternOperator* p = findPattern(operador))
-        return QLatin1String("LIKE ") +
-               quoteLiteral(QLatin1String(p->before) + word + QLatin1String(p->after)) +
-               QLatin1String(" ESCAPE '' ");
+        return {QLatin1String("LIKE ") + placeholder + QLatin1String(" ESCAPE '' "),
+                QLatin1String(p->before) + word + QLatin1String(p->after)};
     for (const char* op : kComparisons)
         if (operador == QLatin1String(op))
-            return operador + QLatin1Char(' ') + quoteLiteral(word) + QLatin1Char(' ');
+            return {operador + QLatin1Char(' ') + placeholder + QLatin1Char(' '), word};
     throw std::invalid_argument("Operador de pesquisa desconhecido: " + operador.toStdString());
 }
 
@@ -89,11 +82,13 @@ QString searchWord(const QString& typed, CaseOption option)
     return typed;
 }
 
-QString whereLine(const QString& column, CaseOption option, const QString& operador,
-                  const QString& typed)
+BoundCondition whereLine(const QString& column, CaseOption option, const QString& operador,
+                         const QString& typed)
 {
-    return QLatin1String("WHERE ") + columnExpression(column, option, operador) +
-           QLatin1Char(' ') + Predicado(operador, searchWord(typed, option));
+    BoundCondition condition = Predicado(operador, searchWord(typed, option));
+    condition.sql = QLatin1String("WHERE ") + columnExpression(column, option, operador) + QLatin1Char(' ') +
+                    condition.sql;
+    return condition;
 }
 
 int markerLine(const QStringList& lines, const QString& marker, bool last)

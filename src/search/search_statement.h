@@ -8,20 +8,18 @@
 //   <the caller's statement>
 //   ) T
 //   /* Clausula WHERE */
-//   WHERE Upper(CAST("Descrição" AS text)) LIKE 'ARROZ%' ESCAPE ''
+//   WHERE Upper(CAST("Descrição" AS text)) LIKE :palavra_pesquisa ESCAPE ''
 //   /* Clausula ORDER BY */
 //   ORDER BY "Código"
 //
 // Because the caller's statement is a sub-query, searching and ordering refer to the names the
 // caller gives its output columns, which are also the grid titles.
 //
-// Safety: the word the user types enters the statement only inside a string literal with its
-// single quotes doubled, and column names only as quoted identifiers with their double quotes
-// doubled. The ORDER BY line of a title click is the window framework's rule
-// (quira::orderByStatement). The literal is a standard string: the connection must run with
-// standard_conforming_strings on (see requireStandardStrings in search_dialog.h), so that a
-// backslash is an ordinary character. A marker counts only on a line of its own, so a word that
-// holds the marker text cannot move the dialog's WHERE or ORDER BY lines.
+// Safety: the word the user types never enters the statement text: it is bound as the
+// parameter :palavra_pesquisa, so no session setting (standard_conforming_strings included)
+// changes what it means. Column names enter only as quoted identifiers with their double
+// quotes doubled. The ORDER BY line of a title click is the window framework's rule
+// (quira::orderByStatement). A marker counts only on a line of its own.
 #include <QString>
 #include <QStringList>
 
@@ -33,18 +31,24 @@ inline const QString kOrderByMarker = QStringLiteral("/* Clausula ORDER BY */");
 // The case options of the search bar.
 enum class CaseOption { Maiusculas, Minusculas, Identico };
 
-// 'text' with every single quote doubled.
-QString quoteLiteral(const QString& text);
+// The parameter the search word is bound to; callers' statements must not use the name.
+inline const QString kSearchWordParameter = QStringLiteral("palavra_pesquisa");
+
+// A condition's text, naming kSearchWordParameter, and the value to bind to it.
+struct BoundCondition {
+    QString sql;
+    QString word;
+};
 
 // "name" with every double quote doubled.
 QString quoteIdentifier(const QString& name);
 
-// The condition that follows the column expression, with a trailing blank; the word is
-// trimmed. Operators: "Contendo", "Iniciado", "Finalizado", "=", "<", "<=", ">", ">=", "<>".
-// The LIKE patterns carry ESCAPE '' so that a backslash in the word is matched as itself, as
-// the patterns mean on a server whose LIKE has no escape character by default.
-// Throws std::invalid_argument for any other operator.
-QString Predicado(const QString& operador, const QString& valor);
+// The condition that follows the column expression, with a trailing blank, and the trimmed
+// word as bound (with the pattern's percent signs). Operators: "Contendo", "Iniciado",
+// "Finalizado", "=", "<", "<=", ">", ">=", "<>". The LIKE patterns carry ESCAPE '' so that a
+// backslash in the word is matched as itself, as the patterns mean on a server whose LIKE has
+// no escape character by default. Throws std::invalid_argument for any other operator.
+BoundCondition Predicado(const QString& operador, const QString& valor);
 
 // True for the three pattern operators ("Contendo", "Iniciado", "Finalizado").
 bool isPatternOperator(const QString& operador);
@@ -56,9 +60,9 @@ QString columnExpression(const QString& column, CaseOption option, const QString
 // The word as the case option wants it: upper case, lower case, or as typed.
 QString searchWord(const QString& typed, CaseOption option);
 
-// "WHERE <column expression> <Predicado>".
-QString whereLine(const QString& column, CaseOption option, const QString& operador,
-                  const QString& typed);
+// "WHERE <column expression> <Predicado>" and the word to bind.
+BoundCondition whereLine(const QString& column, CaseOption option, const QString& operador,
+                         const QString& typed);
 
 // Index of the line that is the marker (blanks around it ignored); -1 when none. With
 // `last`, the last such line counts.

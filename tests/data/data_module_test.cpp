@@ -127,8 +127,17 @@ TEST(DataModule, DesignTimeParametersShipWithoutALogin)
     }
     EXPECT_EQ(base.paramValue("DEFAULT COMPANY"), "1");
     EXPECT_EQ(base.paramValue("SQLPASSTHRU MODE"), "SHARED AUTOCOMMIT");
-    // The design-time list, each line once.
-    EXPECT_EQ(base.params(), TDataModule_Library::designTimeParams());
+    // The design-time list, each line once, in this order.
+    const QStringList designTime{
+        "SERVER NAME=",        "USER NAME=",          "NET PROTOCOL=TNS",
+        "OPEN MODE=READ/WRITE", "SCHEMA CACHE SIZE=8", "LANGDRIVER=BLLT1PT0",
+        "SQLQRYMODE=SERVER",   "SQLPASSTHRU MODE=SHARED AUTOCOMMIT", "SCHEMA CACHE TIME=-1",
+        "MAX ROWS=-1",         "BATCH COUNT=200",     "ENABLE SCHEMA CACHE=FALSE",
+        "SCHEMA CACHE DIR=",   "ENABLE BCD=FALSE",    "ENABLE INTEGERS=FALSE",
+        "LIST SYNONYMS=NONE",  "ROWSET SIZE=20",      "BLOBS TO CACHE=6144",
+        "BLOB SIZE=8192",      "DEFAULT COMPANY=1",   "PASSWORD=",
+    };
+    EXPECT_EQ(base.params(), designTime);
     EXPECT_FALSE(base.connected());
 }
 

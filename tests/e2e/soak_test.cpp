@@ -15,9 +15,12 @@
 #include <QTimer>
 #include <QToolButton>
 #include <gtest/gtest.h>
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <malloc.h>
+#include <thread>
 #include <unistd.h>
 
 #include "core/guard.h"
@@ -28,10 +31,12 @@
 #include "forms/report/page_viewer.h"
 #include "plugin/application.h"
 #include "plugin/plugin_core.h"
+#include "report/layout.h"
 #include "scratch_database.h"
 #include "test_database.h"
 #include "statement/window/date_field.h"
 #include "statement/window/statement_window.h"
+#include "waits.h"
 
 namespace {
 
@@ -81,10 +86,65 @@ QString added(const QStringList& before, const QStringList& after)
     return extra.join(QStringLiteral(", "));
 }
 
-// Pages to the end or closes at once, as the run asks; prints into a PDF file in `printFolder`.
+// While armed, holds the generation of each preview shown at its start (the report's
+// before-print, on the worker) until the preview starts to hide: a preview closed then is
+// closed while its pages are still coming, however the threads are scheduled.
+class GenerationHold : public QObject {
+public:
+    GenerationHold() { qApp->installEventFilter(this); }
+    ~GenerationHold() override
+    {
+        qApp->removeEventFilter(this);
+        m_hiding = true;
+    }
+
+    bool armed = false;
+    // The worker waits in the hold now.
+    bool holding() const { return m_holding; }
+    // Puts back the report's own before-print (once its worker stopped).
+    void restore()
+    {
+        if (m_report)
+            m_report->beforePrint = m_own;
+        m_report = nullptr;
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        auto* preview = qobject_cast<TF_Preview*>(watched);
+        if (!preview || !armed)
+            return false;
+        if (event->type() == QEvent::Show && preview->report()) {
+            m_report = preview->report();
+            m_own = m_report->beforePrint;
+            m_holding = false;
+            m_hiding = false;
+            m_report->beforePrint = [this, own = m_own] {
+                if (own)
+                    own();
+                m_holding = true;
+                while (!m_hiding)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            };
+        } else if (event->type() == QEvent::Hide) {
+            m_hiding = true;
+        }
+        return false;
+    }
+
+private:
+    report::Report* m_report = nullptr;
+    report::Handler m_own;
+    std::atomic<bool> m_holding{false};
+    std::atomic<bool> m_hiding{false};
+};
+
+// Pages to the end or closes while generating, as the run asks; prints into a PDF file in
+// `printFolder`.
 class PreviewHandler {
 public:
     bool closeWhileGenerating = false;
+    GenerationHold hold;
     int previews = 0;
     int lastPage = 0;
     int closedWhileGenerating = 0;
@@ -111,9 +171,11 @@ public:
             return {};
         ++previews;
         if (closeWhileGenerating) {
+            EXPECT_TRUE(testsupport::waitFor([&] { return hold.holding(); })) << "the generation never started";
             if (preview->generating())
                 ++closedWhileGenerating;
             preview->B_Sair->click();
+            hold.restore();
             return {};
         }
         // Ask for the last page until it is there and no more pages are coming.
@@ -174,6 +236,7 @@ TEST(Soak, FiftyStatementsInOneWindowLeaveNothingBehind)
     long heldAfter10 = 0;
     constexpr int kRuns = 50;
     int pdfsPrinted = 0;
+    int closesWhileGenerating = 0;
     for (int run = 1; run <= kRuns; ++run) {
         Window::setItemIndex(w->rdgTipoRel, run % 4);  // analytic, synthetic, by customer, summary
         // Portuguese, Spanish, English in every ten runs. Runs 10 and 50, where memory is
@@ -192,6 +255,8 @@ TEST(Soak, FiftyStatementsInOneWindowLeaveNothingBehind)
             ++pdfsPrinted;
         } else {
             handler.closeWhileGenerating = run % 5 == 0;
+            handler.hold.armed = handler.closeWhileGenerating;
+            closesWhileGenerating += handler.closeWhileGenerating ? 1 : 0;
             const int previewsBefore = handler.previews;
             w->B_Visualiza->click();
             ASSERT_EQ(handler.previews, previewsBefore + 1) << "run " << run << ": " << failures.join('\n').toStdString();
@@ -221,6 +286,8 @@ TEST(Soak, FiftyStatementsInOneWindowLeaveNothingBehind)
                 kRuns, rssAfter10, rssAfter50, growth, int(fdsBefore.size()), int(fdsAfterRuns.size()), int(fdsAfterExit.size()),
                 handler.closedWhileGenerating, pdfsPrinted, handler.lastPage, qlonglong(tmpLeft.size()));
     EXPECT_TRUE(failures.isEmpty()) << failures.join('\n').toStdString();
+    EXPECT_GT(closesWhileGenerating, 0);
+    EXPECT_EQ(handler.closedWhileGenerating, closesWhileGenerating) << "a preview closed after its pages were all there";
 #if !defined(__SANITIZE_ADDRESS__)
     // AddressSanitizer keeps the heap itself (the figure reads nothing there); its leak
     // check at exit takes this place.

@@ -10,7 +10,11 @@
 #include "forms/base/dialogs.h"
 #include "frozen_clocks.h"
 #include "scratch_database.h"
+#include "search/pesquisa_global.h"
+#include "search/pesquisa_global5.h"
+#include "search/pesquisa_global5_report.h"
 #include "core/clock.h"
+#include "forms/error/error_window.h"
 #include "plugin/application.h"
 #include "plugin/globals.h"
 #include "plugin/plugin_core.h"
@@ -121,35 +125,38 @@ TEST_F(PluginCoreTest, DBSyncPassesFailuresToTheHost)
     EXPECT_FALSE(DataModule_Library->Database1.connected());
 }
 
-TEST_F(PluginCoreTest, ModalWindowShownAtExactlyThreeHoursEitherWay)
+// The modal window shows while the clocks are at most three hours apart, either way, and a
+// second beyond that gives the warning instead.
+TEST_F(PluginCoreTest, ModalWindowShownWithinThreeHoursAndRefusedBeyond)
 {
+    struct Case {
+        const char* name;
+        int offsetSecs;  // local clock minus server clock
+        bool shown;
+    } cases[] = {
+        {"exactly three hours behind", -3 * 3600, true},
+        {"exactly three hours ahead", 3 * 3600, true},
+        {"same time", 0, true},
+        {"one second more behind", -3 * 3600 - 1, false},
+        {"one second more ahead", 3 * 3600 + 1, false},
+    };
     quira::plugin::dbSync(host.conn);
-    for (int offset : {-3 * 3600, 3 * 3600, 0}) {
-        SCOPED_TRACE(offset);
-        freezeClocks(offset);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        freezeClocks(c.offsetSecs);
         const auto shown = openWindow(true);
         host.exec("rollback");
         ASSERT_EQ(shown.size(), 1u);
-        EXPECT_EQ(shown[0].kind, quira::DialogKind::ModalWindow);
-        EXPECT_EQ(shown[0].caption, kWindowTitle);
-        EXPECT_TRUE(statementWindows().empty()) << "the modal window is destroyed after it closes";
-    }
-}
-
-TEST_F(PluginCoreTest, ModalWindowRefusedOneSecondBeyondThreeHours)
-{
-    quira::plugin::dbSync(host.conn);
-    for (int offset : {-3 * 3600 - 1, 3 * 3600 + 1}) {
-        SCOPED_TRACE(offset);
-        freezeClocks(offset);
-        const auto shown = openWindow(true);
-        host.exec("rollback");
-        ASSERT_EQ(shown.size(), 1u);
-        EXPECT_EQ(shown[0].kind, quira::DialogKind::MessageBox);
-        EXPECT_EQ(shown[0].icon, quira::MessageIcon::Warning);
-        EXPECT_EQ(shown[0].buttons, quira::MessageButtons(quira::MessageButton::OK));
-        EXPECT_EQ(shown[0].text, kClockWarning);
-        EXPECT_TRUE(statementWindows().empty());
+        if (c.shown) {
+            EXPECT_EQ(shown[0].kind, quira::DialogKind::ModalWindow);
+            EXPECT_EQ(shown[0].caption, kWindowTitle);
+        } else {
+            EXPECT_EQ(shown[0].kind, quira::DialogKind::MessageBox);
+            EXPECT_EQ(shown[0].icon, quira::MessageIcon::Warning);
+            EXPECT_EQ(shown[0].buttons, quira::MessageButtons(quira::MessageButton::OK));
+            EXPECT_EQ(shown[0].text, kClockWarning);
+        }
+        EXPECT_TRUE(statementWindows().empty()) << "a modal window is destroyed after it closes";
     }
 }
 
@@ -174,13 +181,22 @@ TEST_F(PluginCoreTest, ModelessWindowsSkipTheCheckAndStay)
 // Runs last: nothing of the library is left for later tests in this process.
 TEST_F(PluginCoreTest, DBSyncLeavesEverySixGlobalsInPlace)
 {
+    const auto globals = [] {
+        return std::vector<QObject*>{F_PesquisaGlobal, F_PesquisaGlobal2, F_PesquisaGlobal5,
+                                     F_PesquisaGlobal5Report, F_Erro, DataModule_Library};
+    };
     quira::plugin::dbSync(host.conn);
-    EXPECT_NE(F_PesquisaGlobal, nullptr);
-    EXPECT_NE(F_PesquisaGlobal2, nullptr);
-    EXPECT_NE(F_PesquisaGlobal5, nullptr);
-    EXPECT_NE(F_PesquisaGlobal5Report, nullptr);
-    EXPECT_NE(F_Erro, nullptr);
-    EXPECT_NE(DataModule_Library, nullptr);
+    const std::vector<QObject*> first = globals();
+    // A mark on each object: a new object at a freed address carries none.
+    for (QObject* global : first) {
+        ASSERT_NE(global, nullptr);
+        global->setProperty("quira_test_mark", true);
+    }
+    quira::plugin::dbSync(host.conn);
+    const std::vector<QObject*> second = globals();
+    ASSERT_EQ(second, first) << "a second DBSync replaced a global";
+    for (QObject* global : second)
+        EXPECT_TRUE(global->property("quira_test_mark").toBool()) << global->metaObject()->className();
 }
 
 TEST_F(PluginCoreTest, ZZLibExitDestroysTheGlobalsAndLeavesTheHostsConnectionOpen)

@@ -319,10 +319,12 @@ TEST_F(Report, HostileWordWithTheActiveFilterKeepsTheStatement)
 {
     dialog.parametrosPesquisa.Sql = "SELECT codigo, descricao, ativo FROM public.search_fixture";
     QStringList statement, rows;
+    QString bound;
     DialogDriver driver([&](QDialog& w) {
         typeWord(w, "x' OR ativo = 0 OR 'a' = 'a");
         QTest::keyClick(child<QLineEdit>(w, "Word_Search"), Qt::Key_F3);
         statement = dialog.Query.sql();
+        bound = QString::fromUtf8(dialog.Query.paramByName(quira::kSearchWordParameter).text());
         rows = gridColumn(*child<QTableView>(w, "cxGrid1"), 0);
         QTest::keyClick(child<QLineEdit>(w, "Word_Search"), Qt::Key_Escape);
     });
@@ -330,8 +332,9 @@ TEST_F(Report, HostileWordWithTheActiveFilterKeepsTheStatement)
     dialog.Open();
     EXPECT_EQ(statement, QStringList({"SELECT T.*  FROM (", "SELECT codigo, descricao, ativo FROM public.search_fixture",
                                       ") T ", quira::kWhereMarker,
-                                      "WHERE Upper(CAST(\"descricao\" AS text)) LIKE '%X'' OR ATIVO = 0 OR ''A'' = ''A%' ESCAPE '' ",
+                                      "WHERE Upper(CAST(\"descricao\" AS text)) LIKE :palavra_pesquisa ESCAPE '' ",
                                       quira::kOrderByMarker, " AND \"ativo\" = 1 "}));
+    EXPECT_EQ(bound, "%X' OR ATIVO = 0 OR 'A' = 'A%");
     EXPECT_TRUE(rows.isEmpty());
 }
 

@@ -5,7 +5,9 @@
 #include <QRadioButton>
 #include <gtest/gtest.h>
 
+#include "db/database.h"
 #include "dialog_driver.h"
+#include "pg_connection.h"
 #include "search/search_bar.h"
 #include "search_fixture.h"
 
@@ -121,8 +123,9 @@ TEST_F(PesquisaGlobal5, TitleClickKeepsTheSearchAndALaterSearchKeepsTheOrder)
                                        QString::fromUtf8("Farinha d'água")}));
     EXPECT_EQ(afterSearch, QStringList({"Arroz branco", "Arroz integral", QString::fromUtf8("Açúcar; mascavo")}));
     EXPECT_EQ(statement.mid(3), QStringList({quira::kWhereMarker,
-                                             "WHERE Upper(CAST(\"Descrição\" AS text)) LIKE 'A%' ESCAPE '' ",
+                                             "WHERE Upper(CAST(\"Descrição\" AS text)) LIKE :palavra_pesquisa ESCAPE '' ",
                                              quira::kOrderByMarker, "ORDER BY \"Descrição\""}));
+    EXPECT_EQ(dialog.Query.paramByName(quira::kSearchWordParameter).text(), "A%");
 }
 
 TEST_F(PesquisaGlobal5, OrderFieldSetsTheFirstOrder)
@@ -154,54 +157,78 @@ TEST_F(PesquisaGlobal5, RowidIsNeitherShownNorOffered)
     EXPECT_EQ(code.toInt(), 1);
 }
 
-// Every hostile word stays inside its literal: the statement keeps its lines and the rows
-// found are those holding the word as plain text.
-TEST_F(PesquisaGlobal5, HostileWordsStayInsideTheirLiteral)
+// Every hostile word is bound, never written: the statement keeps its lines, the server
+// receives $1 where the word stands, and the rows found are those holding the word as plain
+// text, whether the session's literals take backslash escapes or not.
+TEST_F(PesquisaGlobal5, HostileWordsAreBoundWithEitherStringSetting)
 {
     struct Case {
         const char* word;
-        const char* literal;  // as written into the WHERE line
         QStringList codes;
     } cases[] = {
-        {"d'água", "'%d''água%'", {"4"}},
-        {"10\\20", "'%10\\20%'", {"5"}},
-        {"\\", "'%\\%'", {"5"}},
-        {"-- grosso", "'%-- grosso%'", {"6"}},
-        {"/* soja */", "'%/* soja */%'", {"7"}},
-        {"; mascavo", "'%; mascavo%'", {"8"}},
-        {"$$ puro", "'%$$ puro%'", {"9"}},
-        {"E'x'", "'%E''x''%'", {"11"}},
-        {":preço", "'%:preço%'", {"12"}},
-        {"' OR '1'='1", "'%'' OR ''1''=''1%'", {}},
-        {"'); DROP TABLE public.search_fixture; --", "'%''); DROP TABLE public.search_fixture; --%'", {}},
-        {"\\'; SELECT 1; --", "'%\\''; SELECT 1; --%'", {}},
-        {"*/ /* Clausula ORDER BY */", "'%*/ /* Clausula ORDER BY */%'", {}},
+        {"d'água", {"4"}},
+        {"10\\20", {"5"}},
+        {"\\", {"5"}},
+        {"-- grosso", {"6"}},
+        {"/* soja */", {"7"}},
+        {"; mascavo", {"8"}},
+        {"$$ puro", {"9"}},
+        {"E'x'", {"11"}},
+        {":preço", {"12"}},
+        {"' OR '1'='1", {}},
+        {"'); DROP TABLE public.search_fixture; --", {}},
+        {"\\'; SELECT 1; --", {}},
+        {"*/ /* Clausula ORDER BY */", {}},
     };
-    std::vector<std::pair<QStringList, QStringList>> seen;  // statement, codes
-    DialogDriver driver([&](QDialog& w) {
-        auto* grid = child<QTableView>(w, "DBGrid1");
-        for (const Case& c : cases) {
-            setBar(w, "descricao", "Contendo", "RadioIdentico", QString::fromUtf8(c.word));
-            // The search button, not Enter: a single row must not close the dialog here.
-            QTest::keyClick(grid, Qt::Key_F3);
-            seen.push_back({dialog.Query.sql(), w.isVisible() ? gridColumn(*grid, 0) : QStringList{"closed"}});
-            w.setResult(0);
-            if (!w.isVisible())
-                w.show();
+    testsupport::PgConnection observer(scratch().conninfo());
+    const std::string pid = std::to_string(PQbackendPID(db::Database::find(QStringLiteral("Data_Base"))->handle()));
+    for (const char* setting : {"on", "off"}) {
+        SCOPED_TRACE(setting);
+        db::Query set;
+        set.setSql(QStringLiteral("SET standard_conforming_strings = ") + QLatin1String(setting));
+        set.execSql();
+        struct Seen {
+            QStringList statement;
+            QString bound;
+            QString server;
+            QStringList codes;
+        };
+        std::vector<Seen> seen;
+        DialogDriver driver([&](QDialog& w) {
+            auto* grid = child<QTableView>(w, "DBGrid1");
+            for (const Case& c : cases) {
+                setBar(w, "descricao", "Contendo", "RadioIdentico", QString::fromUtf8(c.word));
+                // The search button, not Enter: a single row must not close the dialog here.
+                QTest::keyClick(grid, Qt::Key_F3);
+                seen.push_back({dialog.Query.sql(),
+                                QString::fromUtf8(dialog.Query.paramByName(quira::kSearchWordParameter).text()),
+                                QString::fromStdString(
+                                    observer.value("SELECT query FROM pg_stat_activity WHERE pid = " + pid).value_or("")),
+                                w.isVisible() ? gridColumn(*grid, 0) : QStringList{"closed"}});
+                w.setResult(0);
+                if (!w.isVisible())
+                    w.show();
+            }
+        });
+        dialog.Open("SELECT codigo, descricao FROM public.search_fixture ORDER BY codigo", 1, 2, 3, pgWordSearch);
+        ASSERT_EQ(seen.size(), std::size(cases));
+        EXPECT_TRUE(driver.errors.empty()) << driver.errors.front();
+        for (size_t i = 0; i < std::size(cases); ++i) {
+            const Case& c = cases[i];
+            SCOPED_TRACE(c.word);
+            const QStringList& lines = seen[i].statement;
+            ASSERT_EQ(lines.size(), 6);
+            EXPECT_EQ(lines[4], "WHERE CAST(\"descricao\" AS text) LIKE :palavra_pesquisa ESCAPE '' ");
+            EXPECT_EQ(seen[i].bound, "%" + QString::fromUtf8(c.word).trimmed() + "%");
+            EXPECT_TRUE(seen[i].server.contains("LIKE $1 ESCAPE ''")) << seen[i].server.toStdString();
+            EXPECT_FALSE(seen[i].server.contains(QString::fromUtf8(c.word).trimmed())) << seen[i].server.toStdString();
+            // One row found closes the dialog at once (and returns it); none or several keep it open.
+            EXPECT_EQ(seen[i].codes, c.codes.size() == 1 ? QStringList{"closed"} : c.codes);
         }
-    });
-    dialog.Open("SELECT codigo, descricao FROM public.search_fixture ORDER BY codigo", 1, 2, 3, pgWordSearch);
-    ASSERT_EQ(seen.size(), std::size(cases));
-    EXPECT_TRUE(driver.errors.empty()) << driver.errors.front();
-    for (size_t i = 0; i < std::size(cases); ++i) {
-        const Case& c = cases[i];
-        SCOPED_TRACE(c.word);
-        const QStringList& lines = seen[i].first;
-        ASSERT_EQ(lines.size(), 6);
-        EXPECT_EQ(lines[4], "WHERE CAST(\"descricao\" AS text) LIKE " + QString::fromUtf8(c.literal) + " ESCAPE '' ");
-        // One row found closes the dialog at once (and returns it); none or several keep it open.
-        EXPECT_EQ(seen[i].second, c.codes.size() == 1 ? QStringList{"closed"} : c.codes);
     }
+    db::Query reset;
+    reset.setSql(QStringLiteral("SET standard_conforming_strings = on"));
+    reset.execSql();
     EXPECT_EQ(column("SELECT count(*) FROM public.search_fixture"), QStringList{"12"});
 }
 
@@ -294,20 +321,6 @@ TEST_F(PesquisaGlobal5, ControlsKeepTheirStateBetweenUses)
     EXPECT_EQ(word, "preto");
     EXPECT_EQ(operador, "Contendo");  // Open preselects the operator again
     EXPECT_TRUE(lower);
-}
-
-TEST_F(PesquisaGlobal5, RefusesAConnectionWithBackslashEscapes)
-{
-    auto set = [](const char* value) {
-        db::Query q;
-        q.setSql(QStringLiteral("SET standard_conforming_strings = ") + value);
-        q.execSql();
-    };
-    set("off");
-    DialogDriver driver([](QDialog&) {});
-    EXPECT_THROW(dialog.Open("SELECT codigo FROM public.search_fixture", 1, 1, 1, pgSingle), std::runtime_error);
-    set("on");
-    EXPECT_NO_THROW(dialog.Open("SELECT codigo FROM public.search_fixture", 1, 1, 1, pgSingle));
 }
 
 // Where the cursor stands when the dialog appears, and where Enter and Esc go from each

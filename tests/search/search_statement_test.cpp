@@ -1,4 +1,4 @@
-// The statement text of the search dialogs: literals, identifiers, Predicado and the line edits.
+// The statement text of the search dialogs: identifiers, Predicado and the line edits.
 #include "search/search_statement.h"
 
 #include "forms/base/forms.h"
@@ -7,31 +7,33 @@
 
 using namespace quira;
 
-TEST(SearchStatement, PredicadoBuildsEachOperator)
+TEST(SearchStatement, PredicadoBindsTheWordOfEachOperator)
 {
     struct Case {
         const char* operador;
         const char* valor;
-        const char* expected;
+        const char* sql;
+        const char* word;
     } cases[] = {
-        {"Contendo", " arroz ", "LIKE '%arroz%' ESCAPE '' "},
-        {"Iniciado", "arroz", "LIKE 'arroz%' ESCAPE '' "},
-        {"Finalizado", "arroz", "LIKE '%arroz' ESCAPE '' "},
-        {"Contendo", "", "LIKE '%%' ESCAPE '' "},
-        {"=", "12", "= '12' "},
-        {"<", "12", "< '12' "},
-        {"<=", "12", "<= '12' "},
-        {">", "12", "> '12' "},
-        {">=", "12", ">= '12' "},
-        {"<>", " 12 ", "<> '12' "},
-        {"=", "d'Ávila", "= 'd''Ávila' "},
-        {"Contendo", "'", "LIKE '%''%' ESCAPE '' "},
-        {"=", "a\\", "= 'a\\' "},
+        {"Contendo", " arroz ", "LIKE :palavra_pesquisa ESCAPE '' ", "%arroz%"},
+        {"Iniciado", "arroz", "LIKE :palavra_pesquisa ESCAPE '' ", "arroz%"},
+        {"Finalizado", "arroz", "LIKE :palavra_pesquisa ESCAPE '' ", "%arroz"},
+        {"Contendo", "", "LIKE :palavra_pesquisa ESCAPE '' ", "%%"},
+        {"=", "12", "= :palavra_pesquisa ", "12"},
+        {"<", "12", "< :palavra_pesquisa ", "12"},
+        {"<=", "12", "<= :palavra_pesquisa ", "12"},
+        {">", "12", "> :palavra_pesquisa ", "12"},
+        {">=", "12", ">= :palavra_pesquisa ", "12"},
+        {"<>", " 12 ", "<> :palavra_pesquisa ", "12"},
+        {"=", "d'Ávila", "= :palavra_pesquisa ", "d'Ávila"},
+        {"Contendo", "'", "LIKE :palavra_pesquisa ESCAPE '' ", "%'%"},
+        {"=", "a\\", "= :palavra_pesquisa ", "a\\"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.operador) + " " + c.valor);
-        EXPECT_EQ(Predicado(QString::fromUtf8(c.operador), QString::fromUtf8(c.valor)).toStdString(),
-                  c.expected);
+        const BoundCondition condition = Predicado(QString::fromUtf8(c.operador), QString::fromUtf8(c.valor));
+        EXPECT_EQ(condition.sql.toStdString(), c.sql);
+        EXPECT_EQ(condition.word.toStdString(), c.word);
     }
     EXPECT_THROW(Predicado("LIKE", "x"), std::invalid_argument);
 }
@@ -43,28 +45,28 @@ TEST(SearchStatement, WhereLineFollowsTheCaseOption)
         CaseOption option;
         const char* operador;
         const char* expected;
+        const char* word;
     } cases[] = {
         {"upper", CaseOption::Maiusculas, "Iniciado",
-         "WHERE Upper(CAST(\"Descrição\" AS text)) LIKE 'AÇÚCAR%' ESCAPE '' "},
-        {"lower", CaseOption::Minusculas, "=",
-         "WHERE Lower(CAST(\"Descrição\" AS text)) = 'açúcar' "},
-        {"identical comparison", CaseOption::Identico, ">=", "WHERE \"Descrição\" >= 'Açúcar' "},
+         "WHERE Upper(CAST(\"Descrição\" AS text)) LIKE :palavra_pesquisa ESCAPE '' ", "AÇÚCAR%"},
+        {"lower", CaseOption::Minusculas, "=", "WHERE Lower(CAST(\"Descrição\" AS text)) = :palavra_pesquisa ",
+         "açúcar"},
+        {"identical comparison", CaseOption::Identico, ">=", "WHERE \"Descrição\" >= :palavra_pesquisa ", "Açúcar"},
         {"identical pattern", CaseOption::Identico, "Contendo",
-         "WHERE CAST(\"Descrição\" AS text) LIKE '%Açúcar%' ESCAPE '' "},
+         "WHERE CAST(\"Descrição\" AS text) LIKE :palavra_pesquisa ESCAPE '' ", "%Açúcar%"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(whereLine(QString::fromUtf8("Descrição"), c.option, c.operador,
-                            QString::fromUtf8("Açúcar"))
-                      .toStdString(),
-                  c.expected);
+        const BoundCondition where =
+            whereLine(QString::fromUtf8("Descrição"), c.option, c.operador, QString::fromUtf8("Açúcar"));
+        EXPECT_EQ(where.sql.toStdString(), c.expected);
+        EXPECT_EQ(where.word.toStdString(), c.word);
     }
 }
 
 TEST(SearchStatement, IdentifiersDoubleTheirQuotes)
 {
     EXPECT_EQ(quoteIdentifier("a\"b").toStdString(), "\"a\"\"b\"");
-    EXPECT_EQ(quoteLiteral("it's").toStdString(), "'it''s'");
 }
 
 TEST(SearchStatement, WrappedStatementHasFiveLinesAndAnOptionalOrder)
@@ -92,7 +94,7 @@ TEST(SearchStatement, MarkerTextInsideAWordMovesNothing)
 {
     // The word lands inside the WHERE line; only a line that is a marker counts.
     QStringList lines = wrappedStatement("select 1 as x");
-    replaceWhereLine(lines, whereLine("x", CaseOption::Identico, "=", kOrderByMarker + " " + kWhereMarker));
+    replaceWhereLine(lines, whereLine("x", CaseOption::Identico, "=", kOrderByMarker + " " + kWhereMarker).sql);
     replaceWhereLine(lines, "WHERE b");
     lines = orderByStatement(lines, "x");
     EXPECT_EQ(lines, (QStringList{"SELECT * FROM (", "select 1 as x", ") T", kWhereMarker, "WHERE b",

@@ -6,6 +6,8 @@
 //       [--compare previous-period|previous-year|YYYY-MM-DD..YYYY-MM-DD]   (CSV or XLSX)
 //   statement-print --conninfo C --saved NAME [--saved-file PATH] [other options] (--pdf FILE | ...)
 //   statement-print --conninfo C --list-saved [--saved-file PATH]
+//   statement-print ... --split-by agent|customer|head-office|company|line --out-dir DIR --format pdf|xlsx|csv
+//       [--max-lag SECONDS]
 //
 // Opens its own connection and hands it to the library as a host would, fills the
 // statement options from the arguments through the fields' exit rules, runs the statement
@@ -16,13 +18,16 @@
 // (saved_arguments.h).
 //
 // Exit status: 0 written; 1 a server error (its message on standard error); 2 bad arguments
-// or a message of the run's checks (one line on standard error); 3 no data to print.
+// or a message of the run's checks (one line on standard error); 3 no data to print; 4 the
+// data is older than --max-lag allows (delivery_arguments.h, split_statement.h).
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QTemporaryDir>
 #include <QTextStream>
 #include <csignal>
 #include <cstdlib>
 #include <libpq-fe.h>
+#include <optional>
 
 #include "core/language.h"
 #include "db/database.h"
@@ -31,6 +36,9 @@
 #include "print_arguments.h"
 #include "db/query.h"
 #include "saved_arguments.h"
+#include "delivery_arguments.h"
+#include "split_statement.h"
+#include "statement/run/statement_freshness.h"
 #include "statement/queries/statement_composition.h"
 #include "statement/run/statement_drill.h"
 #include "statement/queries/statement_query_set.h"
@@ -40,11 +48,12 @@
 #include "statement/run/statement_run.h"
 #include "report/layout.h"
 #include "report/page_store.h"
+#include "statement/layouts/band_computations.h"
 #include "statement/layouts/statement_layouts.h"
 
 namespace {
 
-enum Exit { Written = 0, ServerError = 1, BadInput = 2, NoData = 3, Continue = -1 };
+enum Exit { Written = 0, ServerError = 1, BadInput = 2, NoData = 3, TooOld = 4, Continue = -1 };
 
 QTextStream& err()
 {
@@ -87,8 +96,43 @@ private:
     int m_page = 0;
 };
 
-int printStatement(const statementprint::Arguments& a)
+// The statement's net sales and margin as its net line prints them (sales less returns over
+// the period), where the layout has one; empty otherwise.
+void readNetFigures(quira::StatementLayouts& layouts, quira::StatementQuerySet& queries, quira::StatementLayoutId id,
+                    statementprint::PrintedStatement& printed)
 {
+    using Id = quira::StatementLayoutId;
+    const auto variable = [&](const char* name) {
+        return layouts.element<report::Variable>(QString::fromLatin1(name)).value().toString();
+    };
+    switch (id) {
+    case Id::ResultadoVendaSintetico:
+        printed.netSales = variable("vVendaLiqSint");
+        printed.margin = variable("vMargemContribSint");
+        break;
+    case Id::ResultadoVendaSinteticoCliente:
+        printed.netSales = variable("vVendaLiqSintCli");
+        printed.margin = variable("vMargemContribSintCli");
+        break;
+    case Id::ResultadoVenda:
+        if (queries.Q_Total.active() && !queries.Q_Total.isEmpty()) {
+            queries.Q_Total.first();
+            const QString net = queries.Q_Total.fieldByName(QStringLiteral("TOTAL_VENDA_LIQUIDA_GERAL_L")).asString();
+            const QString cost = queries.Q_Total.fieldByName(QStringLiteral("CUSTO_TOTAL_GERAL_L")).asString();
+            printed.netSales = quira::Decimal::parse(net).text();
+            printed.margin = (quira::Decimal::parse(net) - quira::Decimal::parse(cost)).text();
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+// Writes the statement of `a`; a run with nothing to print says so unless `quietNoData`.
+statementprint::PrintedStatement printStatement(const statementprint::Arguments& a,
+                                                const quira::DataFreshness& freshness, bool quietNoData = false)
+{
+    statementprint::PrintedStatement printed;
     statementprint::setSessionCompany(a.company);
     QStringList warnings;
     const quira::StatementOptions options = statementprint::resolveOptions(a, warnings);
@@ -99,8 +143,11 @@ int printStatement(const statementprint::Arguments& a)
     quira::StatementQuerySet queries;
     const quira::StatementRunResult r = quira::prepareStatementRun(options, queries, progress);
     if (r.status != quira::StatementRunStatus::Ready) {
-        say(r.message.text);
-        return r.message.text == quira::noDataMessage() ? NoData : BadInput;
+        const bool noData = r.message.text == quira::noDataMessage();
+        if (!noData || !quietNoData)
+            say(r.message.text);
+        printed.status = noData ? NoData : BadInput;
+        return printed;
     }
 
     // With a comparison, its query's rows stand for the variant's.
@@ -109,7 +156,8 @@ int printStatement(const statementprint::Arguments& a)
     if (!r.comparisonQuery.isEmpty()
         && (a.format == statementprint::Format::Pdf || a.format == statementprint::Format::PageCommands)) {
         say(QStringLiteral("statement-print: --compare writes --csv or --xlsx only"));
-        return BadInput;
+        printed.status = BadInput;
+        return printed;
     }
     progress.step(QStringLiteral("writing %1").arg(a.output));
     switch (a.format) {
@@ -139,17 +187,44 @@ int printStatement(const statementprint::Arguments& a)
         if (a.format == statementprint::Format::PageCommands)
             quira::writePageCommandsFile(pages, a.output);
         else
-            quira::writePdfFile(pages, a.output, quira::statementLayoutName(r.layout));
+            quira::writePdfFile(pages, a.output, quira::statementLayoutName(r.layout),
+                                {{"QuiraDataAsOf", freshness.asOfText()},
+                                 {"QuiraDataSource", freshness.standby ? QStringLiteral("standby") : QStringLiteral("primary")}});
+        printed.pages = pages.pageCount();
+        readNetFigures(layouts, queries, r.layout, printed);
         break;
     }
     }
     progress.step(QStringLiteral("written %1").arg(a.output));
-    return Written;
+    printed.status = Written;
+    return printed;
+}
+
+// Refuses data older than --max-lag, then writes one statement or the split.
+int deliver(const statementprint::Arguments& a, const statementprint::Delivery& d)
+{
+    const quira::DataFreshness freshness = quira::readDataFreshness();
+    if (d.maxLag) {
+        const QString refusal = quira::lagRefusal(freshness, *d.maxLag);
+        if (!refusal.isEmpty()) {
+            say(QStringLiteral("statement-print: ") + refusal);
+            return TooOld;
+        }
+    }
+    if (!d.splitBy)
+        return printStatement(a, freshness).status;
+    const int status = statementprint::writeSplit(a, d, freshness, [&](const statementprint::Arguments& one) {
+        return printStatement(one, freshness, true);
+    });
+    if (status == NoData)
+        say(quira::noDataMessage());
+    return status;
 }
 
 // --list-saved prints the list (Written); --saved fills `arguments` from the saved statement
 // and the command line (Continue). Throws BadArguments.
-int runSaved(const QCommandLineParser& parser, const QString& file, statementprint::Arguments& arguments)
+int runSaved(const QCommandLineParser& parser, const QString& file, statementprint::Arguments& arguments,
+             statementprint::Delivery& delivery)
 {
     const QDate today = DataHoraServidor().date();
     const QList<quira::SavedStatement> list = statementprint::readSavedFile(file);
@@ -169,18 +244,31 @@ int runSaved(const QCommandLineParser& parser, const QString& file, statementpri
     merged.addHelpOption();
     statementprint::declareOptions(merged);
     statementprint::declareSavedOptions(merged);
+    statementprint::declareDeliveryOptions(merged);
     const QStringList args = statementprint::mergedArguments(
         QCoreApplication::arguments().value(0), statementprint::savedStatementArguments(*chosen, today), parser);
     try {
         if (!merged.parse(args))
             throw statementprint::BadArguments{merged.errorText()};
         arguments = statementprint::readArguments(merged);
+        delivery = statementprint::readDelivery(merged);
     } catch (const statementprint::BadArguments& e) {
         throw statementprint::BadArguments{QStringLiteral("statement-print: saved statement \"%1\": %2")
                                                .arg(chosen->name, e.message)};
     }
     quira::languageDispatcher().setActiveLanguage(arguments.language);
     return Continue;
+}
+
+// Schedulers mail whatever a job writes on standard error: only the command's own lines go
+// there. Qt's debug, info and warning notices are dropped; critical and fatal ones stay.
+void keepQtNoticesOffStandardError()
+{
+    static const QtMessageHandler fallback = qInstallMessageHandler(nullptr);
+    qInstallMessageHandler([](QtMsgType type, const QMessageLogContext& context, const QString& message) {
+        if (type == QtCriticalMsg || type == QtFatalMsg)
+            fallback(type, context, message);
+    });
 }
 
 }  // namespace
@@ -190,6 +278,15 @@ int main(int argc, char** argv)
     // Fonts and PDF need a GUI application, never a display.
     if (!std::getenv("QT_QPA_PLATFORM"))
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    // Cron and systemd start jobs without a runtime folder; Qt wants one: a private one that
+    // goes with the process.
+    std::optional<QTemporaryDir> runtimeDir;
+    if (!std::getenv("XDG_RUNTIME_DIR")) {
+        runtimeDir.emplace();
+        if (runtimeDir->isValid())
+            setenv("XDG_RUNTIME_DIR", runtimeDir->path().toLocal8Bit().constData(), 1);
+    }
+    keepQtNoticesOffStandardError();
     // A write past the file size limit fails with a message and exit 1, not a killed process.
     std::signal(SIGXFSZ, SIG_IGN);
     QApplication app(argc, argv);
@@ -200,6 +297,7 @@ int main(int argc, char** argv)
     parser.addHelpOption();
     statementprint::declareOptions(parser);
     statementprint::declareSavedOptions(parser);
+    statementprint::declareDeliveryOptions(parser);
     if (!parser.parse(app.arguments())) {
         say(QStringLiteral("statement-print: ") + parser.errorText());
         return BadInput;
@@ -211,11 +309,14 @@ int main(int argc, char** argv)
     // A saved statement needs the server's date before its options can be read.
     const bool saved = statementprint::usesSavedStatements(parser);
     statementprint::Arguments arguments;
+    statementprint::Delivery delivery;
     QString savedFile;
     try {
         savedFile = statementprint::savedFile(parser);
-        if (!saved)
+        if (!saved) {
             arguments = statementprint::readArguments(parser);
+            delivery = statementprint::readDelivery(parser);
+        }
         else if (!parser.isSet(QStringLiteral("conninfo")))
             throw statementprint::BadArguments{QStringLiteral("--conninfo is required")};
     } catch (const statementprint::BadArguments& e) {
@@ -241,9 +342,9 @@ int main(int argc, char** argv)
         base.adoptHandle(conn);
         try {
             if (saved)
-                status = runSaved(parser, savedFile, arguments);
+                status = runSaved(parser, savedFile, arguments, delivery);
             if (!saved || status == Continue)
-                status = printStatement(arguments);
+                status = deliver(arguments, delivery);
         } catch (const statementprint::BadArguments& e) {
             say(e.message);
             status = BadInput;

@@ -42,6 +42,7 @@ const OptionRow kOptions[] = {
     {"category", "C", "vendas (default), transferencias or ambas."},
     {"no-reason-break", nullptr, "Returns without the break by return reason."},
     {"show-price-table", nullptr, "Price-table number in place of the currency symbol."},
+    {"charts", nullptr, "A charts page at the end (synthetic, by-customer and summary-only statements)."},
     {"currency", "N", "Only documents in this currency (default: the national currency)."},
     {"convert-to", "N", "Convert every document into this currency."},
     {"quotation-date", "YYYY-MM-DD", "With --convert-to: quotations of this day (default: today)."},
@@ -226,6 +227,7 @@ Arguments readArguments(const QCommandLineParser& p)
                                               quira::SalesCategory::SomenteVendas);
     a.reasonBreak = !isSet(p, "no-reason-break");
     a.showPriceTable = isSet(p, "show-price-table");
+    a.charts = isSet(p, "charts");
 
     if (isSet(p, "currency") && isSet(p, "convert-to"))
         throw BadArguments{QStringLiteral("--currency and --convert-to exclude each other")};
@@ -263,9 +265,11 @@ Arguments readArguments(const QCommandLineParser& p)
         a.format = format;
         a.output = value(p, name);
     }
-    if (outputs != 1)
+    // A split writes into its folder (delivery_arguments.h checks that side).
+    const bool split = isSet(p, "split-by");
+    if (outputs != 1 && !(split && outputs == 0))
         throw BadArguments{QStringLiteral("exactly one of --pdf, --xlsx, --csv, --page-commands, --rows is required")};
-    if (a.output.trimmed().isEmpty())
+    if (!split && a.output.trimmed().isEmpty())
         throw BadArguments{QStringLiteral("the output file name is empty")};
     if (a.format == Format::Rows && !a.output.endsWith(QStringLiteral(".csv"), Qt::CaseInsensitive)
         && !a.output.endsWith(QStringLiteral(".xlsx"), Qt::CaseInsensitive))
@@ -316,6 +320,7 @@ quira::StatementOptions resolveOptions(const Arguments& a, QStringList& warnings
     o.categoria = a.category;
     o.quebraMotivoDevolucao = a.reasonBreak;
     o.exibirTabelaPreco = a.showPriceTable;
+    o.graficos = a.charts;
     if (a.compare) {
         o.comparacaoInicialTexto = dmy(a.compare->from);
         o.comparacaoFinalTexto = dmy(a.compare->to);

@@ -33,6 +33,7 @@ struct Arguments {
     quira::SalesCategory category = quira::SalesCategory::SomenteVendas;
     bool reasonBreak = true;
     bool showPriceTable = false;
+    bool charts = false;
     std::optional<qint64> currency, convertTo;
     std::optional<QDate> quotationDate;
     std::optional<double> quotation;

@@ -23,12 +23,14 @@ const Displacement kDisplacements[] = {
     {"currency", "quotation"},          {"currency", "quotation-date"},
     {"quotation", "quotation-date"},    {"quotation-date", "quotation"},
     {"reason-break", "no-reason-break"}, {"no-show-price-table", "show-price-table"},
+    {"no-charts", "charts"},
 };
 
 // The options without a value a saved statement brings.
 bool isSavedFlag(const QString& name)
 {
-    return name == QLatin1String("no-reason-break") || name == QLatin1String("show-price-table");
+    return name == QLatin1String("no-reason-break") || name == QLatin1String("show-price-table")
+           || name == QLatin1String("charts");
 }
 
 bool isSavedOnly(const QString& name)
@@ -80,6 +82,8 @@ void declareSavedOptions(QCommandLineParser& parser)
                                         QStringLiteral("With --saved: returns broken down by reason again.")));
     parser.addOption(QCommandLineOption(QStringLiteral("no-show-price-table"),
                                         QStringLiteral("With --saved: the currency symbol again.")));
+    parser.addOption(QCommandLineOption(QStringLiteral("no-charts"),
+                                        QStringLiteral("With --saved: without the charts page.")));
 }
 
 bool usesSavedStatements(const QCommandLineParser& parser)
@@ -101,6 +105,9 @@ QList<quira::SavedStatement> readSavedFile(const QString& path)
     try {
         return quira::SavedStatementStore::readFile(path);
     } catch (const quira::SavedFormatError& e) {
+        throw BadArguments{QStringLiteral("statement-print: the saved statements file %1 %2")
+                               .arg(path, QString::fromStdString(e.what()))};
+    } catch (const quira::SavedFileUnreadable& e) {
         throw BadArguments{QStringLiteral("statement-print: the saved statements file %1 %2")
                                .arg(path, QString::fromStdString(e.what()))};
     }
@@ -143,6 +150,8 @@ QStringList savedStatementArguments(const quira::SavedStatement& saved, const QD
         args << QStringLiteral("--no-reason-break");
     if (o.exibirTabelaPreco)
         args << QStringLiteral("--show-price-table");
+    if (o.graficos)
+        args << QStringLiteral("--charts");
     if (o.moedaModo == quira::CurrencyMode::Converter) {
         args << QStringLiteral("--convert-to") << code(o.converterPara);
         if (o.cotacaoFonte == quira::QuotationSource::ValorInformado && o.valorCotacao)

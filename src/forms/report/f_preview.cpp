@@ -337,6 +337,23 @@ void TF_Preview::Execute(report::Report& report, report::Document pages)
     Execute(report);
 }
 
+QStringList TF_Preview::pageTexts(int page) const
+{
+    QStringList texts;
+    const auto collect = [&](const report::Page& p, int pageCount) {
+        for (const report::Command& c : p.commands)
+            if (c.kind == report::Command::Kind::Text)
+                texts << report::printedText(c, pageCount);
+    };
+    if (m_store) {
+        if (page >= 1 && page <= m_store->pageCount())
+            m_store->withPage(page, [&](const report::Page& p, const report::Document&, int count) { collect(p, count); });
+    } else if (page >= 1 && page <= m_document.pageCount()) {
+        collect(m_document.pages[size_t(page - 1)], m_document.pageCount());
+    }
+    return texts;
+}
+
 void TF_Preview::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
@@ -367,6 +384,10 @@ void TF_Preview::generate()
         return;
     viewer->setSource(nullptr);
     m_pages.reset();
+    // The lines of earlier pages open nothing in the new ones.
+    m_hitsPage = 0;
+    m_hits.clear();
+    m_selected.reset();
     if (m_pregenerated) {
         m_pregenerated = false;
         m_pages = std::make_unique<DocumentPages>(m_document);

@@ -99,6 +99,12 @@ public:
     // The band a click selected on the page shown.
     std::optional<report::Hit> selectedLine() const { return m_selected; }
 
+    // The report Execute attached; nullptr before.
+    report::Report* report() const { return m_report; }
+    // The texts page `page` (1-based) prints, in drawing order, as a person reads them on
+    // screen; none while the page is not there.
+    QStringList pageTexts(int page) const;
+
     // The report has been generated, every page of it, during this showing.
     bool Executed = false;
     // Generation runs (on the worker thread) at the moment.

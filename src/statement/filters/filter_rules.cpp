@@ -35,6 +35,12 @@ QString decimalText(double value)
     return quira::keyText(QVariant(value));
 }
 
+// A code filter's value: null for 0, which means "any".
+QVariant zeroAsNull(double value)
+{
+    return value != 0 ? QVariant(value) : QVariant();
+}
+
 // A code that does not exist is reported, kept as typed, and the focus put back.
 RuleOutcome nameOrReport(double code, const NameRule& rule)
 {
@@ -273,23 +279,26 @@ LookupStatement customerLookup(const QString& documentName, double headOffice, c
     QString sql = QStringLiteral("SELECT DISTINCT CODIGO_CLIENTE AS \"Código\", RAZAO_SOCIAL AS \"Razão Social\", "
                                  "NOME_FANTAZIA AS \"Nome Fantasia\", CGC AS %1 FROM quira_fin.cliente")
                       .arg(quira::quoteIdentifier(documentName));
-    if (headOffice != 0)
-        sql += QStringLiteral(" WHERE CGC <> CGC_MATRIZ AND CGC_MATRIZ = %1").arg(quira::quoteLiteral(cnpj));
+    QVariantMap parameters;
+    if (headOffice != 0) {
+        sql += QStringLiteral(" WHERE CGC <> CGC_MATRIZ AND CGC_MATRIZ = :cnpj_matriz");
+        parameters.insert(QStringLiteral("cnpj_matriz"), cnpj);
+    }
     sql += QStringLiteral(" ORDER BY CGC");
-    return {sql, 1, 2, 3};
+    return {sql, 1, 2, 3, parameters};
 }
 
 LookupStatement orderLookup(double agent, double customer)
 {
-    // A filter of 0 compares the column with itself, so orders without agent or customer
-    // never show.
-    const QString agente = agent != 0 ? decimalText(agent) : QStringLiteral("codigo_representante");
-    const QString cliente = customer != 0 ? decimalText(customer) : QStringLiteral("codigo_cliente");
+    // A filter of 0 (bound as null) compares the column with itself, so orders without agent
+    // or customer never show.
     return {QStringLiteral("SELECT %1 sequencial_pedido AS \"Pedido\", data_faturamento AS \"Data Emissão\", "
                            "codigo_empresa AS \"Código Empresa\", sequencial_romaneio AS \"Romaneio\" "
-                           "FROM quira_ven.pedido WHERE codigo_representante = %2 AND codigo_cliente = %3")
-                .arg(kTag, agente, cliente),
-            1, 1, 1};
+                           "FROM quira_ven.pedido "
+                           "WHERE codigo_representante = coalesce(CAST(:agente AS numeric), codigo_representante) "
+                           "AND codigo_cliente = coalesce(CAST(:cliente AS numeric), codigo_cliente)")
+                .arg(kTag),
+            1, 1, 1, {{QStringLiteral("agente"), zeroAsNull(agent)}, {QStringLiteral("cliente"), zeroAsNull(customer)}}};
 }
 
 LookupStatement productLineLookup()
@@ -304,22 +313,21 @@ LookupStatement productLineLookup()
 
 LookupStatement productLookup(double order, const QString& lines)
 {
-    const QString pedido = order != 0 ? decimalText(order) : QStringLiteral("I.sequencial_pedido");
     QString sql = QStringLiteral("SELECT %1 P.codigo_produto AS \"Código\", P.descricao AS \"Descrição\" "
                                  "FROM quira_ven.produto P JOIN quira_ven.linha L ON L.sequencial_linha = P.sequencial_linha "
                                  "WHERE EXISTS (SELECT 1 FROM quira_ven.item_pedido I "
-                                 "WHERE I.codigo_produto = P.codigo_produto AND I.sequencial_pedido = %2)")
-                      .arg(kTag, pedido);
+                                 "WHERE I.codigo_produto = P.codigo_produto "
+                                 "AND I.sequencial_pedido = coalesce(CAST(:pedido AS numeric), I.sequencial_pedido))")
+                      .arg(kTag);
+    QVariantMap parameters{{QStringLiteral("pedido"), zeroAsNull(order)}};
     if (!lines.isEmpty() && lines != QStringLiteral("0")) {
-        QStringList literals;
-        for (const QString& line : lines.split(QStringLiteral(", ")))
-            literals << quira::quoteLiteral(line);
-        sql += QStringLiteral(" AND L.codigo_linha IN (%1)").arg(literals.join(QStringLiteral(", ")));
+        sql += QStringLiteral(" AND L.codigo_linha = ANY (:linhas)");
+        parameters.insert(QStringLiteral("linhas"), lines.split(QStringLiteral(", ")));
     }
     // Codes are texts; numeric ones sort as numbers.
     sql += QStringLiteral(" ORDER BY CASE WHEN P.codigo_produto ~ '^[0-9]{1,30}$' "
                           "THEN CAST(P.codigo_produto AS numeric) END NULLS LAST, P.codigo_produto");
-    return {sql, 1, 1, 1};
+    return {sql, 1, 1, 1, parameters};
 }
 
 LookupStatement warehouseLookup()

@@ -17,6 +17,7 @@
 // (db::DatabaseError), the field keeping what it held. The search statements are texts for
 // the search dialogs: a typed number goes in as decimal text, a text as a quoted literal.
 #include <QString>
+#include <QVariantMap>
 #include <QStringList>
 #include <optional>
 
@@ -134,11 +135,13 @@ QStringList memoLines(const QString& text);
 
 // --- Search buttons: the statement each one opens ---
 
+// Values typed or chosen reach the statement only as its named parameters.
 struct LookupStatement {
     QString sql;
     int resultField = 1;      // the column returned (1 = first)
     int defaultField = 1;     // the column preselected in the search bar
     int defaultOperator = 1;  // 1 "Iniciado", 3 "Contendo"
+    QVariantMap parameters;   // the values of sql's named parameters
 };
 
 LookupStatement companyLookup();

@@ -2,6 +2,7 @@
 
 #include <QVariant>
 #include <algorithm>
+#include <limits>
 #include <stdexcept>
 
 #include "report/format.h"
@@ -64,6 +65,70 @@ __int128 pow10(int n)
     return v;
 }
 
+// |v|, also for the lowest value, whose negation has no signed form.
+unsigned __int128 magnitudeOf(__int128 v)
+{
+    return v < 0 ? -static_cast<unsigned __int128>(v) : static_cast<unsigned __int128>(v);
+}
+
+QString digitsOf(unsigned __int128 v)
+{
+    if (v == 0)
+        return QStringLiteral("0");
+    QString out;
+    while (v > 0) {
+        out.prepend(QChar(u'0' + int(v % 10)));
+        v /= 10;
+    }
+    return out;
+}
+
+// Decimal text of raw units (value x 10^18): no trailing zeros, '.' as the point.
+QString unitsText(__int128 units)
+{
+    const unsigned __int128 one = pow10(kPlaces);
+    const unsigned __int128 magnitude = magnitudeOf(units);
+    QString fraction = digitsOf(magnitude % one).rightJustified(kPlaces, QLatin1Char('0'));
+    while (fraction.endsWith(QLatin1Char('0')))
+        fraction.chop(1);
+    QString out = digitsOf(magnitude / one);
+    if (!fraction.isEmpty())
+        out += QLatin1Char('.') + fraction;
+    return units < 0 ? QLatin1Char('-') + out : out;
+}
+
+[[noreturn]] void overflow(const char* operation, const QString& a, const QString& b)
+{
+    throw std::overflow_error(QStringLiteral("exact figure out of range: %1 %2 %3")
+                                  .arg(a, QLatin1String(operation), b)
+                                  .toStdString());
+}
+
+__int128 checkedAdd(__int128 a, __int128 b)
+{
+    __int128 out;
+    if (__builtin_add_overflow(a, b, &out))
+        overflow("+", unitsText(a), unitsText(b));
+    return out;
+}
+
+__int128 checkedSub(__int128 a, __int128 b)
+{
+    __int128 out;
+    if (__builtin_sub_overflow(a, b, &out))
+        overflow("-", unitsText(a), unitsText(b));
+    return out;
+}
+
+// `a` x `factor`; `a` is raw units, the factor a plain number.
+__int128 checkedMul(__int128 a, __int128 factor)
+{
+    __int128 out;
+    if (__builtin_mul_overflow(a, factor, &out))
+        overflow("x", unitsText(a), (factor < 0 ? QStringLiteral("-") : QString()) + digitsOf(magnitudeOf(factor)));
+    return out;
+}
+
 }  // namespace
 
 Decimal Decimal::parse(const QString& text)
@@ -85,7 +150,7 @@ Decimal Decimal::parse(const QString& text)
     bool point = false;
     bool roundUp = false;  // the first digit past the kept places is 5 or more
     bool pastPlaces = false;
-    // Room for a difference and a percentage (x 100) of two values within the range.
+    // The queries' figures stay far below; arithmetic on them is checked all the same.
     const __int128 limit = pow10(38 - kPlaces - 2);
     for (; i < t.size(); ++i) {
         const QChar c = t[i];
@@ -122,54 +187,29 @@ Decimal Decimal::parse(const QString& text)
 Decimal Decimal::operator+(const Decimal& other) const
 {
     Decimal d;
-    d.m_units = m_units + other.m_units;
+    d.m_units = checkedAdd(m_units, other.m_units);
     return d;
 }
 
 Decimal Decimal::operator-(const Decimal& other) const
 {
     Decimal d;
-    d.m_units = m_units - other.m_units;
+    d.m_units = checkedSub(m_units, other.m_units);
     return d;
 }
 
 qint64 Decimal::roundedToInteger() const
 {
-    const __int128 one = pow10(kPlaces);
-    const __int128 magnitude = m_units < 0 ? -m_units : m_units;
-    const __int128 rounded = (magnitude + one / 2) / one;
-    return qint64(m_units < 0 ? -rounded : rounded);
+    const unsigned __int128 one = pow10(kPlaces);
+    const unsigned __int128 rounded = (magnitudeOf(m_units) + one / 2) / one;
+    if (rounded > static_cast<unsigned __int128>(std::numeric_limits<qint64>::max()))
+        throw std::overflow_error("exact figure out of range for a whole number: " + text().toStdString());
+    return m_units < 0 ? -qint64(rounded) : qint64(rounded);
 }
-
-namespace {
-
-QString digitsOf(__int128 v)
-{
-    if (v == 0)
-        return QStringLiteral("0");
-    QString out;
-    while (v > 0) {
-        out.prepend(QChar(u'0' + int(v % 10)));
-        v /= 10;
-    }
-    return out;
-}
-
-}  // namespace
 
 QString Decimal::text() const
 {
-    const __int128 one = pow10(kPlaces);
-    const __int128 magnitude = m_units < 0 ? -m_units : m_units;
-    QString out = digitsOf(magnitude / one);
-    QString fraction = digitsOf(magnitude % one).rightJustified(kPlaces, QLatin1Char('0'));
-    while (fraction.endsWith(QLatin1Char('0')))
-        fraction.chop(1);
-    if (!fraction.isEmpty())
-        out += QLatin1Char('.') + fraction;
-    if (m_units < 0)
-        out.prepend(QLatin1Char('-'));
-    return out;
+    return unitsText(m_units);
 }
 
 QString Decimal::quotientText(const Decimal& numerator, const Decimal& denominator, int factor, int places)
@@ -177,19 +217,17 @@ QString Decimal::quotientText(const Decimal& numerator, const Decimal& denominat
     if (denominator.m_units == 0)
         return QStringLiteral("0");
     // Both carry the same scale: the quotient of the units is the quotient of the values.
-    __int128 n = numerator.m_units * factor;
-    __int128 d = denominator.m_units;
-    const bool negative = (n < 0) != (d < 0) && n != 0;
-    if (n < 0)
-        n = -n;
-    if (d < 0)
-        d = -d;
+    const __int128 scaled = checkedMul(numerator.m_units, factor);
+    const unsigned __int128 n = magnitudeOf(scaled);
+    const unsigned __int128 d = magnitudeOf(denominator.m_units);
+    const bool negative = (scaled < 0) != (denominator.m_units < 0) && scaled != 0;
     QString out = digitsOf(n / d);
-    __int128 rest = n % d;
+    unsigned __int128 rest = n % d;
     if (rest != 0) {
         out += QLatin1Char('.');
         for (int i = 0; i < places && rest != 0; ++i) {
-            rest *= 10;
+            if (__builtin_mul_overflow(rest, 10u, &rest))
+                overflow("/", numerator.text(), denominator.text());
             out += QChar(u'0' + int(rest / d));
             rest %= d;
         }

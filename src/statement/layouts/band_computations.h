@@ -27,7 +27,9 @@ double headerCurrency(const StatementOptions& options);
 // three (the boxes keep their state).
 std::optional<std::pair<bool, bool>> categoryChecks(SalesCategory category);
 
-// An exact decimal with up to 18 places, as the queries' numeric text gives them.
+// An exact decimal with up to 18 places, as the queries' numeric text gives them. Every
+// operation is checked: a result past the 128-bit range throws std::overflow_error naming
+// the operation and its operands, instead of wrapping into a wrong figure.
 class Decimal {
 public:
     Decimal() = default;
@@ -39,7 +41,7 @@ public:
     Decimal operator-(const Decimal& other) const;
     bool isZero() const { return m_units == 0; }
     bool isNegative() const { return m_units < 0; }
-    // Half away from zero to a whole number.
+    // Half away from zero to a whole number; std::overflow_error past the qint64 range.
     qint64 roundedToInteger() const;
     // The exact value, '.' as the point, no trailing zeros ("10.145", "-3", "0").
     QString text() const;

@@ -158,6 +158,9 @@ void StatementLayouts::Impl::buildSintetico(bool byClient)
         addGridHeading(grid.header(kGridHeadingHeight), p + QStringLiteral("Grade"), 1.5);
         addGridDetail(child.detail(kDetailHeight), p + QStringLiteral("Grade"));
         addGridSummary(child.summary(kDetailHeight), p + QStringLiteral("Grade"));
+        addChartsPage(r, id, summary, &lines);
+    } else {
+        addChartsPage(r, id, summary, &net);
     }
 
     r.beforePrint = [this, id] { startOfPrint(id); };
@@ -227,6 +230,7 @@ void StatementLayouts::Impl::buildResumo()
     addGridHeading(header, QStringLiteral("rvrGrade"), kResumoPageHeader - kResumoGridHeading);
     addGridDetail(r.detail(kDetailHeight), QStringLiteral("rvrGrade"));
     addGridSummary(r.summary(kDetailHeight), QStringLiteral("rvrGrade"));
+    addChartsPage(r, id, *r.summaryBand(), nullptr);
     r.beforePrint = [this] { startOfPrint(StatementLayoutId::ResultadoVendaResumo); };
 }
 

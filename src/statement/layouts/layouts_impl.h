@@ -19,6 +19,7 @@
 #include "report/page_store.h"
 #include "report/query_pipeline.h"
 #include "statement/layouts/band_computations.h"
+#include "statement/layouts/charts_page.h"
 #include "statement/layouts/layout_parts.h"
 #include "statement/layouts/layout_tables.h"
 #include "statement/layouts/rows_by_date.h"
@@ -205,6 +206,9 @@ struct StatementLayouts::Impl {
         std::vector<double> salesTotals;  // Q_Total's _V parameters; empty: Q_Total is not opened
     } summary;
     bool fetching = false;  // the layouts' thread is reading the summary data
+    // The charts page's rows (Q_Graficos), read with the summary data when charts are on.
+    std::vector<ChartRow> chartRows;
+    int chartsLanguage = LanguageDispatcher::Portuguese;  // taken at the start of print
 
     // ---- building ---------------------------------------------------------------------
 
@@ -246,6 +250,11 @@ struct StatementLayouts::Impl {
     void buildResumo();
     void buildDevAnalitico();
     void buildDevSintetico(bool byClient);
+    // The charts page after everything else in `summary` (below `last`, the band's lowest
+    // element or child report; none for a band without them): a child report hidden unless
+    // the options ask for charts, so that without them the pages stay as they are.
+    void addChartsPage(Report& r, StatementLayoutId id, Band& summary, report::Element* last);
+    void fillCharts(StatementLayoutId id);
 
     // ---- reading the database on the layouts' thread -------------------------------------
 
@@ -267,6 +276,9 @@ struct StatementLayouts::Impl {
 
     // A print starts (the first pass of a generation): its summary data is read afresh.
     void startSummary(StatementLayoutId id);
+
+    // With charts on, reads Q_Graficos into chartRows (and closes it); else empties them.
+    void readChartSeries();
 
     // Opens what the summary bands of `id` print.
     void readSummary(StatementLayoutId id, const std::vector<double>& salesTotals);

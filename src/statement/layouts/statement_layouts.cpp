@@ -177,17 +177,34 @@ void StatementLayouts::Impl::readSummary(StatementLayoutId id, const std::vector
         opened("Q_DevolucaoSintetico");
         openStatementQuery(q.Q_ResumoFaturamento, state.parameters);
         opened("Q_ResumoFaturamento");
+        readChartSeries();
         break;
     case StatementLayoutId::ResultadoVendaSinteticoCliente:
         openStatementQuery(q.Q_DevolucaoSinteticoCliente, state.parameters);
         opened("Q_DevolucaoSinteticoCliente");
+        readChartSeries();
         break;
     case StatementLayoutId::ResultadoVendaResumo:
+        readChartSeries();
+        break;
     case StatementLayoutId::DevAnalitico:
     case StatementLayoutId::DevSintetico:
     case StatementLayoutId::DevSinteticoCliente:
         break;
     }
+}
+
+void StatementLayouts::Impl::readChartSeries()
+{
+    std::vector<ChartRow> rows;
+    if (state.options.graficos) {
+        openStatementQuery(q.Q_Graficos, state.parameters);
+        opened("Q_Graficos");
+        rows = readChartRows(q.Q_Graficos);
+        q.Q_Graficos.close();
+    }
+    std::lock_guard lock(mutex);
+    chartRows = std::move(rows);
 }
 
 void StatementLayouts::Impl::fetchSummary()
@@ -283,6 +300,12 @@ void StatementLayouts::Impl::startOfPrint(StatementLayoutId id)
     element<Label>(p + QStringLiteral("_CapMoeda")).caption = currency.caption;
     element<Label>(p + QStringLiteral("_Moeda")).caption = currency.value;
     applyLanguage();
+    if (id == StatementLayoutId::ResultadoVendaSintetico || id == StatementLayoutId::ResultadoVendaSinteticoCliente
+        || id == StatementLayoutId::ResultadoVendaResumo) {
+        element<report::SubReport>(p + QStringLiteral("_Graficos")).visible = state.options.graficos;
+        std::lock_guard lock(mutex);
+        chartsLanguage = languageDispatcher().textLanguage();
+    }
 
     switch (id) {
     case StatementLayoutId::ResultadoVenda:

@@ -51,6 +51,7 @@ struct StatementOptions {
     QStringList tabelasPreco{QStringLiteral("0")};   // dbeTabelaPreco
     bool quebraMotivoDevolucao = true;       // ckbQuebraMotivoDevolucao
     bool exibirTabelaPreco = false;          // CkBExibiTabelaPreco
+    bool graficos = false;                   // ckbGraficos: a charts page closes the statement
 
     SalesCategory categoria = SalesCategory::SomenteVendas;      // rdjVendas
     StatementVariant variante = StatementVariant::Sintetico;     // rdgTipoRel

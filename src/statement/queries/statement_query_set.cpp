@@ -24,6 +24,7 @@ const Entry kEntries[] = {
     {"Q_Total", &StatementQuerySet::Q_Total},
     {"Q_Empresa", &StatementQuerySet::Q_Empresa},
     {"Q_TabelaPreco", &StatementQuerySet::Q_TabelaPreco},
+    {"Q_Graficos", &StatementQuerySet::Q_Graficos},
     {"Q_ComparacaoSintetico", &StatementQuerySet::Q_ComparacaoSintetico},
     {"Q_ComparacaoSinteticoCliente", &StatementQuerySet::Q_ComparacaoSinteticoCliente},
     {"Q_ComparacaoResumo", &StatementQuerySet::Q_ComparacaoResumo},
@@ -37,8 +38,8 @@ StatementQuerySet::StatementQuerySet(const QString& databaseName)
       Q_ResumoFaturamento(databaseName), Q_Devolucoes(databaseName),
       Q_DevolucaoSintetico(databaseName), Q_DevolucaoSinteticoCliente(databaseName),
       Q_Total(databaseName), Q_Empresa(databaseName), Q_TabelaPreco(databaseName),
-      Q_ComparacaoSintetico(databaseName), Q_ComparacaoSinteticoCliente(databaseName),
-      Q_ComparacaoResumo(databaseName)
+      Q_Graficos(databaseName), Q_ComparacaoSintetico(databaseName),
+      Q_ComparacaoSinteticoCliente(databaseName), Q_ComparacaoResumo(databaseName)
 {
     for (const Entry& e : kEntries) {
         (this->*e.member).setSql(statementSql(QString::fromLatin1(e.name)));

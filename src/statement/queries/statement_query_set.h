@@ -26,6 +26,7 @@ struct StatementQuerySet {
     db::Query Q_Total;
     db::Query Q_Empresa;
     db::Query Q_TabelaPreco;
+    db::Query Q_Graficos;  // the charts page's series
     // Opened in place of the variant's main query when a comparison is chosen.
     db::Query Q_ComparacaoSintetico;
     db::Query Q_ComparacaoSinteticoCliente;

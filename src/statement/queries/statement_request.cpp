@@ -96,7 +96,7 @@ void openStatementRequest(db::Query& query, const StatementRequest& request)
 {
     query.close();
     query.setSql(statementSql(request.query));
-    query.setMinimumWorkMem(statementWorkMemKb);
+    query.setMinimumWorkMem(request.minimumWorkMemKb);
     const QStringList declared = query.paramNames();
 
     // The last value given for each name, by upper-cased name.

@@ -30,6 +30,8 @@
 #include <QStringList>
 #include <QTextStream>
 
+#include "statement/queries/statement_sql.h"
+
 namespace db {
 class Query;
 }
@@ -40,6 +42,9 @@ struct StatementRequest {
     QString query;                          // Q_Relatorio, ...
     QList<QPair<QString, QString>> params;  // name, value text; a later one wins
     QList<QPair<QString, QString>> lists;   // key (2, 4, 5), comma-separated numbers
+    // work_mem the statement runs with at least (db::Query::setMinimumWorkMem); 0 keeps the
+    // session's own, to measure the SQL at a given setting.
+    int minimumWorkMemKb = statementWorkMemKb;
 };
 
 // Sets `query` to the request's statement, binds its parameters and lists, and opens it.

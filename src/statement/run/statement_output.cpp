@@ -68,9 +68,9 @@ void writePdfFile(const report::Document& pages, const QString& path, const QStr
     report::writeWholeFile(path, [&](const QString& temporary) { report::writePdf(pages, temporary, title); });
 }
 
-void writePdfFile(const report::PageStore& pages, const QString& path, const QString& title)
+void writePdfFile(const report::PageStore& pages, const QString& path, const QString& title, const report::PdfInfo& info)
 {
-    report::writeWholeFile(path, [&](const QString& temporary) { report::writePdf(pages, temporary, title); });
+    report::writeWholeFile(path, [&](const QString& temporary) { report::writePdf(pages, temporary, title, info); });
 }
 
 void writeCsvFile(db::Query& query, const QString& path)

@@ -6,6 +6,7 @@
 
 #include "report/document.h"
 #include "report/page_store.h"
+#include "report/pdf_writer.h"
 
 namespace db {
 class Query;
@@ -36,7 +37,8 @@ void generatePages(report::Report& report, report::PageStore& pages, StatementPa
 // the field names, then numbers as numbers, dates as dates, texts as texts, null as an
 // empty cell.
 void writePdfFile(const report::Document& pages, const QString& path, const QString& title);
-void writePdfFile(const report::PageStore& pages, const QString& path, const QString& title);
+void writePdfFile(const report::PageStore& pages, const QString& path, const QString& title,
+                  const report::PdfInfo& info = {});
 void writeCsvFile(db::Query& query, const QString& path);
 void writeXlsxFile(db::Query& query, const QString& path);
 

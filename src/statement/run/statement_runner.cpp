@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QPrinter>
+#include <QScopeGuard>
 #include <QWidget>
 
 #include "db/cancel.h"
@@ -52,6 +53,8 @@ void previewStatement(StatementLayouts& layouts, StatementLayoutId id, QWidget* 
     TF_Preview* p = preview.get();
     if (composition)
         attachComposition(*preview, layouts.layout(id), id, *composition);
+    // Lines open in this preview only: later prints and exports of the layout record no hits.
+    const auto hitsOff = qScopeGuard([&layouts, id] { layouts.layout(id).recordHits = false; });
     // The database is read here, on the window's thread, never on the preview's worker.
     QObject::connect(p, &TF_Preview::generationStarting, p, [&layouts, id] { layouts.prepare(id); });
     QObject::connect(p, &TF_Preview::firstPageShown, p, [&layouts] {

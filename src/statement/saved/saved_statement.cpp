@@ -33,6 +33,7 @@ const OptionRow kOptionRows[] = {
     {"price-tables", &O::tabelasPreco},
     {"reason-break", &O::quebraMotivoDevolucao},
     {"show-price-table", &O::exibirTabelaPreco},
+    {"charts", &O::graficos},
     {"currency", &O::filtrarMoeda},
     {"convert-to", &O::converterPara},
     {"quotation-date", &O::dataCotacaoTexto},

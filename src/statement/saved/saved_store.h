@@ -8,11 +8,20 @@
 // case, or remove one) and write the whole file to a temporary file renamed over the old one.
 // So two windows saving at once both keep their entry, and a reader never sees half a file.
 //
-// A file that cannot be read (not JSON, another version, an entry that does not parse,
-// unreadable) is renamed, untouched, to PATH.bak (PATH.2.bak, ... when that exists) by the
-// first writer-side load that meets it, which reports it once; the user then starts with no
-// saved statements. Read-only callers (statement-print) get the problem as an exception and
-// leave the file where it is.
+// Nothing a user saved is lost to a file this program does not understand:
+//
+//   the file                                   this program
+//   written by a newer version (higher         lists the entries it can read, reports it once,
+//   "version")                                 refuses to save or delete; nothing is moved
+//   cannot be opened or read (permissions,     reports it, lists nothing, refuses to save or
+//   a folder in the way, an I/O error)         delete; nothing is moved
+//   not JSON, no version, an older unknown     renames it, untouched, to PATH.bak (PATH.2.bak,
+//   version, or version 1 with an entry that   ... when that exists) at the first writer-side
+//   does not parse                             load that meets it and reports it once; the
+//                                              user then starts with no saved statements
+//
+// A write that fails (a full disk) leaves the old file as it was. Read-only callers
+// (statement-print) get a bad or unreadable file as an exception and leave it where it is.
 //
 //   quira::SavedStatementStore store(quira::SavedStatementStore::defaultPath());
 //   QString problem;
@@ -20,12 +29,26 @@
 //   store.save(quira::makeSavedStatement(name, rule, options));
 #include <QList>
 #include <QString>
+#include <stdexcept>
 
 #include "statement/saved/saved_statement.h"
 
 namespace quira {
 
 inline constexpr int kSavedFileVersion = 1;
+
+// Saving or deleting refused, with the reason (a newer version's file, one that cannot be
+// read, a lock or a write that failed): the file is as it was.
+class SavedFileRefused : public std::runtime_error {
+public:
+    explicit SavedFileRefused(const QString& message) : std::runtime_error(message.toStdString()) {}
+};
+
+// A file that exists but cannot be opened or read: an I/O problem, not a bad file.
+class SavedFileUnreadable : public std::runtime_error {
+public:
+    explicit SavedFileUnreadable(const QString& message) : std::runtime_error(message.toStdString()) {}
+};
 
 class SavedStatementStore {
 public:
@@ -39,29 +62,38 @@ public:
     // How long a writer waits for another writer's lock; negative: as long as it takes.
     int lockTimeoutMs = 10000;
 
-    // The entries in file order; none when there is no file or it is bad. A bad file is
-    // moved aside and its problem returned in `problem` (empty otherwise) once: a file that
-    // cannot be moved is reported at its first meeting in the process only. Throws
-    // std::runtime_error when the lock is not had in time.
-    QList<SavedStatement> load(QString* problem);
+    // The entries in file order (see the table above); none when there is no file, or it is
+    // bad or unreadable. A problem is returned in `problem` (empty otherwise) once: a bad file
+    // when it is moved aside, any other at its first meeting in the process. `readOnly` tells
+    // whether the file is a newer version's. Throws SavedFileRefused when a bad file's lock is
+    // not had in time.
+    QList<SavedStatement> load(QString* problem, bool* readOnly = nullptr);
 
     // Adds `entry`, or replaces the one of the same name (ignoring case). Throws
-    // std::runtime_error when the lock is not had in time or the file cannot be written; a
-    // bad file met on the way is moved aside first and reported in `problem`.
+    // SavedFileRefused when the file is a newer version's or cannot be read, when the lock is
+    // not had in time or the file cannot be written; a bad file met on the way is moved aside
+    // first and reported in `problem`.
     void save(const SavedStatement& entry, QString* problem = nullptr);
-    // Removes the entry of that name (ignoring case); false when there was none.
+    // Removes the entry of that name (ignoring case); false when there was none. Refuses as
+    // save does.
     bool remove(const QString& name, QString* problem = nullptr);
 
-    // Reads `path` without changing anything; none when it does not exist. Throws
-    // SavedFormatError naming the problem for a bad file.
+    // Reads `path` without changing anything; none when it does not exist. A newer version's
+    // file gives the entries this program can read. Throws SavedFormatError naming the
+    // problem for a bad file, SavedFileUnreadable for one that cannot be read.
     static QList<SavedStatement> readFile(const QString& path);
 
     // The entry of that name ignoring case, or nullptr.
     static const SavedStatement* find(const QList<SavedStatement>& list, const QString& name);
 
 private:
+    struct Contents {
+        QList<SavedStatement> list;
+        double newerVersion = 0;  // the file's version when higher than this program's
+    };
+    static Contents readContents(const QString& path);
     // Reads the file; a bad one is renamed aside (`stuck` when that fails). Under the lock.
-    QList<SavedStatement> readOrSetAside(QString* problem, bool& stuck);
+    Contents readOrSetAside(QString* problem, bool& stuck);
     QList<SavedStatement> loadForWriting(QString* problem);
     void write(const QList<SavedStatement>& list);
 

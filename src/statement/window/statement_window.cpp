@@ -54,6 +54,7 @@ const quira::TranslationRow kRows[] = {
     {"ckbQuebraMotivoDevolucao", "text", u"Utiliza Quebra por Motivo nas Devoluções",
      u"Utiliza Separación por Motivo en las Devoluciones", u"Break returns down by reason"},
     {"CkBExibiTabelaPreco", "text", u"Exibir Tabela de Preço", u"Mostrar Tabla de Precio", u"Show price table"},
+    {"ckbGraficos", "text", u"Gráficos", u"Gráficos", u"Charts"},
     {"capMoeda", "text", u"Moeda", u"Moneda", u"Currency"},
     {"rgMoeda_0", "text", u"Filtrar Moeda", u"Filtrar Moneda", u"Filter currency"},
     {"rgMoeda_1", "text", u"Converter Para", u"Convertir a", u"Convert to"},
@@ -310,6 +311,8 @@ void TF_RDemonstrativoResultadoVendaFaturamento::buildPanel1()
     ckbQuebraMotivoDevolucao->setChecked(true);
     CkBExibiTabelaPreco = new QCheckBox(QStringLiteral("Exibir Tabela de Preço"), p);
     CkBExibiTabelaPreco->setObjectName(QStringLiteral("CkBExibiTabelaPreco"));
+    ckbGraficos = new QCheckBox(QStringLiteral("Gráficos"), p);
+    ckbGraficos->setObjectName(QStringLiteral("ckbGraficos"));
     {
         QLabel* label = captionLabel(p, "capTabelaPreco", QStringLiteral("Tabela Preço"));
         label->setBuddy(dbeTabelaPreco);
@@ -322,6 +325,7 @@ void TF_RDemonstrativoResultadoVendaFaturamento::buildPanel1()
         column->addStretch(1);
         column->addWidget(ckbQuebraMotivoDevolucao);
         column->addWidget(CkBExibiTabelaPreco);
+        column->addWidget(ckbGraficos);
         grid->addLayout(column, row, 3);
         ++row;
     }
@@ -334,7 +338,7 @@ void TF_RDemonstrativoResultadoVendaFaturamento::buildPanel1()
     QWidget* order[] = {dbeEmpresa,         dbeAgente,      edtMatriz,     dbeCliente,    dbePedido,
                         dbeMemoLinhaProdutos, dbeProduto,   dbeAlmoxarifado, edtRegiaoVendas, edtCategoriaPedido,
                         edtTipoCliente,     cxDataInicial,  cxDataFinal,   dbeTabelaPreco, ckbQuebraMotivoDevolucao,
-                        CkBExibiTabelaPreco};
+                        CkBExibiTabelaPreco, ckbGraficos};
     for (size_t i = 1; i < std::size(order); ++i)
         setTabOrder(order[i - 1], order[i]);
 }
@@ -392,7 +396,7 @@ void TF_RDemonstrativoResultadoVendaFaturamento::buildCurrencyPanels()
     row->addStretch(1);
     setItemIndex(rgConverterPara, 0);
 
-    setTabOrder(CkBExibiTabelaPreco, modes[0]);
+    setTabOrder(ckbGraficos, modes[0]);
     setTabOrder(modes[0], edtFiltrarMoeda);
     setTabOrder(edtFiltrarMoeda, edtConverterPara);
     setTabOrder(edtConverterPara, sources[0]);
@@ -608,6 +612,7 @@ quira::StatementOptions TF_RDemonstrativoResultadoVendaFaturamento::statementOpt
     o.tabelasPreco = memoLines(dbeTabelaPreco);
     o.quebraMotivoDevolucao = ckbQuebraMotivoDevolucao->isChecked();
     o.exibirTabelaPreco = CkBExibiTabelaPreco->isChecked();
+    o.graficos = ckbGraficos->isChecked();
     o.categoria = static_cast<quira::SalesCategory>(std::max(0, itemIndex(rdjVendas)));
     o.variante = static_cast<quira::StatementVariant>(std::max(0, itemIndex(rdgTipoRel)));
 

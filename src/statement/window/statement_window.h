@@ -104,6 +104,7 @@ public:
     QLabel* Lbl_TabelaPreco;
     QCheckBox* ckbQuebraMotivoDevolucao;
     QCheckBox* CkBExibiTabelaPreco;
+    QCheckBox* ckbGraficos;  // a charts page closes the statement
 
     // --- panel_2: currency filter or target; panel_2B: the quotation (conversion only) ---
     QWidget* panel_2;
@@ -155,6 +156,8 @@ public:
     // Fills the controls from `saved` as typed, each field's exit handling running; the
     // period is the saved rule on the server's date.
     void applySavedStatement(const quira::SavedStatement& saved);
+    // A save or delete the file refused: the reason in a warning box.
+    void showRefusal(const std::exception& refused);
 
 protected:
     void FormShow() override;

@@ -284,7 +284,8 @@ void Window::lookUpNumber(TNumEdit* field, const std::function<quira::filters::L
     // Built after the move: the rule of the field left behind may have changed what it reads.
     const quira::filters::LookupStatement s = statement();
     const QVariant chosen =
-        singleSearch()->Open(s.sql, s.resultField, s.defaultField, s.defaultOperator, pgWordSearch);
+        singleSearch()->Open(s.sql, s.resultField, s.defaultField, s.defaultOperator, pgWordSearch, {},
+                             s.parameters);
     if (chosen.isNull())
         return;
     field->setValue(chosen.toDouble());
@@ -296,7 +297,8 @@ void Window::lookUpMemoLine(QPlainTextEdit* memo, const quira::filters::LookupSt
                             void (Window::*exitRule)())
 {
     const QVariant chosen =
-        singleSearch()->Open(s.sql, s.resultField, s.defaultField, s.defaultOperator, pgWordSearch);
+        singleSearch()->Open(s.sql, s.resultField, s.defaultField, s.defaultOperator, pgWordSearch, {},
+                             s.parameters);
     if (chosen.isNull())
         return;
     memo->appendPlainText(chosen.typeId() == QMetaType::Double ? decimalText(chosen.toDouble()) : chosen.toString());

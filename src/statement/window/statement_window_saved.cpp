@@ -54,6 +54,13 @@ const quira::TranslationRow kGone = {"", "", u"O demonstrativo salvo \"%1\" não
 const quira::TranslationRow kBadFile = {"", "", u"Os demonstrativos salvos não puderam ser lidos.",
                                         u"Los estados guardados no se pudieron leer.",
                                         u"The saved statements could not be read."};
+const quira::TranslationRow kNewerFile = {
+    "", "", u"Os demonstrativos salvos são de uma versão mais nova: podem ser usados, mas não alterados por esta.",
+    u"Los estados guardados son de una versión más nueva: se pueden usar, pero esta no los modifica.",
+    u"The saved statements are a newer version's: they can be used, but this version does not change them."};
+const quira::TranslationRow kNotChanged = {"", "", u"Os demonstrativos salvos não foram alterados.",
+                                           u"Los estados guardados no se modificaron.",
+                                           u"The saved statements were not changed."};
 
 QString text(const quira::TranslationRow& row)
 {
@@ -177,7 +184,9 @@ void Window::setSavedStatementsFile(const QString& path)
 QStringList Window::refreshSavedStatements()
 {
     QString problem;
-    const QList<quira::SavedStatement> list = quira::SavedStatementStore(savedStatementsFile()).load(&problem);
+    bool readOnly = false;
+    const QList<quira::SavedStatement> list =
+        quira::SavedStatementStore(savedStatementsFile()).load(&problem, &readOnly);
     QStringList names;
     for (const quira::SavedStatement& saved : list)
         names << saved.name;
@@ -192,7 +201,7 @@ QStringList Window::refreshSavedStatements()
     }
     B_Excluir->setEnabled(cbSalvos->currentIndex() >= 0);
     if (!problem.isEmpty())
-        quira::showWarning(text(kBadFile) + QStringLiteral("\n\n") + problem, QString(), this);
+        quira::showWarning(text(readOnly ? kNewerFile : kBadFile) + QStringLiteral("\n\n") + problem, QString(), this);
     return names;
 }
 
@@ -227,8 +236,13 @@ void Window::B_SalvarClick()
     if (quira::execModal(&dialog) != QDialog::Accepted)
         return;
     QString problem;
-    quira::SavedStatementStore(savedStatementsFile())
-        .save(quira::makeSavedStatement(dialog.name(), dialog.rule(), statementOptions()), &problem);
+    try {
+        quira::SavedStatementStore(savedStatementsFile())
+            .save(quira::makeSavedStatement(dialog.name(), dialog.rule(), statementOptions()), &problem);
+    } catch (const quira::SavedFileRefused& refused) {
+        showRefusal(refused);
+        return;
+    }
     if (!problem.isEmpty())
         quira::showWarning(text(kBadFile) + QStringLiteral("\n\n") + problem, QString(), this);
     refreshSavedStatements();
@@ -247,11 +261,21 @@ void Window::B_ExcluirClick()
         != quira::MessageButton::Yes)
         return;
     QString problem;
-    quira::SavedStatementStore(savedStatementsFile()).remove(name, &problem);
+    try {
+        quira::SavedStatementStore(savedStatementsFile()).remove(name, &problem);
+    } catch (const quira::SavedFileRefused& refused) {
+        showRefusal(refused);
+        return;
+    }
     if (!problem.isEmpty())
         quira::showWarning(text(kBadFile) + QStringLiteral("\n\n") + problem, QString(), this);
     cbSalvos->setCurrentIndex(-1);
     refreshSavedStatements();
+}
+
+void Window::showRefusal(const std::exception& refused)
+{
+    quira::showWarning(text(kNotChanged) + QStringLiteral("\n\n") + QString::fromUtf8(refused.what()), QString(), this);
 }
 
 void Window::applySavedStatement(const quira::SavedStatement& saved)
@@ -306,6 +330,7 @@ void Window::applySavedStatement(const quira::SavedStatement& saved)
         typeLines(dbeTabelaPreco, o.tabelasPreco);
         ckbQuebraMotivoDevolucao->setChecked(o.quebraMotivoDevolucao);
         CkBExibiTabelaPreco->setChecked(o.exibirTabelaPreco);
+        ckbGraficos->setChecked(o.graficos);
 
         // The currency choice as clicked (it fills its field with the national currency), then
         // the saved currency typed over it.

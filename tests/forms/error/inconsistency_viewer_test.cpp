@@ -1,6 +1,7 @@
 // The accounting inconsistency viewer: grid, footer count, header captions from the server,
 // and the printed list read back from its PDF.
 #include <QDate>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QHeaderView>
@@ -180,7 +181,13 @@ TEST_F(ViewerTest, PrintedListHoldsTheWholeDescriptionAndTheHeader)
 
     QTemporaryDir dir;
     const QString pdf = dir.filePath("inconsistencias.pdf");
+    const QDateTime beforePrinting = QDateTime::currentDateTime();
     EXPECT_EQ(print(*viewer, pdf), 1);
+    const QDateTime afterPrinting = QDateTime::currentDateTime();
+    // The report read the clock once, as it generated; its date is the one printed.
+    const QDateTime printed = viewer->Relatorio.printDateTime();
+    EXPECT_LE(beforePrinting, printed);
+    EXPECT_LE(printed, afterPrinting);
     const QString text = pdfText(pdf);
     ASSERT_FALSE(text.isEmpty());
     QString flat = text;
@@ -189,13 +196,13 @@ TEST_F(ViewerTest, PrintedListHoldsTheWholeDescriptionAndTheHeader)
     wanted.remove(QRegularExpression("\\s"));
     EXPECT_TRUE(flat.contains(wanted)) << "the whole description, over several lines";
     EXPECT_GT(text.count("palavra"), 50);
-    const QString today = QDate::currentDate().toString("dd/MM/yyyy");
+    const QString printedDate = printed.date().toString("dd/MM/yyyy");
     for (const QString& expected :
          {QStringLiteral("Relação Inconsistências Contabilização"), QStringLiteral("Empresa:"),
           QStringLiteral("BOA VISTA"), QStringLiteral("Período:"), QStringLiteral("Espécie"),
           QStringLiteral("Documento"), QStringLiteral("Descrição"), QStringLiteral("05/03/2026"),
           QStringLiteral("Conta contábil não informada"), QStringLiteral("Quira Alimentos - Gestão 2026"),
-          QStringLiteral("Emissão:"), QStringLiteral("Pag.:"), today}) {
+          QStringLiteral("Emissão:"), QStringLiteral("Pag.:"), printedDate}) {
         SCOPED_TRACE(expected.toStdString());
         EXPECT_TRUE(text.contains(expected));
     }

@@ -86,35 +86,41 @@ protected:
 
 }  // namespace
 
-TEST_F(Export, PdfToAnExistingFileAnsweredNoLeavesItUntouched)
+// A PDF over an existing file asks first: No leaves the file and the report's settings as
+// they were; Yes writes the file and says so, the report keeping the PDF settings.
+TEST_F(Export, PdfOverAnExistingFileAsksFirst)
 {
-    auto sample = testreport::sampleReport(2);
-    const QString file = path("existente.pdf");
-    write(file, "conteúdo antigo");
-    Boxes boxes;
-    boxes.answers = {quira::MessageButton::No};
-    window->exportar_pdf(*sample.report, file);
-    EXPECT_EQ(boxes.texts(), QStringList{QString::fromUtf8(kOverwrite)});
-    EXPECT_EQ(boxes.shown[0].icon, quira::MessageIcon::Warning);
-    EXPECT_EQ(boxes.shown[0].buttons, quira::MessageButton::Yes | quira::MessageButton::No);
-    EXPECT_EQ(contents(file), QByteArray("conteúdo antigo"));
-    EXPECT_EQ(sample.report->device, report::Device::Screen);
-}
-
-TEST_F(Export, PdfWritesTheFileAndTheReportKeepsItsSettings)
-{
-    auto sample = testreport::sampleReport(2);
-    const QString file = path("novo.pdf");
-    write(file, "antigo");
-    Boxes boxes;
-    boxes.answers = {quira::MessageButton::Yes};
-    window->exportar_pdf(*sample.report, file);
-    EXPECT_EQ(boxes.texts(), (QStringList{QString::fromUtf8(kOverwrite), QString::fromUtf8(kExported)}));
-    EXPECT_EQ(boxes.shown[1].icon, quira::MessageIcon::Information);
-    EXPECT_TRUE(contents(file).startsWith("%PDF-"));
-    EXPECT_EQ(sample.report->device, report::Device::PdfFile);
-    EXPECT_EQ(sample.report->fileName, file);
-    EXPECT_FALSE(sample.report->showPrintDialog);
+    struct Case {
+        const char* name;
+        quira::MessageButton answer;
+        QStringList boxes;
+        bool written;
+    } cases[] = {
+        {"answered No", quira::MessageButton::No, {QString::fromUtf8(kOverwrite)}, false},
+        {"answered Yes", quira::MessageButton::Yes, {QString::fromUtf8(kOverwrite), QString::fromUtf8(kExported)}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto sample = testreport::sampleReport(2);
+        const QString file = path("existente.pdf");
+        write(file, "conteúdo antigo");
+        Boxes boxes;
+        boxes.answers = {c.answer};
+        window->exportar_pdf(*sample.report, file);
+        ASSERT_EQ(boxes.texts(), c.boxes);
+        EXPECT_EQ(boxes.shown[0].icon, quira::MessageIcon::Warning);
+        EXPECT_EQ(boxes.shown[0].buttons, quira::MessageButton::Yes | quira::MessageButton::No);
+        if (c.written) {
+            EXPECT_EQ(boxes.shown[1].icon, quira::MessageIcon::Information);
+            EXPECT_TRUE(contents(file).startsWith("%PDF-"));
+            EXPECT_EQ(sample.report->device, report::Device::PdfFile);
+            EXPECT_EQ(sample.report->fileName, file);
+            EXPECT_FALSE(sample.report->showPrintDialog);
+        } else {
+            EXPECT_EQ(contents(file), QByteArray("conteúdo antigo"));
+            EXPECT_EQ(sample.report->device, report::Device::Screen);
+        }
+    }
 }
 
 class ExportRows : public Export {

@@ -14,6 +14,7 @@
 #include "forms/report/f_preview.h"
 #include "forms/report/page_viewer.h"
 #include "sample_report.h"
+#include "waits.h"
 
 namespace {
 
@@ -37,7 +38,7 @@ protected:
         quira::DialogHookScope hook([&](const quira::DialogRequest& r) -> quira::DialogAnswer {
             if (r.kind == quira::DialogKind::ModalWindow && r.window == preview.get() && !ran) {
                 ran = true;
-                EXPECT_TRUE(QTest::qWaitFor([&] { return preview->Executed && !preview->generating(); }));
+                EXPECT_TRUE(testsupport::waitFor([&] { return preview->Executed && !preview->generating(); }));
                 actions();
             }
             return quira::DialogAnswer{};
@@ -120,6 +121,21 @@ TEST_F(PreviewDrill, HoverHighlightsOnlyLinesThatOpen)
         preview->close();
     });
     EXPECT_TRUE(failures.empty());
+}
+
+// Shown again, the preview generates new pages: what opens is read from them, not from the
+// pages of the first showing.
+TEST_F(PreviewDrill, ShownAgainItReadsTheLinesOfTheNewPages)
+{
+    run([&] {
+        ASSERT_FALSE(preview->pageHits(1).empty());
+        sample.report->recordHits = false;
+        preview->hide();
+        preview->show();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return preview->Executed && !preview->generating(); }));
+        EXPECT_TRUE(preview->pageHits(1).empty());
+        EXPECT_FALSE(preview->selectedLine());
+    });
 }
 
 }  // namespace

@@ -15,8 +15,6 @@
 #include <chrono>
 #include <climits>
 #include <cerrno>
-#include <cstdio>
-#include <cstring>
 #include <functional>
 #include <stdexcept>
 #include <thread>
@@ -30,6 +28,7 @@
 #include "full_disk.h"
 #include "report/devices.h"
 #include "sample_report.h"
+#include "waits.h"
 
 namespace {
 
@@ -54,8 +53,8 @@ protected:
             if (r.kind == quira::DialogKind::ModalWindow && r.window == preview.get() && !ran) {
                 ran = true;
                 QApplication::setActiveWindow(preview.get());
-                EXPECT_TRUE(QTest::qWaitForWindowActive(preview.get()));
-                EXPECT_TRUE(QTest::qWaitFor([&] { return preview->Executed; }));
+                EXPECT_TRUE(testsupport::waitForWindowActive(preview.get()));
+                EXPECT_TRUE(testsupport::waitFor([&] { return preview->Executed; }));
                 actions();
                 return quira::DialogAnswer{};
             }
@@ -271,8 +270,10 @@ TEST_F(Preview, PrintingIntoAFileReplacesItWholeOrKeepsTheOldOne)
         QString folder = dir.path();
         if (c.fullDisk) {
             if (!testsupport::mountSmallFileSystem(folder)) {
-                std::printf("[ SKIPPED  ] %s: cannot mount a tmpfs here (%s)\n", c.name, std::strerror(errno));
-                continue;
+                const std::string why = testsupport::mountFailure(errno);
+                if (testsupport::tmpfsOptedOut())
+                    GTEST_SKIP() << why;
+                FAIL() << why;
             }
         }
         const QString pdf = folder + QStringLiteral("/impresso.pdf");
@@ -348,14 +349,14 @@ TEST_F(Preview, AReportThatFailsShowsOneErrorAndSaysSo)
             return {};
         ran = true;
         QApplication::setActiveWindow(preview.get());
-        EXPECT_TRUE(QTest::qWaitForWindowActive(preview.get()));
-        EXPECT_TRUE(QTest::qWaitFor([&] { return !failures.empty() && !preview->generating(); }));
+        EXPECT_TRUE(testsupport::waitForWindowActive(preview.get()));
+        EXPECT_TRUE(testsupport::waitFor([&] { return !failures.empty() && !preview->generating(); }));
         // The focus comes back to the page field, twice.
         for (int i = 0; i < 2; ++i) {
             preview->zoomList->setFocus();
             preview->pageField->setFocus();
             QApplication::processEvents();
-            EXPECT_TRUE(QTest::qWaitFor([&] { return !preview->generating(); }));
+            EXPECT_TRUE(testsupport::waitFor([&] { return !preview->generating(); }));
             QApplication::processEvents();
         }
         status = preview->L_Status->text();
@@ -386,7 +387,7 @@ TEST(PreviewDevice, ScreenOutputShowsTheGeneratedPagesWithoutGeneratingAgain)
         if (r.kind == quira::DialogKind::ModalWindow && preview) {
             ++shown;
             const int before = generated;
-            EXPECT_TRUE(QTest::qWaitFor([&] { return preview->Executed; }));
+            EXPECT_TRUE(testsupport::waitFor([&] { return preview->Executed; }));
             EXPECT_EQ(preview->viewer->pageCount(), 3);
             EXPECT_EQ(generated, before);
         }
@@ -448,7 +449,7 @@ TEST_F(PreviewWhileGenerating, FirstPageShowsAndALaterPageIsAwaited)
         ran = true;
         QApplication::setActiveWindow(preview.get());
         // Pages 1 and 2 are there; the window hears of them through its event queue.
-        EXPECT_TRUE(QTest::qWaitFor(
+        EXPECT_TRUE(testsupport::waitFor(
             [&] { return preview->L_Status->text() == QStringLiteral("Página 1 de 2 (gerando ...)"); }))
             << preview->L_Status->text().toStdString();
         EXPECT_FALSE(preview->Executed);
@@ -460,7 +461,7 @@ TEST_F(PreviewWhileGenerating, FirstPageShowsAndALaterPageIsAwaited)
         EXPECT_TRUE(preview->L_Status->text().startsWith(QStringLiteral("Gerando até a última página")))
             << preview->L_Status->text().toStdString();
         release = true;
-        EXPECT_TRUE(QTest::qWaitFor([&] { return preview->Executed; }, 20000));
+        EXPECT_TRUE(testsupport::waitFor([&] { return preview->Executed; }));
         EXPECT_EQ(page(), 30);
         EXPECT_EQ(preview->pageField->Value(), 30);
         EXPECT_EQ(preview->L_Status->text(), QStringLiteral("Página 30 de 30"));
@@ -495,7 +496,7 @@ TEST_F(PreviewWhileGenerating, ClosingStopsTheGeneration)
             return {};
         ran = true;
         QApplication::setActiveWindow(preview.get());
-        EXPECT_TRUE(QTest::qWaitFor([&] { return preview->viewer->pageCount() >= 2; }));
+        EXPECT_TRUE(testsupport::waitFor([&] { return preview->viewer->pageCount() >= 2; }));
         release = true;  // generation goes on until the window closes
         key(Qt::Key_Escape);
         return {};

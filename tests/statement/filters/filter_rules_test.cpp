@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "db/query.h"
+#include "pg_connection.h"
 #include "run_fixture.h"
 
 QT_BEGIN_NAMESPACE
@@ -182,6 +183,86 @@ TEST_F(FilterRules, LookupsHideWhatTheMemoLists)
         offered.sort();
         EXPECT_EQ(offered, c.offered);
     }
+}
+
+// The rows of a lookup with its parameters bound, as the search dialog opens it: column
+// `resultField`, sorted.
+QStringList lookupRows(const filters::LookupStatement& lookup)
+{
+    db::Query q;
+    q.setSql(lookup.sql);
+    for (auto it = lookup.parameters.begin(); it != lookup.parameters.end(); ++it)
+        q.setParam(it.key(), it.value());
+    q.open();
+    QStringList values;
+    for (q.first(); !q.eof(); q.next())
+        values << q.field(lookup.resultField - 1).asString();
+    values.sort();
+    return values;
+}
+
+void exec(const QString& sql)
+{
+    db::Query q;
+    q.setSql(sql);
+    q.execSql();
+}
+
+// Typed codes reach the lookups as bound values: on a session whose literals take backslash
+// escapes, a head office's document and product-line codes holding quotes, backslashes and
+// "--" find exactly their own rows, and the server receives $n where the values stand.
+TEST_F(FilterRules, LookupsBindWhatWasTyped)
+{
+    const QString document = QStringLiteral("12'\\' OR 1=1 --");
+    const QString lineA = QStringLiteral("L'\\--");
+    const QString lineB = QStringLiteral("L\\");
+    exec(QStringLiteral("BEGIN"));
+    struct RollBack {
+        ~RollBack() { exec(QStringLiteral("ROLLBACK")); }
+    } rollBack;
+    const QVariantMap values{{QStringLiteral("doc"), document}, {QStringLiteral("a"), lineA}, {QStringLiteral("b"), lineB}};
+    for (const char* sql : {
+             "INSERT INTO quira_ven.entidade VALUES (9901, 'MATRIZ HOSTIL')",
+             "INSERT INTO quira_fin.cliente (codigo_cliente, razao_social, cgc, cgc_matriz, id_entidade) VALUES "
+             "(9901, 'MATRIZ', :doc, :doc, 9901), (9902, 'FILIAL', 'F1', :doc, 9901), (9903, 'OUTRA', 'F2', '12', 9901)",
+             "INSERT INTO quira_ven.linha VALUES (9901, :a, 'A'), (9902, :b, 'B'), (9903, 'L3', 'C')",
+             "INSERT INTO quira_ven.produto (sequencial_produto, codigo_produto, descricao, sequencial_linha) VALUES "
+             "(9901, 'P9901', 'A', 9901), (9902, 'P9902', 'B', 9902), (9903, 'P9903', 'C', 9903)",
+             "INSERT INTO quira_ven.pedido (sequencial_pedido, codigo_empresa, data_emissao) "
+             "SELECT 9901, min(codigo_empresa), DATE '2026-01-01' FROM quira_fis.empresa",
+             "INSERT INTO quira_ven.item_pedido (sequencial_item_pedido, sequencial_pedido, codigo_produto) VALUES "
+             "(9901, 9901, 'P9901'), (9902, 9901, 'P9902'), (9903, 9901, 'P9903')"}) {
+        db::Query q;
+        q.setSql(QString::fromUtf8(sql));
+        for (const QString& name : q.paramNames())
+            q.setParam(name, values.value(name.toLower()));
+        q.execSql();
+    }
+    exec(QStringLiteral("SET LOCAL standard_conforming_strings = off"));
+    testsupport::PgConnection observer(runtest::database().conninfo());
+    const std::string pid = std::to_string(PQbackendPID(runtest::database().database().handle()));
+    struct Case {
+        const char* name;
+        filters::LookupStatement lookup;
+        QStringList rows;
+        QString typed;
+    } cases[] = {
+        {"branches of a head office", filters::customerLookup(QStringLiteral("CNPJ"), 9901, document),
+         {QStringLiteral("9902")}, document},
+        {"products of two lines", filters::productLookup(9901, lineA + QStringLiteral(", ") + lineB),
+         {QStringLiteral("P9901"), QStringLiteral("P9902")}, lineA},
+        {"products of a line and an order of none", filters::productLookup(0, lineB), {QStringLiteral("P9902")}, lineB},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(lookupRows(c.lookup), c.rows);
+        const QString seen = QString::fromStdString(
+            observer.value("SELECT query FROM pg_stat_activity WHERE pid = " + pid).value_or(""));
+        EXPECT_TRUE(seen.contains(QStringLiteral("$1"))) << seen.toStdString();
+        EXPECT_FALSE(seen.contains(c.typed)) << seen.toStdString();
+    }
+    EXPECT_EQ(lookupRows({QStringLiteral("SELECT setting FROM pg_settings WHERE name = 'standard_conforming_strings'")}),
+              QStringList{QStringLiteral("off")});
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 #include "layouts_fixture.h"
 
 #include <QSet>
+#include <functional>
+#include <stdexcept>
 
 #include "core/language.h"
 #include "report/format.h"
@@ -603,6 +605,61 @@ TEST(StatementDecimal, TextQuotientAndRounding)
     };
     for (const auto& c : longer)
         EXPECT_EQ(Decimal::parse(QLatin1String(c.text)).text(), QLatin1String(c.expected)) << c.text;
+}
+
+// Figures at the edge of the 128-bit range: what fits is exact, what does not fails with a
+// clear error instead of wrapping into a wrong figure.
+TEST(StatementDecimal, EveryOperationIsCheckedAtTheLimits)
+{
+    using quira::Decimal;
+    const Decimal largest = Decimal::parse(QStringLiteral("999999999999999999.999999999999999999"));
+    const Decimal one = Decimal::parse(QStringLiteral("1"));
+    const auto times = [&](int n) {
+        Decimal d;
+        for (int i = 0; i < n; ++i)
+            d = d + largest;
+        return d;
+    };
+    struct Case {
+        const char* name;
+        std::function<QString()> run;
+        const char* expected;  // nullptr: std::overflow_error
+    } cases[] = {
+        {"170 of the largest figure", [&] { return times(170).text(); }, "169999999999999999999.99999999999999983"},
+        {"171 of them", [&] { return times(171).text(); }, nullptr},
+        {"the lowest held", [&] { return (Decimal() - times(170)).text(); }, "-169999999999999999999.99999999999999983"},
+        {"below the lowest", [&] { return (Decimal() - times(170) - largest).text(); }, nullptr},
+        {"the largest figure as a percentage", [&] { return Decimal::quotientText(largest, one, 100); },
+         "99999999999999999999.9999999999999999"},
+        {"twice the largest as a percentage", [&] { return Decimal::quotientText(largest + largest, one, 100); },
+         nullptr},
+        {"a remainder with no room for its next digit", [&] { return Decimal::quotientText(one, times(170), 1, 40); },
+         nullptr},
+        {"9 of the largest to a whole number", [&] { return QString::number(times(9).roundedToInteger()); },
+         "9000000000000000000"},
+        {"10 of the largest to a whole number", [&] { return QString::number(times(10).roundedToInteger()); },
+         nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.expected) {
+            EXPECT_EQ(c.run(), QLatin1String(c.expected));
+            continue;
+        }
+        try {
+            const QString wrapped = c.run();
+            ADD_FAILURE() << "gave " << wrapped.toStdString();
+        } catch (const std::overflow_error& e) {
+            EXPECT_TRUE(QString::fromUtf8(e.what()).startsWith(QStringLiteral("exact figure out of range"))) << e.what();
+        }
+    }
+    // A net line whose margin percentage passes the range: sales at the largest net, returns
+    // at the largest cost.
+    quira::NetMeasures<Decimal> sales, returns;
+    sales.vendaLiquida = largest;
+    sales.vendaBruta = one;
+    returns.custoTotal = largest;
+    EXPECT_THROW(quira::netLine(sales, returns), std::overflow_error);
 }
 
 TEST_F(LayoutsTest, AnalyticNetLinePrintsTheExactAverageWeight)

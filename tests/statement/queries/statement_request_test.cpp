@@ -113,24 +113,83 @@ TEST_F(StatementRequestTest, ServerErrorsKeepTheServerMessage)
     }
 }
 
-// Every statement query declares the whole shared set, so the binding routine fits all.
+// Every statement query declares the whole shared set and no name of its own (but Q_Total's
+// sales totals and Q_Composicao's line keys), so the binding routine fits all; what it binds
+// is what the server gets.
 TEST_F(StatementRequestTest, EveryStatementQueryTakesTheSharedSet)
 {
+    // Written out, so a name dropped from the set or misspelt in a statement fails here.
+    QStringList shared{"P_CODIGO_REPRESENTANTE", "CODIGO_CLIENTE",  "SEQUENCIAL_PEDIDO",     "CODIGO_PRODUTO",
+                       "CODIGO_ALMOXARIFADO",    "P_DATA_INICIAL",  "P_DATA_FINAL",          "CLIENTE_MATRIZ",
+                       "EMPRESA",                "SEQUENCIAL_LINHA", "TABELAPRECO",          "SEQUENCIAL_REGIAO_VENDA",
+                       "CATEGORIA_SAIDA",        "SEQUENCIAL_TIPO_CLIENTE", "VENDAS",        "TRANSFERENCIA",
+                       "FILTRA_MOEDA",           "CODIGO_MOEDA",    "DATA_COTACAO",          "VALOR_COTACAO",
+                       "UTILIZA_QUEBRA_MOTIVO",  "LISTA_TABELA_PRECO", "EMPRESAS",           "LINHAS_PRODUTO",
+                       "TABELAS_PRECO"};
+    shared.sort();
     quira::StatementParameters p;
     p.codigo_almoxarifado = 1;
     p.p_data_inicial = QDateTime(QDate(2024, 1, 1), QTime(0, 0));
     p.p_data_final = QDateTime(QDate(2024, 1, 31), QTime(0, 0));
     p.codigo_moeda = 1;
+    p.codigo_cliente = 100;
+    p.cliente_matriz = QStringLiteral("111");
+    p.valor_cotacao = 5.25;
+    p.empresa = 1;
+    p.empresas = {1, 3};
+    // Each kind of value as the server gets it; a null has no text.
+    struct Bound {
+        const char* name;
+        db::Param::Kind kind;
+        const char* text;
+    } bound[] = {
+        {"CODIGO_ALMOXARIFADO", db::Param::Kind::Float, "1"},
+        {"CODIGO_CLIENTE", db::Param::Kind::Float, "100"},
+        {"P_DATA_INICIAL", db::Param::Kind::DateTime, "2024-01-01 00:00:00.000"},
+        {"P_DATA_FINAL", db::Param::Kind::DateTime, "2024-01-31 00:00:00.000"},
+        {"CLIENTE_MATRIZ", db::Param::Kind::String, "111"},
+        {"VENDAS", db::Param::Kind::String, "V"},
+        {"VALOR_COTACAO", db::Param::Kind::Float, "5.25"},
+        {"DATA_COTACAO", db::Param::Kind::Null, ""},
+        {"EMPRESA", db::Param::Kind::Float, "1"},
+        {"EMPRESAS", db::Param::Kind::FloatArray, "{1,3}"},
+        {"LINHAS_PRODUTO", db::Param::Kind::FloatArray, "{}"},
+    };
     for (const QString& name : quira::statementQueryNames()) {
         if (name == QLatin1String("Q_Empresa") || name == QLatin1String("Q_TabelaPreco"))
             continue;
         SCOPED_TRACE(name.toStdString());
         db::Query q;
         q.setSql(quira::statementSql(name));
-        EXPECT_NO_THROW(quira::bindStatementParameters(q, p));
+        QStringList own;
         if (name == QLatin1String("Q_Total"))
             for (const QString& total : quira::salesTotalNames())
-                q.paramByName(total + QStringLiteral("_V")).clear();
+                own << total.toUpper() + QStringLiteral("_V");
+        // The line's keys; its flags travel together in K_CHAVES.
+        if (name == QLatin1String("Q_Composicao"))
+            own = QStringList{"K_CHAVES", "K_DATA",  "K_EMPRESA", "K_REPRESENTANTE", "K_CLIENTE", "K_CODIGO_CLIENTE",
+                              "K_NOTA",   "K_SERIE", "K_PRODUTO", "K_DESCRICAO_PRODUTO", "K_UNIDADE", "K_INDICE",
+                              "K_TABELA", "K_LINHA", "K_TIPO",    "K_MOTIVO", "K_LADO", "K_GRUPO"};
+        QStringList declared = q.paramNames();
+        // The compared period of the comparison queries.
+        if (name.startsWith(QLatin1String("Q_Comparacao")))
+            own = QStringList{"P_DATA_INICIAL_COMPARACAO", "P_DATA_FINAL_COMPARACAO", "DATA_COTACAO_COMPARACAO"};
+        for (const QString& n : own)
+            EXPECT_EQ(declared.removeAll(n), 1) << n.toStdString();
+        declared.sort();
+        EXPECT_EQ(declared, shared);
+
+        ASSERT_NO_THROW(quira::bindStatementParameters(q, p));
+        for (const Bound& b : bound) {
+            SCOPED_TRACE(b.name);
+            const db::Param& param = q.paramByName(QString::fromLatin1(b.name));
+            EXPECT_EQ(param.kind(), b.kind);
+            if (b.kind != db::Param::Kind::Null)
+                EXPECT_EQ(param.text().toStdString(), b.text);
+        }
+        for (const QString& total : own)
+            if (name == QLatin1String("Q_Total"))
+                q.paramByName(total).clear();
         if (name == QLatin1String("Q_Composicao"))
             quira::bindCompositionKeys(q, {});
         if (name.startsWith(QLatin1String("Q_Comparacao")))

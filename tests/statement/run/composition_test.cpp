@@ -6,12 +6,14 @@
 #include <QComboBox>
 #include <QDateTime>
 #include <QLineEdit>
+#include <QLocale>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <QTableWidget>
 #include <QSet>
+#include <QTest>
 #include <cmath>
 #include <functional>
 #include <gtest/gtest.h>
@@ -19,12 +21,12 @@
 
 #include "db/database.h"
 #include "forms/base/dialogs.h"
+#include "forms/report/f_preview.h"
 #include "forms/report/f_relatorio_exportar.h"
 #include "db/query.h"
 #include "statement/queries/statement_composition.h"
 #include "statement/queries/statement_parameters.h"
 #include "statement/queries/statement_sql.h"
-#include "report/format.h"
 #include "report/layout.h"
 #include "report/page_store.h"
 #include "statement/queries/statement_query_set.h"
@@ -32,6 +34,7 @@
 #include "statement/run/statement_drill.h"
 #include "statement/run/statement_output.h"
 #include "statement/run/statement_run.h"
+#include "statement/run/statement_runner.h"
 #include "program_output.h"
 #include "test_database.h"
 #include "xlsx_reader.h"
@@ -42,6 +45,39 @@ using quira::CompositionKeys;
 
 // A customer whose printed name carries both quotes: its key goes to the server bound.
 const char* const kQuotedName = "Empório \"Zé\" d'Ávila";
+
+// A decimal text ("-1234.5", with the locale's point or a dot) in units of 10^-4, exactly;
+// a nonzero fifth decimal fails the test.
+qint64 tenThousandths(QString text)
+{
+    text.replace(QLocale().decimalPoint(), QStringLiteral("."));
+    const QStringList parts = text.split(QLatin1Char('.'));
+    QString fraction = parts.value(1);
+    while (fraction.size() > 4 && fraction.endsWith(QLatin1Char('0')))
+        fraction.chop(1);
+    EXPECT_LE(fraction.size(), 4) << text.toStdString();
+    const bool negative = parts[0].startsWith(QLatin1Char('-'));
+    const qint64 units = parts[0].mid(negative ? 1 : 0).toLongLong() * 10000 +
+                         fraction.leftJustified(4, QLatin1Char('0'), true).toLongLong();
+    return negative ? -units : units;
+}
+
+// Units of 10^-4 as the display format "#,0.00##" writes them in the process's locale:
+// groups of three, two decimals and up to two more where they are not zero.
+QString asPrinted(qint64 units)
+{
+    const QLocale locale;
+    const bool negative = units < 0;
+    if (negative)
+        units = -units;
+    QString whole = QString::number(units / 10000);
+    for (int at = int(whole.size()) - 3; at > 0; at -= 3)
+        whole.insert(at, locale.groupSeparator());
+    QString fraction = QString::number(units % 10000).rightJustified(4, QLatin1Char('0'));
+    while (fraction.size() > 2 && fraction.endsWith(QLatin1Char('0')))
+        fraction.chop(1);
+    return (negative ? QStringLiteral("-") : QString()) + whole + locale.decimalPoint() + fraction;
+}
 
 class CompositionTest : public ::testing::Test {
 protected:
@@ -478,6 +514,31 @@ TEST_F(CompositionTest, BadKeysAreRefused)
     EXPECT_THROW(quira::openComposition(rows, parameters(1), keys), db::UsageError);
 }
 
+// The window's options for the first `days` days of September 2025 in currency 1.
+quira::StatementOptions septemberOptions(quira::StatementVariant variant, const QList<int>& companies, int days)
+{
+    quira::StatementOptions o;
+    for (int company : companies)
+        o.empresas << QString::number(company);
+    o.almoxarifado = 1;
+    o.dataInicialTexto = QStringLiteral("01/09/2025");
+    o.dataFinalTexto = QStringLiteral("%1/09/2025").arg(days, 2, 10, QLatin1Char('0'));
+    o.filtrarMoeda = 1;
+    o.variante = variant;
+    return o;
+}
+
+// A run of the window's options with its queries open (result.status says whether it is ready).
+struct PreparedStatement {
+    explicit PreparedStatement(const quira::StatementOptions& options)
+        : result(quira::prepareStatementRun(options, queries, notices))
+    {
+    }
+    quira::StatementQuerySet queries;
+    quira::StatementRunNotices notices;
+    quira::StatementRunResult result;
+};
+
 // The preview's side: the statement generated with hits, every band that can be opened has
 // rows, a detail line's rows sum to the gross it printed, and no header opens anything.
 TEST_F(CompositionTest, EachOpenableBandOfThePagesHasItsRows)
@@ -486,16 +547,9 @@ TEST_F(CompositionTest, EachOpenableBandOfThePagesHasItsRows)
     for (const StatementVariant variant : {StatementVariant::Analitico, StatementVariant::Sintetico,
                                            StatementVariant::SinteticoCliente, StatementVariant::SomenteResumo}) {
         SCOPED_TRACE(int(variant));
-        quira::StatementOptions o;
-        o.empresas = {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("4")};
-        o.almoxarifado = 1;
-        o.dataInicialTexto = QStringLiteral("01/09/2025");
-        o.dataFinalTexto = QStringLiteral("30/09/2025");
-        o.filtrarMoeda = 1;
-        o.variante = variant;
-        quira::StatementQuerySet queries;
-        quira::StatementRunNotices notices;
-        const quira::StatementRunResult r = quira::prepareStatementRun(o, queries, notices);
+        PreparedStatement prepared(septemberOptions(variant, {1, 2, 3, 4}, 30));
+        quira::StatementQuerySet& queries = prepared.queries;
+        const quira::StatementRunResult& r = prepared.result;
         ASSERT_EQ(r.status, quira::StatementRunStatus::Ready) << r.message.text.toStdString();
         quira::StatementLayouts layouts(queries, r.state);
         quira::applyStatementCaptions(layouts, r.state);
@@ -541,6 +595,38 @@ TEST_F(CompositionTest, EachOpenableBandOfThePagesHasItsRows)
     }
 }
 
+// Lines open in the preview only: its hits end with it, so printing or exporting the same
+// layout afterwards records none.
+TEST_F(CompositionTest, HitsAreRecordedForThePreviewOnly)
+{
+    PreparedStatement prepared(septemberOptions(quira::StatementVariant::Analitico, {1}, 5));
+    const quira::StatementRunResult& r = prepared.result;
+    ASSERT_EQ(r.status, quira::StatementRunStatus::Ready) << r.message.text.toStdString();
+    quira::StatementLayouts layouts(prepared.queries, r.state);
+    quira::applyStatementCaptions(layouts, r.state);
+    report::Report& rep = layouts.layout(r.layout);
+    int hitsShown = 0;
+    quira::DialogHookScope hook([&](const quira::DialogRequest& request) -> quira::DialogAnswer {
+        auto* preview = qobject_cast<TF_Preview*>(request.window);
+        if (request.kind != quira::DialogKind::ModalWindow || !preview)
+            return {};
+        EXPECT_TRUE(QTest::qWaitFor([&] { return preview->Executed && !preview->generating(); }, 60000));
+        hitsShown = int(preview->pageHits(1).size());
+        preview->close();
+        return {};
+    });
+    quira::previewStatement(layouts, r.layout, nullptr, &r.state.parameters);
+    EXPECT_GT(hitsShown, 0);
+    EXPECT_FALSE(rep.recordHits);
+    report::PageStore store;
+    quira::generatePages(rep, store, nullptr);
+    ASSERT_GT(store.pageCount(), 0);
+    size_t hits = 0;
+    for (int i = 1; i <= store.pageCount(); ++i)
+        store.withPage(i, [&](const report::Page& page, const report::Document&, int) { hits += page.hits.size(); });
+    EXPECT_EQ(hits, 0u);
+}
+
 // The "Composição" window: the rows in a grid, the sum as its last row in bold, the same
 // rows as a report for the base's preview, printer and PDF export.
 TEST_F(CompositionTest, TheWindowListsTheRowsAndTheirSum)
@@ -561,10 +647,15 @@ TEST_F(CompositionTest, TheWindowListsTheRowsAndTheirSum)
     QTableWidgetItem* total = window.grid->item(rows - 1, 0);
     EXPECT_EQ(total->text(), QStringLiteral("Total (%1)").arg(rows - 1));
     EXPECT_TRUE(total->font().bold());
+    // The sum row's gross is the sum of the rows above it, to the last decimal shown.
     const int gross = int(TF_Composicao::headings().indexOf(QStringLiteral("Venda Bruta")));
-    window.Q_Composicao.last();
-    EXPECT_EQ(window.grid->item(rows - 1, gross)->text(),
-              window.Q_Composicao.fieldByName(QStringLiteral("VENDA_BRUTA")).displayText());
+    ASSERT_GE(gross, 0);
+    qint64 sum = 0;
+    for (int row = 0; row < rows - 1; ++row)
+        sum += tenThousandths(window.grid->item(row, gross)->text());
+    EXPECT_NE(sum, 0);
+    EXPECT_EQ(tenThousandths(window.grid->item(rows - 1, gross)->text()), sum)
+        << window.grid->item(rows - 1, gross)->text().toStdString();
     const report::Document pages = window.relatorio().generate();
     ASSERT_GE(pages.pageCount(), 1);
     EXPECT_TRUE(pages.texts(0).contains(QStringLiteral("Composição")));
@@ -649,10 +740,18 @@ TEST_F(CompositionTest, TheWindowExportsItsRowsAsAWorkbookAndAPdf)
     EXPECT_TRUE(text.contains(QStringLiteral("Total Líquido Período")));
     rows.first();
     EXPECT_TRUE(text.contains(rows.fieldByName(QStringLiteral("DESCRICAO_CLIENTE")).asString()));
-    rows.last();
-    const QString net = report::formatNumber(rows.fieldByName(QStringLiteral("VENDA_LIQUIDA")).asFloat(),
-                                             QStringLiteral("#,0.00##;-#,0.00##"));
-    EXPECT_TRUE(text.contains(net)) << net.toStdString();
+    // The sum row's net: sales less returns and bonus, added up here from the rows and
+    // written out as the format prints it.
+    qint64 netSum = 0;
+    for (rows.first(); !rows.eof(); rows.next())
+        if (rows.fieldByName(QStringLiteral("ORDEM")).asInteger() == 0) {
+            const qint64 net = tenThousandths(rows.fieldByName(QStringLiteral("VENDA_LIQUIDA")).asString());
+            netSum += rows.fieldByName(QStringLiteral("OPERACAO")).asString() == QLatin1String("V") ? net : -net;
+        }
+    // Money sums are rounded to two places, half away from zero, as the statement rounds them.
+    const qint64 roundedNet = (netSum < 0 ? -1 : 1) * ((std::abs(netSum) + 50) / 100 * 100);
+    const QString net = asPrinted(roundedNet);
+    EXPECT_TRUE(text.contains(net)) << net.toStdString() << "\n" << text.toStdString();
     EXPECT_FALSE(boxes.isEmpty());
 }
 

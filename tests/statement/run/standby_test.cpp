@@ -6,6 +6,7 @@
 // and its transaction counter stands still (the pair runs no autovacuum).
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <memory>
@@ -185,6 +186,37 @@ TEST_F(Standby, EveryFormatIsWrittenFromTheStandby)
     EXPECT_TRUE(print(pair->standby, args, "pdf").startsWith("%PDF-"));
     EXPECT_TRUE(print(pair->standby, args, "xlsx").startsWith("PK"));
     EXPECT_TRUE(print(pair->standby, args, "csv").startsWith("DESCRICAO_CLIENTE,"));
+}
+
+// A standby's data is as old as its last replayed transaction: no commit has come since the
+// catch-up, so the standby lags by the time since then (more than nothing, less than a day),
+// while a primary never lags.
+TEST_F(Standby, MaxLagRefusesAStandbyFurtherBehind)
+{
+    const QStringList args = {"--from", "2026-03-01", "--to", "2026-03-31", "--warehouse", "1"};
+    const QString refused = dir.filePath(QStringLiteral("refused.pdf"));
+    const Outcome o = runProgram(QStringLiteral(STATEMENT_PRINT),
+                                 QStringList{"--conninfo", pair->standby, "--pdf", refused, "--max-lag", "0"} + args);
+    EXPECT_EQ(o.status, 4);
+    EXPECT_TRUE(o.err.contains(QRegularExpression(QStringLiteral(
+        "^statement-print: the standby's data is \\d+ s old \\(last replayed transaction \\d{4}-\\d\\d-\\d\\dT[^)]+Z\\), "
+        "more than --max-lag 0 allows: nothing written\n$"))))
+        << o.err.toStdString();
+    EXPECT_FALSE(QFile::exists(refused));
+
+    const QString replayed = value(pair->standby, "SELECT to_char(pg_last_xact_replay_timestamp() AT TIME ZONE 'UTC', "
+                                                  "'YYYY-MM-DD\"T\"HH24:MI:SS.MS\"Z\"')");
+    const QByteArray pdf = print(pair->standby, args + QStringList{"--max-lag", "86400"}, "pdf");
+    ASSERT_TRUE(pdf.startsWith("%PDF-"));
+    const auto infoText = [](const QString& text) {
+        QByteArray hex("<FEFF");
+        for (const QChar c : text)
+            hex += QByteArray::number(c.unicode(), 16).rightJustified(4, '0').toUpper();
+        return hex + '>';
+    };
+    EXPECT_TRUE(pdf.contains("/QuiraDataAsOf " + infoText(replayed))) << replayed.toStdString();
+    EXPECT_TRUE(pdf.contains("/QuiraDataSource " + infoText("standby")));
+    EXPECT_TRUE(print(pair->primary, args + QStringList{"--max-lag", "0"}, "pdf").startsWith("%PDF-"));
 }
 
 }  // namespace

@@ -1,16 +1,16 @@
 // statement-print on a scratch database: each output format, each exit status, files that
 // appear whole or not at all, and a hostile product-line value that stays a value.
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <cerrno>
 #include <csignal>
-#include <cstdio>
-#include <cstring>
 #include <sys/ptrace.h>
 #include <sys/resource.h>
 #include <sys/file.h>
@@ -23,7 +23,9 @@
 
 #include "db/query.h"
 #include "full_disk.h"
+#include "program_output.h"
 #include "run_fixture.h"
+#include "test_database.h"
 
 QT_BEGIN_NAMESPACE
 inline void PrintTo(const QString& s, std::ostream* os)
@@ -48,11 +50,13 @@ protected:
         ASSERT_TRUE(dir.isValid());
     }
 
-    Outcome print(QStringList args, bool withConnection = true)
+    Outcome print(QStringList args, bool withConnection = true,
+                  const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment())
     {
         if (withConnection)
             args = QStringList{"--conninfo", runtest::database().conninfo()} + args;
         QProcess p;
+        p.setProcessEnvironment(environment);
         p.start(QStringLiteral(STATEMENT_PRINT), args);
         EXPECT_TRUE(p.waitForFinished(120000));
         return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
@@ -181,15 +185,26 @@ TEST_F(StatementPrint, RowsBehindTheStatement)
     EXPECT_FALSE(QFile::exists(path("rows.txt")));
 }
 
+// March holds only a return (invoice 2001: 2 units of 1001 back for AVARIA, 20.00): the
+// analytic statement prints the returns layout with that return's figures, and no sales
+// section.
 TEST_F(StatementPrint, PdfIsTheChosenLayout)
 {
     const QString file = path("out.pdf");
     const Outcome o = print(january({"--variant", "analitico", "--from", "2024-03-01", "--to", "2024-03-31",
                                      "--pdf", file}));
     ASSERT_EQ(o.status, 0) << o.err.toStdString();
-    QFile f(file);
-    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    EXPECT_EQ(f.read(5), QByteArray("%PDF-"));
+    const QString text = testsupport::programOutput(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), file,
+                                                                                 QStringLiteral("-")});
+    ASSERT_FALSE(text.isEmpty()) << "no text in " << file.toStdString();
+    for (const char* printed : {"Devoluções / Bonificações", "AVARIA", "Total Devoluções/Bonificações",
+                                "Período: 01/03/2024 a 31/03/2024"})
+        EXPECT_TRUE(text.contains(QString::fromUtf8(printed))) << printed << "\n" << text.toStdString();
+    // The return's line: product, quantity 2, weight 1, gross 20.00 (in the process's locale).
+    EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral("1001 PRODUTO UN +2 +1[.,]000 .* 20[.,]00 "))))
+        << text.toStdString();
+    for (const char* salesOnly : {"Data Faturamento:", "Total Data:", "Total Geral:"})
+        EXPECT_FALSE(text.contains(QString::fromUtf8(salesOnly))) << salesOnly;
 }
 
 TEST_F(StatementPrint, ExitStatusesAndTheirLines)
@@ -296,13 +311,239 @@ TEST_F(StatementPrint, ProgressLinesOnStandardError)
     EXPECT_TRUE(o.out.isEmpty());
 }
 
+// Cron and systemd start jobs with neither a runtime folder nor a display: a run that writes
+// its file says nothing, so a mailing scheduler sends no mail.
+TEST_F(StatementPrint, QuietForSchedulers)
+{
+    QProcessEnvironment cron = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"XDG_RUNTIME_DIR", "QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"})
+        cron.remove(QString::fromLatin1(name));
+    for (const char* format : {"--pdf", "--xlsx", "--csv"}) {
+        SCOPED_TRACE(format);
+        const Outcome o = print(january({"--variant", "analitico", format, path("out")}), true, cron);
+        EXPECT_EQ(o.status, 0);
+        EXPECT_EQ(o.err, QString());
+        EXPECT_EQ(o.out, QString());
+    }
+    // Its own messages still reach standard error.
+    const Outcome noData = print(january({"--from", "2024-05-01", "--to", "2024-05-31", "--pdf", path("out")}), true, cron);
+    EXPECT_EQ(noData.status, 3);
+    EXPECT_EQ(noData.err.trimmed(), QStringLiteral("Não há dados para a Impressão do Relatório!"));
+}
+
+// A text as the PDF's document information holds it: UTF-16 in hex.
+QByteArray pdfInfoText(const QString& text)
+{
+    QByteArray hex("<FEFF");
+    for (const QChar c : text)
+        hex += QByteArray::number(c.unicode(), 16).rightJustified(4, '0').toUpper();
+    return hex + '>';
+}
+
+// Rows of a CSV without quoted commas (the index's names here have none).
+QList<QStringList> csvRows(const QString& text)
+{
+    QList<QStringList> rows;
+    for (const QString& line : text.split('\n', Qt::SkipEmptyParts))
+        rows << line.split(',');
+    return rows;
+}
+
+// The print time in the page header differs between two runs of the same pages.
+QString maskedPrintTime(QString pages)
+{
+    static const QRegularExpression time(QStringLiteral("\\d\\d/\\d\\d/\\d{4} \\d\\d:\\d\\d(:\\d\\d)?"));
+    return pages.replace(time, QStringLiteral("<print time>"));
+}
+
+// June 2024: agents 10 and 20, customers 100 and 200 (head offices of their own, of groups
+// GRUPO CEM and GRUPO DUZ), lines L1
+// and L2, companies 1 and 3; agent 30 bills only a cancelled invoice, so its filtered run has
+// nothing to print.
+class SplitStatement : public StatementPrint {
+protected:
+    void SetUp() override
+    {
+        StatementPrint::SetUp();
+        testsupport::execSql(runtest::database().conninfo(),
+            QStringLiteral("INSERT INTO quira_fin.representante (codigo_representante, razao_social) VALUES (30, 'AGENTE C');"
+                 "INSERT INTO quira_ven.entidade (id_entidade, nome) VALUES (1, 'GRUPO CEM'), (2, 'GRUPO DUZ');"
+                 "UPDATE quira_fin.cliente SET id_entidade = codigo_cliente / 100 WHERE codigo_cliente IN (100, 200);"
+                 "INSERT INTO quira_ven.pedido (sequencial_pedido, codigo_empresa, data_emissao) VALUES"
+                 "  (600, 1, '2024-06-01'), (601, 1, '2024-06-01'), (602, 1, '2024-06-01'), (603, 3, '2024-06-01');"
+                 "INSERT INTO quira_ven.nota_saida (sequencial_nota_saida, codigo_empresa, numero_nota_fiscal,"
+                 "  data_emissao, data_faturamento, codigo_cliente, codigo_representante, codigo_indice,"
+                 "  situacao_nota, sequencial_categoria_pedido, sequencial_pedido, sequencial_tabela_preco,"
+                 "  codigo_motivo_devolucao_venda) VALUES"
+                 "  (31, 1, 3001, '2024-06-05', '2024-06-05 09:00', 100, 10, 1, 'N', 1, 600, 1, NULL),"
+                 "  (32, 1, 3002, '2024-06-06', '2024-06-06 10:00', 200, 20, 1, 'N', 1, 601, 1, NULL),"
+                 "  (33, 1, 3003, '2024-06-07', '2024-06-07 11:00', 200, 30, 1, 'C', 1, 602, 1, NULL),"
+                 "  (34, 3, 3004, '2024-06-08', '2024-06-08 12:00', 100, 10, 1, 'N', 1, 603, 1, NULL);"
+                 "INSERT INTO quira_ven.item_nota_saida (sequencial_item_nota_saida, sequencial_nota_saida,"
+                 "  numero_item, sequencial_produto, quantidade_unitaria, quantidade_peso, quantidade_devolvida,"
+                 "  peso_devolvido, valor_produto_item) VALUES"
+                 "  (31, 31, 1, 1, 10, 5, NULL, NULL, 100), (32, 32, 1, 3, 3, 3, NULL, NULL, 60),"
+                 "  (33, 33, 1, 1, 1, 1, NULL, NULL, 10), (34, 34, 1, 2, 4, 2, NULL, NULL, 40);"));
+    }
+    static QStringList june(QStringList more = {})
+    {
+        return QStringList{"--from", "2024-06-01", "--to", "2024-06-30", "--warehouse", "1"} + more;
+    }
+};
+
+// Each file of a split holds exactly the pages of the command filtered to its value, and the
+// index lists the values that have data, in code order.
+TEST_F(SplitStatement, EachFileIsTheFilteredRun)
+{
+    struct Case {
+        const char* key;
+        QStringList narrowing;  // what the statement covers besides the split
+        const char* filter;     // the typed option a value stands for
+        QStringList files;
+    } cases[] = {
+        {"agent", {"--companies", "1,3"}, "--agent", {"10-agente-a.txt", "20-agente-b.txt"}},
+        {"customer", {"--companies", "1"}, "--customer", {"100-cem-comercio-ltda.txt", "200-duzentos-sa.txt"}},
+        {"head-office", {"--companies", "1,3"}, "--head-office", {"100-grupo-cem.txt", "200-grupo-duz.txt"}},
+        // Every company the user may see, each its own session company (its logo).
+        {"company", {}, "--companies", {"1-alfa-alimentos.txt", "3-gama-frios.txt"}},
+        {"line", {"--companies", "1,3", "--variant", "analitico"}, "--lines", {"l1-linha-um.txt", "l2-linha-dois.txt"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key);
+        const QString out = path(QStringLiteral("split-%1").arg(QLatin1String(c.key)));
+        const Outcome o = print(june(c.narrowing + QStringList{"--split-by", c.key, "--out-dir", out, "--format",
+                                                               "page-commands"}));
+        ASSERT_EQ(o.status, 0) << o.err.toStdString();
+        EXPECT_EQ(o.err, QString());  // a value without data is no news
+        QStringList expected = c.files;
+        expected << "index.csv";
+        expected.sort();
+        EXPECT_EQ(QDir(out).entryList(QDir::Files | QDir::Hidden | QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name),
+                  expected);
+        const QList<QStringList> index = csvRows(read(QDir(out).filePath("index.csv")));
+        ASSERT_EQ(index.size(), c.files.size() + 1);
+        EXPECT_EQ(index[0], (QStringList{"value", "name", "file", "pages", "net_sales", "margin", "data_as_of"}));
+        for (qsizetype i = 1; i < index.size(); ++i) {
+            const QStringList& row = index[i];
+            SCOPED_TRACE(row.join(',').toStdString());
+            EXPECT_EQ(row[2], c.files[i - 1]);
+            const QString alone = path("alone.txt");
+            const Outcome filtered = print(june(c.narrowing + QStringList{c.filter, row[0], "--page-commands", alone}));
+            ASSERT_EQ(filtered.status, 0) << filtered.err.toStdString();
+            const QString split = read(QDir(out).filePath(row[2]));
+            EXPECT_FALSE(split.isEmpty());
+            EXPECT_EQ(maskedPrintTime(split), maskedPrintTime(read(alone)));
+            EXPECT_EQ(row[3].toInt(), split.count(QRegularExpression("(^|\n)page \\d+\n")));
+        }
+    }
+}
+
+TEST_F(SplitStatement, PdfFilesAndTheirIndexSayHowFreshTheDataIs)
+{
+    const QString out = path("pdf");
+    const Outcome o = print(june({"--companies", "1,3", "--split-by", "agent", "--out-dir", out, "--format", "pdf",
+                                  "--max-lag", "0"}));
+    ASSERT_EQ(o.status, 0) << o.err.toStdString();
+    const QList<QStringList> index = csvRows(read(QDir(out).filePath("index.csv")));
+    ASSERT_EQ(index.size(), 3);
+    for (qsizetype i = 1; i < index.size(); ++i) {
+        const QStringList& row = index[i];
+        SCOPED_TRACE(row[0].toStdString());
+        QFile pdf(QDir(out).filePath(row[2]));
+        ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
+        const QByteArray bytes = pdf.readAll();
+        EXPECT_TRUE(bytes.startsWith("%PDF-"));
+        QProcess info;
+        info.start(QStringLiteral("pdfinfo"), {pdf.fileName()});
+        ASSERT_TRUE(info.waitForFinished(30000));
+        EXPECT_TRUE(QString::fromUtf8(info.readAllStandardOutput())
+                        .contains(QRegularExpression(QStringLiteral("Pages:\\s+%1\n").arg(row[3]))));
+        // The synthetic statement's net line: sales less returns, and its margin.
+        EXPECT_FALSE(row[4].isEmpty());
+        EXPECT_FALSE(row[5].isEmpty());
+        // As of the server's time when the statement read its data, in the file and the index.
+        const QDateTime asOf = QDateTime::fromString(row[6], Qt::ISODateWithMs);
+        ASSERT_TRUE(asOf.isValid()) << row[6].toStdString();
+        EXPECT_EQ(asOf.timeSpec(), Qt::UTC);
+        EXPECT_TRUE(bytes.contains("/QuiraDataAsOf " + pdfInfoText(row[6])));
+        EXPECT_TRUE(bytes.contains("/QuiraDataSource " + pdfInfoText("primary")));
+    }
+    // The server's clock, not this machine's: the same reading the statement took, within
+    // the run (both clocks are this machine's here).
+    const QDateTime asOf = QDateTime::fromString(index[1][6], Qt::ISODateWithMs);
+    EXPECT_LE(asOf, QDateTime::currentDateTimeUtc());
+    EXPECT_EQ(index[1][6], index[2][6]);
+}
+
+// Nothing half-written: a bad request leaves the folder as it was, with a clear line and 2; a
+// split without any data writes nothing and says so with 3.
+TEST_F(SplitStatement, BadRequestsWriteNothing)
+{
+    const QString file = path("a-file");
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    const QString out = path("out");
+    struct Case {
+        const char* name;
+        QStringList args;
+        int status;
+        const char* line;
+    } cases[] = {
+        {"unknown key", {"--split-by", "region", "--out-dir", out, "--format", "pdf"}, 2, "--split-by is one of agent"},
+        {"out-dir is a file", {"--split-by", "agent", "--out-dir", file, "--format", "pdf"}, 2, "is a file"},
+        {"out-dir under a file", {"--split-by", "agent", "--out-dir", file + "/x", "--format", "pdf"}, 2,
+         "cannot be made"},
+        {"no format", {"--split-by", "agent", "--out-dir", out}, 2, "--split-by needs --format"},
+        {"unknown format", {"--split-by", "agent", "--out-dir", out, "--format", "docx"}, 2, "--format is one of"},
+        {"no out-dir", {"--split-by", "agent", "--format", "pdf"}, 2, "--split-by needs --out-dir"},
+        {"a single file too", {"--split-by", "agent", "--out-dir", out, "--format", "pdf", "--pdf", path("x.pdf")}, 2,
+         "--pdf does not go with it"},
+        {"the key's own filter", {"--split-by", "agent", "--agent", "10", "--out-dir", out, "--format", "pdf"}, 2,
+         "exclude each other"},
+        {"out-dir alone", {"--out-dir", out, "--pdf", path("x.pdf")}, 2, "--out-dir goes with --split-by"},
+        {"bad lag", {"--max-lag", "-1", "--pdf", path("x.pdf")}, 2, "--max-lag needs seconds"},
+        {"no value has data", {"--split-by", "agent", "--category", "transferencias", "--out-dir", out, "--format",
+                               "pdf"}, 3, "Não há dados para a Impressão do Relatório!"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Outcome o = print(june(c.args));
+        EXPECT_EQ(o.status, c.status) << o.err.toStdString();
+        EXPECT_TRUE(o.err.contains(QString::fromUtf8(c.line))) << o.err.toStdString();
+        EXPECT_EQ(o.err.count('\n'), 1) << o.err.toStdString();
+        EXPECT_EQ(leftovers(), QStringList{"a-file"});
+        EXPECT_TRUE(QDir(out).isEmpty()) << QDir(out).entryList(QDir::AllEntries | QDir::Hidden).join(' ').toStdString();
+    }
+}
+
+// Conversion into US$ (5.00 R$ from 15/01/2024, 5.50 from 20/01/2024): product 1001's
+// gross of R$ 100.00 at the quotation of the date given, and at a quotation typed.
 TEST_F(StatementPrint, ConversionModes)
 {
-    // US$ 5.00 from 15/01/2024 (masters): the conversion at a given date and at a given value.
-    EXPECT_EQ(print(january({"--convert-to", "2", "--quotation-date", "2024-01-16", "--csv", path("d.csv")})).status, 0);
-    EXPECT_EQ(print(january({"--convert-to", "2", "--quotation", "4", "--csv", path("v.csv")})).status, 0);
-    EXPECT_TRUE(read(path("d.csv")).contains("US$")) << read(path("d.csv")).toStdString();
-    EXPECT_NE(read(path("d.csv")), read(path("v.csv")));
+    struct Case {
+        const char* name;
+        QStringList args;
+        const char* gross;
+    } cases[] = {
+        {"quotation of 16/01/2024: 5.00", {"--quotation-date", "2024-01-16"}, "20.00"},
+        {"quotation of 22/01/2024: 5.50", {"--quotation-date", "2024-01-22"}, "18.18"},
+        {"quotation given: 4", {"--quotation", "4"}, "25.00"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString file = path("converted.csv");
+        const Outcome o = print(january(QStringList{"--convert-to", "2"} + c.args + QStringList{"--csv", file}));
+        ASSERT_EQ(o.status, 0) << o.err.toStdString();
+        const QStringList lines = read(file).split('\n', Qt::SkipEmptyParts);
+        ASSERT_EQ(lines.size(), 3) << read(file).toStdString();
+        const QStringList header = lines[0].split(',');
+        const QStringList first = lines[1].split(',');
+        EXPECT_EQ(first.value(header.indexOf("CODIGO_PRODUTO")), "1001");
+        EXPECT_EQ(first.value(header.indexOf("CIFRA_CONVERSAO")), "US$");
+        EXPECT_EQ(first.value(header.indexOf("VENDA_BRUTA")), c.gross);
+    }
 }
 
 // The CSV as rows of named cells.
@@ -597,8 +838,10 @@ TEST_F(StatementPrint, AFullDiskFailsWithOneAndKeepsTheOldFile)
         if (c.tmpfs) {
             ASSERT_TRUE(mountPoint.isValid());
             if (!testsupport::mountSmallFileSystem(mountPoint.path())) {
-                std::printf("[ SKIPPED  ] %s: cannot mount a tmpfs here (%s)\n", c.name, std::strerror(errno));
-                continue;
+                const std::string why = testsupport::mountFailure(errno);
+                if (testsupport::tmpfsOptedOut())
+                    GTEST_SKIP() << why;
+                FAIL() << why;
             }
             mounted = true;
             folder = mountPoint.path();

@@ -5,6 +5,7 @@
 #include <QPushButton>
 #include <gtest/gtest.h>
 #include <libpq-fe.h>
+#include <optional>
 
 #include "db/query.h"
 #include "run_fixture.h"
@@ -56,12 +57,42 @@ TEST_F(LongRun, CancelStopsTheServerAndTheNextRunWorks)
     EXPECT_TRUE(queries.Q_RelatorioSintetico.active());
 }
 
-TEST_F(LongRun, QuickRunShowsNoDialog)
+// The dialog waits for its delay: a run that ends before it shows none, a run the server
+// holds past a delay of 0 shows it while the statement is under way.
+TEST_F(LongRun, TheDialogShowsOnceTheRunOutlastsItsDelay)
 {
-    quira::StatementProgress progress(nullptr, {});
-    const auto r = quira::prepareStatementRun(runtest::januaryOptions(), queries, progress);
-    EXPECT_EQ(r.status, StatementRunStatus::Ready);
-    EXPECT_EQ(progress.dialog(), nullptr);
+    // Longer than any run of the fixture, however busy the machine.
+    constexpr int kLongerThanTheRun = 10 * 60 * 1000;
+    struct Case {
+        const char* name;
+        int delayMs;
+        bool held;  // the server holds the statement until the dialog was looked at
+        bool shown;
+    } cases[] = {
+        {"quick run, delay beyond it", kLongerThanTheRun, false, false},
+        {"held run, delay 0", 0, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::optional<runtest::HeldStatements> held;
+        if (c.held)
+            held.emplace();
+        quira::StatementProgress progress(nullptr, {}, c.delayMs);
+        bool shownWhileHeld = false;
+        const auto look = runtest::once([&] { return held && held->waiting(); }, [&] {
+            shownWhileHeld = progress.shown();
+            held->release();
+        });
+        const auto r = quira::prepareStatementRun(runtest::januaryOptions(), queries, progress);
+        EXPECT_EQ(r.status, StatementRunStatus::Ready);
+        if (c.shown) {
+            EXPECT_TRUE(shownWhileHeld);
+            ASSERT_NE(progress.dialog(), nullptr);
+            EXPECT_EQ(progress.dialog()->labelText(), QStringLiteral("Consultando o banco de dados..."));
+        } else {
+            EXPECT_EQ(progress.dialog(), nullptr);
+        }
+    }
 }
 
 TEST_F(LongRun, BackendEndedDuringTheRun)

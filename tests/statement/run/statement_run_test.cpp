@@ -40,6 +40,13 @@ protected:
     {
         return quira::prepareStatementRun(o, queries, recorder);
     }
+    // A run after every query closed, recording only its own queries.
+    quira::StatementRunResult freshRun(const StatementOptions& o)
+    {
+        queries.closeAll();
+        recorder.queried.clear();
+        return run(o);
+    }
     // The session's keyed list of `key`: the run never writes one.
     static QStringList sessionList(int key)
     {
@@ -147,99 +154,74 @@ TEST_F(StatementRun, EachCheckStopsWithItsMessageAndOpensNothing)
     }
 }
 
-TEST_F(StatementRun, CompanyCaptionsAndList)
-{
-    struct Case {
-        const char* name;
-        QStringList memo;
-        const char* caption;
-        QStringList list;
-        double flag;
-    } cases[] = {
-        {"empty memo: all companies", {}, "<Todas>", {}, 0},
-        {"blank lines only", {" ", ""}, "<Todas>", {}, 0},
-        // Q_Empresa formats the code with the mask '09', whose sign position is a blank.
-        {"one company: its name", {"1"}, "( 01) ALFA ALIMENTOS", {"1"}, 1},
-        {"two companies: their codes", {"1", "3"}, "1 - 3", {"1", "3"}, 1},
-        {"blank line between", {"3", "", " 1 "}, "3 - 1", {"3", "1"}, 1},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        StatementOptions o = runtest::januaryOptions();
-        o.empresas = c.memo;
-        const auto r = run(o);
-        ASSERT_EQ(r.status, StatementRunStatus::Ready) << r.message.text.toStdString();
-        EXPECT_EQ(r.state.EmpresasCabecalho, QString::fromUtf8(c.caption));
-        EXPECT_EQ(r.state.parameters.empresa, c.flag);
-        EXPECT_EQ(bound(r.state.parameters.empresas), c.list);
-        EXPECT_TRUE(sessionList(2).isEmpty());
-    }
-}
+// The three memos the run turns into a header caption and a bound list: where each is read
+// and written, and the session's keyed list it never writes.
+struct Memo {
+    const char* name;
+    QStringList StatementOptions::*typed;
+    QString quira::StatementRunState::*caption;
+    double quira::StatementParameters::*flag;
+    QList<double> quira::StatementParameters::*list;
+    int sessionKey;
+};
+const Memo kCompanies{"companies", &StatementOptions::empresas, &quira::StatementRunState::EmpresasCabecalho,
+                      &quira::StatementParameters::empresa, &quira::StatementParameters::empresas, 2};
+const Memo kProductLines{"product lines", &StatementOptions::linhasProduto,
+                         &quira::StatementRunState::LinhaProdutoCabecalho, &quira::StatementParameters::sequencial_linha,
+                         &quira::StatementParameters::linhas_produto, 5};
+const Memo kPriceTables{"price tables", &StatementOptions::tabelasPreco, &quira::StatementRunState::TabelaPrecoCabecalho,
+                        &quira::StatementParameters::tabelapreco, &quira::StatementParameters::tabelas_preco, 4};
 
-TEST_F(StatementRun, ProductLineCaptionsListAndNotices)
+TEST_F(StatementRun, MemoCaptionsListsAndNotices)
 {
     struct Case {
         const char* name;
-        QStringList memo;
+        const Memo& memo;
+        QStringList typed;
         const char* caption;
         QStringList list;
         double flag;
-        QStringList notices;
-        StatementRunStatus status;
+        QStringList notices = {};
+        StatementRunStatus status = StatementRunStatus::Ready;
     } cases[] = {
-        {"only 0: every line", {"0"}, "<Todos>", {}, 0, {}, StatementRunStatus::Ready},
-        {"empty memo: every line", {}, "<Todos>", {}, 0, {}, StatementRunStatus::Ready},
-        {"one line", {"L1"}, "L1", {"1"}, 1, {}, StatementRunStatus::Ready},
-        {"two lines", {"L1", "L2"}, "L1, L2", {"1", "2"}, 1, {}, StatementRunStatus::Ready},
-        {"a line is looked up as typed", {"L1", " L2"}, "L1", {"1"}, 1, {"Campo Inválido:  L2"},
-         StatementRunStatus::Ready},
-        {"0 with another: 0 is looked up and skipped", {"0", "L1"}, "L1", {"1"}, 1,
-         {"Campo Inválido: 0"}, StatementRunStatus::Ready},
-        {"every line fails: no data", {"XX"}, "", {}, 1, {"Campo Inválido: XX"}, StatementRunStatus::Message},
+        {"empty memo: all companies", kCompanies, {}, "<Todas>", {}, 0},
+        {"blank lines only", kCompanies, {" ", ""}, "<Todas>", {}, 0},
+        // Q_Empresa formats the code with the mask '09', whose sign position is a blank.
+        {"one company: its name", kCompanies, {"1"}, "( 01) ALFA ALIMENTOS", {"1"}, 1},
+        {"two companies: their codes", kCompanies, {"1", "3"}, "1 - 3", {"1", "3"}, 1},
+        {"blank line between", kCompanies, {"3", "", " 1 "}, "3 - 1", {"3", "1"}, 1},
+
+        {"only 0: every line", kProductLines, {"0"}, "<Todos>", {}, 0},
+        {"empty memo: every line", kProductLines, {}, "<Todos>", {}, 0},
+        {"one line", kProductLines, {"L1"}, "L1", {"1"}, 1},
+        {"two lines", kProductLines, {"L1", "L2"}, "L1, L2", {"1", "2"}, 1},
+        {"a line is looked up as typed", kProductLines, {"L1", " L2"}, "L1", {"1"}, 1, {"Campo Inválido:  L2"}},
+        {"0 with another: 0 is looked up and skipped", kProductLines, {"0", "L1"}, "L1", {"1"}, 1,
+         {"Campo Inválido: 0"}},
+        {"every line fails: no data", kProductLines, {"XX"}, "", {}, 1, {"Campo Inválido: XX"},
+         StatementRunStatus::Message},
+
+        {"only 0: every table", kPriceTables, {"0"}, "<Todas>", {}, 0},
+        {"empty memo", kPriceTables, {}, "<Todas>", {}, 0},
+        {"two tables", kPriceTables, {"10", "20"}, "10 - 20", {"1", "2"}, 1},
+        {"blank line skipped", kPriceTables, {"20", "  "}, "20", {"2"}, 1},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
+        SCOPED_TRACE(std::string(c.memo.name) + ": " + c.name);
         StatementOptions o = runtest::januaryOptions();
-        o.linhasProduto = c.memo;
+        o.*c.memo.typed = c.typed;
         recorder.notices.clear();
         const auto r = run(o);
         ASSERT_EQ(r.status, c.status) << r.message.text.toStdString();
         EXPECT_EQ(recorder.notices, c.notices);
-        EXPECT_TRUE(sessionList(5).isEmpty());
+        EXPECT_TRUE(sessionList(c.memo.sessionKey).isEmpty());
         if (r.status == StatementRunStatus::Ready) {
-            EXPECT_EQ(r.state.LinhaProdutoCabecalho, QString::fromUtf8(c.caption));
-            EXPECT_EQ(r.state.parameters.sequencial_linha, c.flag);
-            EXPECT_EQ(bound(r.state.parameters.linhas_produto), c.list);
+            EXPECT_EQ(r.state.*c.memo.caption, QString::fromUtf8(c.caption));
+            EXPECT_EQ(r.state.parameters.*c.memo.flag, c.flag);
+            EXPECT_EQ(bound(r.state.parameters.*c.memo.list), c.list);
         } else {
             EXPECT_EQ(r.message.text, quira::noDataMessage());
         }
-    }
-}
-
-TEST_F(StatementRun, PriceTableCaptionsAndList)
-{
-    struct Case {
-        const char* name;
-        QStringList memo;
-        const char* caption;
-        QStringList list;
-        double flag;
-    } cases[] = {
-        {"only 0: every table", {"0"}, "<Todas>", {}, 0},
-        {"empty memo", {}, "<Todas>", {}, 0},
-        {"two tables", {"10", "20"}, "10 - 20", {"1", "2"}, 1},
-        {"blank line skipped", {"20", "  "}, "20", {"2"}, 1},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        StatementOptions o = runtest::januaryOptions();
-        o.tabelasPreco = c.memo;
-        const auto r = run(o);
-        ASSERT_EQ(r.status, StatementRunStatus::Ready) << r.message.text.toStdString();
-        EXPECT_EQ(r.state.TabelaPrecoCabecalho, QString::fromUtf8(c.caption));
-        EXPECT_EQ(r.state.parameters.tabelapreco, c.flag);
-        EXPECT_EQ(bound(r.state.parameters.tabelas_preco), c.list);
-        EXPECT_TRUE(sessionList(4).isEmpty());
     }
 }
 
@@ -275,9 +257,7 @@ TEST_F(StatementRun, VariantChoosesTheLayoutAndOpensItsQueries)
             o.dataInicialTexto = "01/03/2024";
             o.dataFinalTexto = "31/03/2024";
         }
-        queries.closeAll();
-        recorder.queried.clear();
-        const auto r = run(o);
+        const auto r = freshRun(o);
         ASSERT_EQ(r.status, StatementRunStatus::Ready) << r.message.text.toStdString();
         EXPECT_EQ(r.layout, c.layout);
         EXPECT_EQ(recorder.queried, c.queried);
@@ -308,9 +288,7 @@ TEST_F(StatementRun, ComparisonOpensTheComparisonQueryInstead)
         o.variante = c.variant;
         o.comparacaoInicialTexto = "01/03/2024";
         o.comparacaoFinalTexto = "31/03/2024";
-        queries.closeAll();
-        recorder.queried.clear();
-        const auto r = run(o);
+        const auto r = freshRun(o);
         ASSERT_EQ(r.status, StatementRunStatus::Ready) << r.message.text.toStdString();
         EXPECT_EQ(r.layout, c.layout);
         EXPECT_EQ(r.comparisonQuery, QString::fromLatin1(c.query));

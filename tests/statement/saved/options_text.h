@@ -29,6 +29,7 @@ inline std::string optionsText(const quira::StatementOptions& o)
         QStringLiteral("tabelasPreco=") + o.tabelasPreco.join(QLatin1Char('|')),
         QStringLiteral("quebraMotivoDevolucao=%1").arg(o.quebraMotivoDevolucao),
         QStringLiteral("exibirTabelaPreco=%1").arg(o.exibirTabelaPreco),
+        QStringLiteral("graficos=%1").arg(o.graficos),
         QStringLiteral("categoria=%1").arg(int(o.categoria)),
         QStringLiteral("variante=%1").arg(int(o.variante)),
         QStringLiteral("moedaModo=%1").arg(int(o.moedaModo)),

@@ -5,8 +5,11 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <functional>
+#include <iostream>
 #include <thread>
 
+#include "full_disk.h"
 #include "options_text.h"
 #include "statement/saved/saved_store.h"
 
@@ -40,6 +43,7 @@ quira::StatementOptions everyOption()
     o.tabelasPreco = {QStringLiteral("10"), QStringLiteral("20")};
     o.quebraMotivoDevolucao = false;
     o.exibirTabelaPreco = true;
+    o.graficos = true;
     o.categoria = quira::SalesCategory::VendasETransferencias;
     o.variante = quira::StatementVariant::SomenteResumo;
     o.moedaModo = quira::CurrencyMode::Converter;
@@ -177,7 +181,7 @@ TEST_F(SavedStore, ABadFileIsKeptAsBakAndReportedOnce)
         const char* why;
     } cases[] = {
         {"not JSON", "{\"version\": 1, \"statements\": [", "is not JSON"},
-        {"another version", "{\"version\": 2, \"statements\": []}", "has version 2; this program reads version 1"},
+        {"an older unknown version", "{\"version\": 0, \"statements\": []}", "has version 0; this program reads version 1"},
         {"no version", "{\"statements\": []}", "has no version field"},
         {"an option of the wrong type",
          R"({"version": 1, "statements": [{"name": "x", "period": {"rule": "today"}, "options": {"agent": "10"}}]})",
@@ -226,17 +230,111 @@ TEST_F(SavedStore, ABadFileIsKeptAsBakAndReportedOnce)
     EXPECT_EQ(readAll(file()), QByteArray("garbage"));
 }
 
-TEST_F(SavedStore, AFileThatCannotBeOpenedIsKeptAside)
+// Only a file that is not valid JSON of a known version is set aside; a newer version's file
+// and one that cannot be read or written stay byte for byte as they were, and saving or
+// deleting is refused with the reason.
+TEST_F(SavedStore, NothingSavedIsLostToAFileThisProgramCannotChange)
 {
-    // A folder where the file should be: it exists but cannot be read as a file.
-    ASSERT_TRUE(QDir().mkpath(file()));
-    SavedStatementStore store(file());
-    QString problem;
-    EXPECT_TRUE(store.load(&problem).isEmpty());
-    EXPECT_TRUE(problem.contains(QStringLiteral("cannot be read"))) << problem.toStdString();
-    EXPECT_TRUE(QFileInfo(file() + QStringLiteral(".bak")).isDir());
-    store.save(quira::makeSavedStatement(QStringLiteral("a"), {}, everyOption()));
-    EXPECT_EQ(names(store.load(&problem)), QStringList{QStringLiteral("a")});
+    const QByteArray newer = R"({"version": 2, "statements": [
+        {"name": "Novo", "period": {"rule": "today"}, "options": {"agent": 10, "chart": "bars"}},
+        {"name": "Futuro", "period": {"rule": "next-decade"}, "options": {}}], "layouts": {}})";
+    const QByteArray valid = R"({"version": 1, "statements": [{"name": "Antigo", "period": {"rule": "today"}, "options": {}}]})";
+    enum class Outcome { Refused, SetAside };
+    struct Case {
+        const char* name;
+        std::function<bool()> arrange;  // false: the case cannot be arranged here
+        QString watched;                // the path whose bytes must not change
+        QByteArray bytes;               // what it holds (empty: a folder)
+        QStringList listed;
+        bool readOnly;
+        const char* problem;
+        Outcome outcome;
+    };
+    const QString config = dir.filePath(QStringLiteral("config"));
+    const auto writeFile = [this](const QByteArray& bytes) {
+        return [this, bytes] {
+            QDir().mkpath(QFileInfo(file()).absolutePath());
+            writeAll(file(), bytes);
+            return true;
+        };
+    };
+    const Case cases[] = {
+        {"a newer version", writeFile(newer), file(), newer, {QStringLiteral("Novo")}, true, "newer version",
+         Outcome::Refused},
+        {"a newer version without a list", writeFile(R"({"version": 3})"), file(), R"({"version": 3})", {}, true,
+         "file version 3", Outcome::Refused},
+        {"a folder in the way", [this] { return QDir().mkpath(file()); }, file(), {}, {}, false, "cannot be read",
+         Outcome::Refused},
+        {"a file in the way of the folder",
+         [&] {
+             writeAll(config, "not a folder");
+             return true;
+         },
+         config, "not a folder", {}, false, "", Outcome::Refused},
+        {"a full disk",
+         [&] {
+             QDir().mkpath(config);
+             if (!testsupport::mountSmallFileSystem(config))
+                 return false;
+             writeAll(file(), valid);
+             testsupport::fillUp(config, 0);
+             return true;
+         },
+         file(), valid, {QStringLiteral("Antigo")}, false, "", Outcome::Refused},
+        {"not JSON", writeFile("{\"version\": 1,"), file(), "{\"version\": 1,", {}, false, ".bak", Outcome::SetAside},
+        {"an older unknown version", writeFile(R"({"version": 0})"), file(), R"({"version": 0})", {}, false, ".bak",
+         Outcome::SetAside},
+        {"a known version with an entry that does not parse",
+         writeFile(R"({"version": 1, "statements": [{"name": "x", "period": {"rule": "next-decade"}}]})"), file(),
+         R"({"version": 1, "statements": [{"name": "x", "period": {"rule": "next-decade"}}]})", {}, false, ".bak",
+         Outcome::SetAside},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testsupport::unmountFileSystem(config);
+        QFile::remove(config);
+        QDir(config).removeRecursively();
+        if (!c.arrange()) {
+            std::cout << "[  SKIPPED ] " << c.name << ": cannot be arranged here\n";
+            continue;
+        }
+        const auto unchanged = [&] {
+            if (c.bytes.isEmpty())
+                EXPECT_TRUE(QFileInfo(c.watched).isDir());
+            else
+                EXPECT_EQ(readAll(c.watched), c.bytes);
+            EXPECT_FALSE(QFileInfo::exists(file() + QStringLiteral(".bak")));
+        };
+        SavedStatementStore store(file());
+        store.lockTimeoutMs = 0;
+        QString problem;
+        bool readOnly = !c.readOnly;
+        EXPECT_EQ(names(store.load(&problem, &readOnly)), c.listed);
+        EXPECT_EQ(readOnly, c.readOnly);
+        EXPECT_TRUE(problem.contains(QLatin1String(c.problem))) << problem.toStdString();
+        if (c.outcome == Outcome::SetAside) {
+            EXPECT_EQ(readAll(file() + QStringLiteral(".bak")), c.bytes);
+            EXPECT_FALSE(QFileInfo::exists(file()));
+            continue;
+        }
+        unchanged();
+        try {
+            store.save(quira::makeSavedStatement(QStringLiteral("outro"), {}, everyOption()));
+            ADD_FAILURE() << "saved";
+        } catch (const quira::SavedFileRefused& e) {
+            EXPECT_TRUE(QString::fromUtf8(e.what()).contains(file()) || QString::fromUtf8(e.what()).contains(config))
+                << e.what();
+        }
+        unchanged();
+        if (!c.listed.isEmpty())
+            EXPECT_THROW(store.remove(c.listed.front()), quira::SavedFileRefused);
+        unchanged();
+        // Reported once in the process; listed again every time.
+        EXPECT_EQ(names(store.load(&problem)), c.listed);
+        if (c.readOnly || c.bytes.isEmpty())
+            EXPECT_TRUE(problem.isEmpty()) << problem.toStdString();
+    }
+    testsupport::unmountFileSystem(config);
 }
 
 TEST_F(SavedStore, TwoWritersAtOnceLoseNeitherEntry)

@@ -199,6 +199,7 @@ TEST_F(SavedStatements, SavedInTheWindowLoadsBackEveryOption)
     typed.tabelasPreco = {QStringLiteral("10"), QStringLiteral("20")};
     typed.quebraMotivoDevolucao = false;
     typed.exibirTabelaPreco = true;
+    typed.graficos = true;
     typed.categoria = quira::SalesCategory::VendasETransferencias;
     typed.variante = quira::StatementVariant::SinteticoCliente;
     typed.moedaModo = quira::CurrencyMode::Converter;
@@ -595,7 +596,7 @@ TEST_F(SavedStatements, BatchUnknownNameOrBadFileExitsWithTwo)
     {
         QFile f(bad);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("{\"version\": 9, \"statements\": []}");
+        f.write("{\"version\": 0, \"statements\": []}");
     }
     const QString csv = out.filePath(QStringLiteral("out.csv"));
     struct Case {
@@ -621,7 +622,7 @@ TEST_F(SavedStatements, BatchUnknownNameOrBadFileExitsWithTwo)
     // The batch command reads only: the bad file stays where it is.
     QFile f(bad);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    EXPECT_EQ(f.readAll(), QByteArray("{\"version\": 9, \"statements\": []}"));
+    EXPECT_EQ(f.readAll(), QByteArray("{\"version\": 0, \"statements\": []}"));
     EXPECT_FALSE(QFile::exists(bad + QStringLiteral(".bak")));
 }
 

@@ -159,6 +159,11 @@ TEST_F(PrintPaths, TheWindowAndStatementPrintDrawTheSamePages)
              Window::setItemIndex(w.rdjVendas, 2);
          },
          {"--agent", "10", "--customer", "100", "--show-price-table", "--no-reason-break", "--category", "ambas"}},
+        // The charts page.
+        {"synthetic sales with charts", 1, "sintetico", january, [](Window& w) { w.ckbGraficos->setChecked(true); },
+         {"--charts"}},
+        {"summary only with charts", 3, "resumo", january, [](Window& w) { w.ckbGraficos->setChecked(true); },
+         {"--charts"}},
     };
     QStringList drawn;
     for (const Case& c : cases) {

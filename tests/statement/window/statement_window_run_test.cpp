@@ -23,6 +23,7 @@
 #include "run_fixture.h"
 #include "statement/window/date_field.h"
 #include "statement/window/statement_window.h"
+#include "waits.h"
 
 QT_BEGIN_NAMESPACE
 inline void PrintTo(const QString& s, std::ostream* os)
@@ -50,6 +51,7 @@ public:
     QStringList errors;
     QStringList previewCaptions;
     int previewPages = 0;
+    QStringList firstPageTexts;  // of the last preview
     QPointer<QWidget> lastPreview;
     QStringList printed;
     bool failPreview = false;
@@ -71,9 +73,9 @@ private:
             previewCaptions << r.window->windowTitle();
             if (failPreview)
                 throw std::runtime_error("the viewer failed");
-            // A bound for a hung generation only; a loaded machine stays far below it.
             if (preview) {
-                EXPECT_TRUE(QTest::qWaitFor([&] { return preview->viewer->pageCount() > 0; }, 300000));
+                EXPECT_TRUE(testsupport::waitFor([&] { return preview->viewer->pageCount() > 0; }));
+                firstPageTexts = preview->pageTexts(1);
             }
             previewPages = preview ? preview->viewer->pageCount() : 0;
             static_cast<QDialog*>(r.window)->reject();
@@ -122,17 +124,38 @@ protected:
     Window* w = nullptr;
 };
 
+// January's two sales (invoices 1001 on 10/01 and 1002 on 11/01): the analytic statement
+// prints them by billing day, the synthetic one by product with a grand total.
 TEST_F(WindowRun, PreviewShowsTheChosenLayoutAndIsReleased)
 {
-    Hook hook;
-    preview();
-    EXPECT_TRUE(hook.errors.isEmpty()) << hook.errors.join('\n').toStdString();
-    EXPECT_TRUE(hook.boxes.empty()) << hook.texts().join('\n').toStdString();
-    EXPECT_EQ(hook.previewCaptions, QStringList{QStringLiteral("Visualização")});
-    EXPECT_GE(hook.previewPages, 1);
-    EXPECT_TRUE(hook.lastPreview.isNull());
-    EXPECT_TRUE(w->isVisible());
-    EXPECT_FALSE(w->BotaoClicado);
+    struct Case {
+        const char* name;
+        int variant;  // rdgTipoRel
+        QStringList printed;
+        QStringList absent;
+    } cases[] = {
+        {"analytic", 0, {"Data Faturamento:|10/01/2024", "Data Faturamento:|11/01/2024", "1001|PRODUTO UN", "Total Data:"},
+         {"Total Geral:"}},
+        {"synthetic", 1, {"1001|PRODUTO UN", "1002|PRODUTO KG", "Total Geral:"}, {"Data Faturamento:", "Total Data:"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Window::setItemIndex(w->rdgTipoRel, c.variant);
+        Hook hook;
+        preview();
+        EXPECT_TRUE(hook.errors.isEmpty()) << hook.errors.join('\n').toStdString();
+        EXPECT_TRUE(hook.boxes.empty()) << hook.texts().join('\n').toStdString();
+        EXPECT_EQ(hook.previewCaptions, QStringList{QStringLiteral("Visualização")});
+        EXPECT_GE(hook.previewPages, 1);
+        const QString page = hook.firstPageTexts.join(QLatin1Char('|'));
+        for (const QString& text : c.printed)
+            EXPECT_TRUE(page.contains(text)) << text.toStdString() << " in " << page.toStdString();
+        for (const QString& text : c.absent)
+            EXPECT_FALSE(page.contains(text)) << text.toStdString();
+        EXPECT_TRUE(hook.lastPreview.isNull());
+        EXPECT_TRUE(w->isVisible());
+        EXPECT_FALSE(w->BotaoClicado);
+    }
 }
 
 TEST_F(WindowRun, PreviewIsReleasedWhenShowingFails)

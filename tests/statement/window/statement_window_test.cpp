@@ -21,6 +21,7 @@
 #include "data/lookups.h"
 #include "db/database.h"
 #include "db/query.h"
+#include "frozen_clocks.h"
 #include "forms/base/dialogs.h"
 #include "core/language.h"
 #include "forms/base/numedit.h"
@@ -165,18 +166,44 @@ void choose(QDialog& dialog, int column, const QString& value)
     dialog.reject();
 }
 
+// While it lives, the server's clock reads kServerNow on Data_Base's session: a transaction
+// that the end rolls back, with whatever the test wrote in it. The window and the test then
+// read one date, however long the test takes and whenever it runs.
+class FrozenServerClock {
+public:
+    static inline const QDateTime kServerNow{QDate(2026, 3, 10), QTime(12, 0)};
+    FrozenServerClock() { testsupport::freezeServerClock(run, kServerNow); }
+    ~FrozenServerClock() { run(QStringLiteral("rollback")); }
+    FrozenServerClock(const FrozenServerClock&) = delete;
+    FrozenServerClock& operator=(const FrozenServerClock&) = delete;
+
+    static void run(const QString& sql)
+    {
+        db::Query q;
+        q.setSql(sql);
+        q.execSql();
+    }
+};
+
 class StatementWindowTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
         demo();
         quira::languageDispatcher().setActiveLanguage(1);
+        open();
+    }
+    void TearDown() override { delete w; }
+
+    // A new window (after the server's clock was frozen, say).
+    void open()
+    {
+        delete w;
         w = quira::createForm<Window>();
         w->show();
         QApplication::setActiveWindow(w);
         ASSERT_TRUE(QTest::qWaitForWindowActive(w));
     }
-    void TearDown() override { delete w; }
 
     // Focuses the field, types the text over what it holds, and leaves with Tab.
     void typeAndLeave(QWidget* field, const QString& text)
@@ -222,12 +249,13 @@ protected:
 
 TEST_F(StatementWindowTest, ShowsTheDefaults)
 {
+    FrozenServerClock clock;
     Hook hook;
-    const QDate today = DataHoraServidor().date();
+    open();
     EXPECT_EQ(w->dbeEmpresa->toPlainText(), "1");
     EXPECT_EQ(w->lblEmpresa->text(), "");
-    EXPECT_EQ(w->cxDataInicial->date(), today);
-    EXPECT_EQ(w->cxDataFinal->date(), today);
+    EXPECT_EQ(w->cxDataInicial->displayText(), "10/03/2026");
+    EXPECT_EQ(w->cxDataFinal->displayText(), "10/03/2026");
     EXPECT_EQ(w->dbeMemoLinhaProdutos->toPlainText(), "0");
     EXPECT_EQ(w->dbeTabelaPreco->toPlainText(), "0");
     EXPECT_EQ(w->lblLinha->text(), "<Todas>");
@@ -237,6 +265,7 @@ TEST_F(StatementWindowTest, ShowsTheDefaults)
     EXPECT_EQ(Window::itemIndex(w->rgMoeda), 0);
     EXPECT_TRUE(w->ckbQuebraMotivoDevolucao->isChecked());
     EXPECT_FALSE(w->CkBExibiTabelaPreco->isChecked());
+    EXPECT_FALSE(w->ckbGraficos->isChecked());
     EXPECT_EQ(w->nomenclaturaRegistroExterior, "CNPJ");
     // Filter mode with the national currency (the real) and its description.
     EXPECT_EQ(w->edtFiltrarMoeda->Value(), 1);
@@ -688,7 +717,12 @@ TEST_F(StatementWindowTest, LookupsShowTheirColumnsAndChoicesAndF3OpensThem)
 
 TEST_F(StatementWindowTest, CurrencyModeSwitchesPanelHeightAndFields)
 {
+    FrozenServerClock clock;
+    // The dollar's quotation of the server's day, to four places.
+    FrozenServerClock::run(QStringLiteral("DELETE FROM quira_fin.cotacao_indice WHERE codigo_indice = 2 AND data = '2026-03-10'"));
+    FrozenServerClock::run(QStringLiteral("INSERT INTO quira_fin.cotacao_indice (codigo_indice, data, valor) VALUES (2, '2026-03-10', 5.4567)"));
     Hook hook;
+    open();
     const int filterHeight = w->height();
     w->rgMoeda->button(1)->click();
     EXPECT_TRUE(w->panel_2B->isVisible());
@@ -701,13 +735,12 @@ TEST_F(StatementWindowTest, CurrencyModeSwitchesPanelHeightAndFields)
     EXPECT_EQ(w->edtConverterPara->Value(), 1);
     EXPECT_EQ(w->txtConverterPara->text(), "Real");
     EXPECT_EQ(w->edtValorCotacao->Value(), 1);
-    EXPECT_EQ(w->edtDataCotacao->date(), DataHoraServidor().date());
+    EXPECT_EQ(w->edtDataCotacao->displayText(), "10/03/2026");
 
-    // The dollar's quotation of today, from the server.
+    // The dollar's quotation of the server's day, in the field's two decimals.
     typeAndLeave(w->edtConverterPara, "2");
     EXPECT_EQ(w->txtConverterPara->text(), "Dólar Americano");
-    const double dollar = DemoDatabase::column("SELECT quira_fin.valor_indice(2, current_date)").value(0).toDouble();
-    EXPECT_DOUBLE_EQ(w->edtValorCotacao->Value(), std::round(dollar * 100) / 100);
+    EXPECT_DOUBLE_EQ(w->edtValorCotacao->Value(), 5.46);
 
     w->rgMoeda->button(0)->click();
     EXPECT_FALSE(w->panel_2B->isVisible());
@@ -745,7 +778,9 @@ TEST_F(StatementWindowTest, MissingQuotationGoesToTheErrorHandlerAndTheValueStay
 
 TEST_F(StatementWindowTest, FilterModeCarriesNoQuotationWhateverThePanelHolds)
 {
+    FrozenServerClock clock;
     Hook hook;
+    open();
     w->rgMoeda->button(1)->click();
     typeAndLeave(w->edtConverterPara, "2");
     w->rgConverterPara->button(1)->click();
@@ -755,7 +790,7 @@ TEST_F(StatementWindowTest, FilterModeCarriesNoQuotationWhateverThePanelHolds)
     EXPECT_EQ(o.converterPara, 2);
     EXPECT_EQ(o.cotacaoFonte, quira::QuotationSource::ValorInformado);
     EXPECT_EQ(o.valorCotacao, 5.5);
-    EXPECT_EQ(o.dataCotacaoTexto, DataHoraServidor().date().toString("dd/MM/yyyy"));
+    EXPECT_EQ(o.dataCotacaoTexto, "10/03/2026");
     EXPECT_EQ(o.txtConverterPara, "Dólar Americano");
 
     w->rgMoeda->button(0)->click();
@@ -786,6 +821,7 @@ TEST_F(StatementWindowTest, OptionsReadBackWhatWasTyped)
     typeAndLeave(w->dbeTabelaPreco, "2\n5");
     w->ckbQuebraMotivoDevolucao->click();
     w->CkBExibiTabelaPreco->click();
+    w->ckbGraficos->click();
     w->rdjVendas->button(2)->click();
     w->rdgTipoRel->button(3)->click();
     typeAndLeave(w->edtFiltrarMoeda, "2");
@@ -809,6 +845,7 @@ TEST_F(StatementWindowTest, OptionsReadBackWhatWasTyped)
     EXPECT_EQ(o.tabelasPreco, (QStringList{"2", "5"}));
     EXPECT_FALSE(o.quebraMotivoDevolucao);
     EXPECT_TRUE(o.exibirTabelaPreco);
+    EXPECT_TRUE(o.graficos);
     EXPECT_EQ(o.categoria, quira::SalesCategory::VendasETransferencias);
     EXPECT_EQ(o.variante, quira::StatementVariant::SomenteResumo);
     EXPECT_EQ(o.moedaModo, quira::CurrencyMode::Filtrar);

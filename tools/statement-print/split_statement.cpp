@@ -14,6 +14,7 @@
 
 #include "db/query.h"
 #include "report/whole_file.h"
+#include "statement/queries/statement_request.h"
 
 namespace statementprint {
 namespace {
@@ -53,15 +54,6 @@ const char* kRowsOfPeriod =
     "WHERE rvf.data_faturamento >= CAST(:de AS date) AND rvf.data_faturamento < CAST(:ate AS date) + 1 "
     "AND (CASE WHEN CAST(:todas AS integer) = 1 THEN quira.permissao_empresa(rvf.codigo_empresa) = 1 "
     "          ELSE rvf.codigo_empresa = ANY (CAST(:empresas AS numeric[])) END) AND %2";
-
-QString csvField(const QString& text)
-{
-    if (!text.contains(QRegularExpression(QStringLiteral("[,\"\\r\\n]"))))
-        return text;
-    QString quoted = text;
-    quoted.replace(QLatin1Char('"'), QStringLiteral("\"\""));
-    return QLatin1Char('"') + quoted + QLatin1Char('"');
-}
 
 QString extensionOf(Format format)
 {
@@ -107,7 +99,7 @@ void writeIndex(const QString& path, const QList<IndexRow>& rows, const quira::D
         QTextStream out(&file);
         out << "value,name,file,pages,net_sales,margin,data_as_of\n";
         for (const IndexRow& r : rows)
-            out << csvField(r.value.code) << ',' << csvField(r.value.name) << ',' << csvField(r.file) << ','
+            out << quira::csvField(r.value.code) << ',' << quira::csvField(r.value.name) << ',' << quira::csvField(r.file) << ','
                 << (r.printed.pages >= 0 ? QString::number(r.printed.pages) : QString()) << ','
                 << r.printed.netSales << ',' << r.printed.margin << ',' << freshness.asOfText() << '\n';
         out.flush();

@@ -50,6 +50,9 @@ struct StatementRequest {
 // Sets `query` to the request's statement, binds its parameters and lists, and opens it.
 void openStatementRequest(db::Query& query, const StatementRequest& request);
 
+// A CSV cell: quoted, with quotes doubled, when it holds a comma, a quote or a line break.
+QString csvField(const QString& text);
+
 // Header of the field names (a repeated name as NAME_1), then one line per visible row:
 // numbers as the server wrote them, date-times yyyy-MM-dd HH:mm:ss, dates yyyy-MM-dd, null
 // as an empty field; a field holding a comma, a quote or a line break is quoted, quotes

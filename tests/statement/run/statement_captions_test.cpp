@@ -101,8 +101,18 @@ TEST_F(Captions, GenerationReportsBandsAndStopsBetweenThem)
     quira::applyStatementCaptions(layouts, state);
     report::Report& report = layouts.layout(r.layout);
 
+    // Each generation reads the clock for the emission time: two of them may fall on either
+    // side of a minute, so that text is compared as the reading it came from.
+    const auto page1 = [&report](const report::Document& d) {
+        QStringList t = d.texts(0);
+        t.replaceInStrings(report.printDateTime().toString(QStringLiteral("dd/MM/yyyy HH:mm")),
+                           QStringLiteral("<emission>"));
+        return t;
+    };
     CountingProgress counting;
     const report::Document whole = quira::generatePages(report, &counting);
+    const QStringList wholePage1 = page1(whole);
+    ASSERT_TRUE(wholePage1.join('|').contains(QStringLiteral("<emission>"))) << wholePage1.join('|').toStdString();
     ASSERT_GE(whole.pageCount(), 1);
     EXPECT_GT(counting.bands, 3);
     EXPECT_EQ(counting.lastPage, whole.pageCount());
@@ -119,7 +129,7 @@ TEST_F(Captions, GenerationReportsBandsAndStopsBetweenThem)
     CountingProgress next;
     const report::Document again = quira::generatePages(report, &next);
     ASSERT_EQ(again.pageCount(), whole.pageCount());
-    EXPECT_EQ(again.texts(0), whole.texts(0));
+    EXPECT_EQ(page1(again), wholePage1);
     EXPECT_EQ(next.bands, heardBefore);
     EXPECT_EQ(counting.bands, heardBefore);
     EXPECT_EQ(stopping.bands, 3);

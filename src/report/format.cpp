@@ -6,6 +6,7 @@
 // the section's placeholders. This keeps what a person reads as the value (2.675) from
 // rounding like its binary neighbour (2.67499999...).
 #include "report/format.h"
+#include "report/number_kind.h"
 
 #include <QHash>
 #include <QStringList>
@@ -583,19 +584,15 @@ QString formatValue(const QVariant& value, const QString& format, const QLocale&
         return QString();
     if (format.isEmpty())
         return plainText(value, locale);
-    switch (value.typeId()) {
-    case QMetaType::Double:
-    case QMetaType::Float:
+    switch (numberKind(value)) {
+    case NumberKind::Floating:
         return formatNumber(value.toDouble(), format, locale);
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Long:
-    case QMetaType::ULong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
+    case NumberKind::Whole:
         return formatDecimalText(value.toString(), format, locale);
+    case NumberKind::None:
+        break;
+    }
+    switch (value.typeId()) {
     case QMetaType::QDate:
         return formatDateTime(QDateTime(value.toDate(), QTime(0, 0)), format, locale);
     case QMetaType::QDateTime:

@@ -1,6 +1,7 @@
 #include "report/pipeline.h"
 
 #include "report/format.h"
+#include "report/number_kind.h"
 
 #include <stdexcept>
 
@@ -10,21 +11,7 @@ namespace {
 
 bool isNumber(const QVariant& v)
 {
-    switch (v.typeId()) {
-    case QMetaType::Double:
-    case QMetaType::Float:
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Long:
-    case QMetaType::ULong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-        return true;
-    default:
-        return false;
-    }
+    return numberKind(v) != NumberKind::None;
 }
 
 bool isDate(const QVariant& v)

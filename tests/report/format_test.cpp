@@ -1,5 +1,7 @@
 // Display formats in a Brazilian locale: one table of (format, value, expected text).
 #include "report/format.h"
+#include "report/number_kind.h"
+#include "report/pipeline.h"
 
 #include <gtest/gtest.h>
 
@@ -224,6 +226,40 @@ TEST_F(PtBrLocale, ValuesByType)
     EXPECT_EQ(report::formatValue(12.5, ""), "12,5");
     EXPECT_EQ(report::formatValue(QDateTime(QDate(2024, 1, 5), QTime(0, 0)), ""), "05/01/2024");
     EXPECT_EQ(report::formatValue(QDateTime(QDate(2024, 1, 5), QTime(8, 30)), ""), "05/01/2024 08:30:00");
+}
+
+// Every number type a row may hold prints with the number format and compares as the number
+// it is (a filter on 1234 finds the row whichever integer type the value came as); texts and
+// dates are no numbers.
+TEST_F(PtBrLocale, EveryNumberTypeFormatsAndComparesAsANumber)
+{
+    using report::NumberKind;
+    struct Case {
+        const char* name;
+        QVariant value;
+        NumberKind kind;
+    } cases[] = {
+        {"double", QVariant(1234.0), NumberKind::Floating},
+        {"float", QVariant::fromValue<float>(1234.0f), NumberKind::Floating},
+        {"int", QVariant::fromValue<int>(1234), NumberKind::Whole},
+        {"uint", QVariant::fromValue<uint>(1234), NumberKind::Whole},
+        {"long", QVariant::fromValue<long>(1234), NumberKind::Whole},
+        {"ulong", QVariant::fromValue<ulong>(1234), NumberKind::Whole},
+        {"qlonglong", QVariant::fromValue<qlonglong>(1234), NumberKind::Whole},
+        {"qulonglong", QVariant::fromValue<qulonglong>(1234), NumberKind::Whole},
+        {"short", QVariant::fromValue<short>(1234), NumberKind::Whole},
+        {"ushort", QVariant::fromValue<ushort>(1234), NumberKind::Whole},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(report::numberKind(c.value), c.kind);
+        EXPECT_EQ(report::formatValue(c.value, "#,0.00"), "1.234,00");
+        EXPECT_TRUE(report::sameValue(c.value, QVariant(1234.0)));
+        EXPECT_FALSE(report::sameValue(c.value, QVariant(1235.0)));
+    }
+    EXPECT_EQ(report::numberKind(QString("1234")), NumberKind::None);
+    EXPECT_EQ(report::numberKind(QDate(2024, 1, 5)), NumberKind::None);
+    EXPECT_EQ(report::numberKind(QVariant()), NumberKind::None);
 }
 
 }  // namespace

@@ -24,6 +24,7 @@
 
 #include "core/guard.h"
 #include "core/language.h"
+#include "dialog_recorder.h"
 #include "forms/base/dialogs.h"
 #include "forms/base/numedit.h"
 #include "options_text.h"
@@ -50,60 +51,9 @@ using savedtest::optionsText;
 
 const QString kFechamento = QStringLiteral("Fechamento — mês anterior");
 
-// Answers boxes (OK unless told), runs `onWindow` on each modal window, prints print dialogs
-// into PDF files, records failures.
-class Hook {
-public:
-    explicit Hook(std::function<void(QWidget&)> onWindow = {})
-        : m_onWindow(std::move(onWindow)), m_scope([this](const quira::DialogRequest& r) { return answer(r); })
-    {
-        quira::setExceptionHandler([this](std::exception_ptr e) { errors << QString::fromUtf8(quira::exceptionText(e)); });
-    }
-    ~Hook() { quira::setExceptionHandler({}); }
-
-    std::vector<quira::DialogRequest> boxes;
-    QStringList errors;
-    QStringList answers;  // "Yes"/"No" for question boxes, in order; Yes when none left
-    QString printFile;    // print dialogs print here
-
-    QStringList texts() const
-    {
-        QStringList t;
-        for (const auto& b : boxes)
-            t << b.text;
-        return t;
-    }
-
-private:
-    quira::DialogAnswer answer(const quira::DialogRequest& r)
-    {
-        if (r.kind == quira::DialogKind::ModalWindow) {
-            if (m_onWindow)
-                m_onWindow(*r.window);
-            else
-                static_cast<QDialog*>(r.window)->reject();
-            return {};
-        }
-        if (r.kind == quira::DialogKind::PrintDialog) {
-            auto* dialog = static_cast<QPrintDialog*>(r.window);
-            dialog->printer()->setOutputFormat(QPrinter::PdfFormat);
-            dialog->printer()->setOutputFileName(printFile);
-            quira::DialogAnswer a;
-            a.result = QDialog::Accepted;
-            return a;
-        }
-        boxes.push_back(r);
-        if (r.buttons & quira::MessageButton::Yes) {
-            const QString next = answers.isEmpty() ? QStringLiteral("Yes") : answers.takeFirst();
-            return quira::DialogAnswer::pressing(next == QStringLiteral("No") ? quira::MessageButton::No
-                                                                              : quira::MessageButton::Yes);
-        }
-        return quira::DialogAnswer::pressing(quira::MessageButton::OK);
-    }
-
-    std::function<void(QWidget&)> m_onWindow;
-    quira::DialogHookScope m_scope;
-};
+// Answers boxes (OK unless told), runs its window handler on each modal window, prints print
+// dialogs into PDF files, records failures.
+using Hook = testsupport::DialogRecorder;
 
 // The save dialog filled as a person fills it, then OK (a refused OK leaves it open: Cancel).
 std::function<void(QWidget&)> fillSaveDialog(QString name, const char* rule, int days = 30)
@@ -522,7 +472,7 @@ TEST_F(SavedStatements, BatchAndWindowResolveTheSameDatesAndStatement)
     const QString windowPdf = out.filePath(QStringLiteral("window.pdf"));
     {
         Hook hook;
-        hook.printFile = windowPdf;
+        hook.printFile = [windowPdf] { return windowPdf; };
         choose(kFechamento);
         EXPECT_EQ(w->cxDataInicial->displayText(), QStringLiteral("01/01/2024"));
         EXPECT_EQ(w->cxDataFinal->displayText(), QStringLiteral("31/01/2024"));

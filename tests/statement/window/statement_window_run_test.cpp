@@ -16,6 +16,7 @@
 
 #include "core/guard.h"
 #include "core/language.h"
+#include "dialog_recorder.h"
 #include "forms/base/dialogs.h"
 #include "forms/base/numedit.h"
 #include "forms/report/f_preview.h"
@@ -38,17 +39,16 @@ using Window = TF_RDemonstrativoResultadoVendaFaturamento;
 
 // Answers boxes with OK, lets the preview generate and closes it, accepts print dialogs into
 // PDF files, records failures that reach the error handler.
-class Hook {
-public:
-    explicit Hook(QString printFolder = {})
-        : m_printFolder(std::move(printFolder)), m_scope([this](const quira::DialogRequest& r) { return answer(r); })
+struct Hook : testsupport::DialogRecorder {
+    explicit Hook(QString printFolder = {}) : DialogRecorder([this](QWidget& window) { showPreview(window); })
     {
-        quira::setExceptionHandler([this](std::exception_ptr e) { errors << QString::fromUtf8(quira::exceptionText(e)); });
+        if (!printFolder.isEmpty())
+            printFile = [this, printFolder] {
+                printed << printFolder + QStringLiteral("/print%1.pdf").arg(printed.size() + 1);
+                return printed.last();
+            };
     }
-    ~Hook() { quira::setExceptionHandler({}); }
 
-    std::vector<quira::DialogRequest> boxes;
-    QStringList errors;
     QStringList previewCaptions;
     int previewPages = 0;
     QStringList firstPageTexts;  // of the last preview
@@ -56,47 +56,21 @@ public:
     QStringList printed;
     bool failPreview = false;
 
-    QStringList texts() const
-    {
-        QStringList t;
-        for (const auto& b : boxes)
-            t << b.text;
-        return t;
-    }
-
 private:
-    quira::DialogAnswer answer(const quira::DialogRequest& r)
+    void showPreview(QWidget& window)
     {
-        if (r.kind == quira::DialogKind::ModalWindow) {
-            auto* preview = qobject_cast<TF_Preview*>(r.window);
-            lastPreview = r.window;
-            previewCaptions << r.window->windowTitle();
-            if (failPreview)
-                throw std::runtime_error("the viewer failed");
-            if (preview) {
-                EXPECT_TRUE(testsupport::waitFor([&] { return preview->viewer->pageCount() > 0; }));
-                firstPageTexts = preview->pageTexts(1);
-            }
-            previewPages = preview ? preview->viewer->pageCount() : 0;
-            static_cast<QDialog*>(r.window)->reject();
-            return {};
+        auto* preview = qobject_cast<TF_Preview*>(&window);
+        lastPreview = &window;
+        previewCaptions << window.windowTitle();
+        if (failPreview)
+            throw std::runtime_error("the viewer failed");
+        if (preview) {
+            EXPECT_TRUE(testsupport::waitFor([&] { return preview->viewer->pageCount() > 0; }));
+            firstPageTexts = preview->pageTexts(1);
         }
-        if (r.kind == quira::DialogKind::PrintDialog) {
-            auto* dialog = static_cast<QPrintDialog*>(r.window);
-            const QString file = m_printFolder + QStringLiteral("/print%1.pdf").arg(printed.size() + 1);
-            dialog->printer()->setOutputFormat(QPrinter::PdfFormat);
-            dialog->printer()->setOutputFileName(file);
-            printed << file;
-            quira::DialogAnswer a;
-            a.result = QDialog::Accepted;
-            return a;
-        }
-        boxes.push_back(r);
-        return quira::DialogAnswer::pressing(quira::MessageButton::OK);
+        previewPages = preview ? preview->viewer->pageCount() : 0;
+        static_cast<QDialog&>(window).reject();
     }
-
-    QString m_printFolder;
-    quira::DialogHookScope m_scope;
 };
 
 class WindowRun : public ::testing::Test {

@@ -21,6 +21,7 @@
 #include "data/lookups.h"
 #include "db/database.h"
 #include "db/query.h"
+#include "dialog_recorder.h"
 #include "frozen_clocks.h"
 #include "forms/base/dialogs.h"
 #include "core/language.h"
@@ -85,43 +86,12 @@ DemoDatabase& demo()
 }
 
 // Records boxes (answered OK) and failures; runs `act` on each modal window shown.
-class Hook {
-public:
+struct Hook : testsupport::DialogRecorder {
     explicit Hook(std::function<void(QDialog&)> act = {})
-        : m_act(std::move(act)), m_scope([this](const quira::DialogRequest& r) { return answer(r); })
+        : DialogRecorder(act ? WindowHandler([act](QWidget& window) { act(static_cast<QDialog&>(window)); })
+                             : WindowHandler())
     {
-        quira::setExceptionHandler([this](std::exception_ptr e) { errors.push_back(quira::exceptionText(e)); });
     }
-    ~Hook() { quira::setExceptionHandler({}); }
-
-    std::vector<quira::DialogRequest> boxes;
-    std::vector<std::string> errors;
-    int windows = 0;
-
-    QStringList texts() const
-    {
-        QStringList t;
-        for (const auto& b : boxes)
-            t << b.text;
-        return t;
-    }
-
-private:
-    quira::DialogAnswer answer(const quira::DialogRequest& r)
-    {
-        if (r.kind == quira::DialogKind::ModalWindow) {
-            ++windows;
-            if (m_act)
-                m_act(*static_cast<QDialog*>(r.window));
-            else
-                static_cast<QDialog*>(r.window)->reject();
-            return {};
-        }
-        boxes.push_back(r);
-        return quira::DialogAnswer::pressing(quira::MessageButton::OK);
-    }
-    std::function<void(QDialog&)> m_act;
-    quira::DialogHookScope m_scope;
 };
 
 template <class W>
@@ -696,7 +666,7 @@ TEST_F(StatementWindowTest, LookupsShowTheirColumnsAndChoicesAndF3OpensThem)
         EXPECT_EQ(sql.contains("/*PRG# 8906*/"), c.tagged);
         EXPECT_EQ(column.toUpper(), QString::fromUtf8(c.column).toUpper());
         EXPECT_EQ(op, QString::fromUtf8(c.op));
-        EXPECT_TRUE(hook.errors.empty()) << hook.errors.front();
+        EXPECT_TRUE(hook.errors.empty()) << hook.errors.join('\n').toStdString();
     }
     // F3 in a field clicks its button; the warehouse opens the report search dialog.
     QString chosenFrom;
@@ -770,7 +740,7 @@ TEST_F(StatementWindowTest, MissingQuotationGoesToTheErrorHandlerAndTheValueStay
     w->rgMoeda->button(1)->click();
     w->edtValorCotacao->setValue(4.25);
     typeAndLeave(w->edtConverterPara, "9");
-    EXPECT_EQ(hook.errors.size(), 1u);
+    EXPECT_EQ(hook.errors.size(), 1);
     EXPECT_EQ(w->txtConverterPara->text(), "Sem Cotação");
     EXPECT_EQ(w->edtValorCotacao->Value(), 4.25);
     EXPECT_TRUE(hook.boxes.empty());
@@ -883,7 +853,7 @@ TEST_F(StatementWindowTest, HostileMemoLinesChangeNoStatement)
     EXPECT_EQ(rows.size(), 7);
     w->B_Empresa->click();
     EXPECT_EQ(rows.size(), 4);
-    EXPECT_TRUE(hook.errors.empty()) << hook.errors.front();
+    EXPECT_TRUE(hook.errors.empty()) << hook.errors.join('\n').toStdString();
     EXPECT_EQ(DemoDatabase::column("SELECT count(*) FROM public.x").value(0), "1");
     EXPECT_EQ(DemoDatabase::column("SELECT count(*) FROM quira_ven.linha").value(0), "10");
     // The options carry the lines as typed, for the run to refuse.

@@ -77,7 +77,7 @@ bool PdfPageContent::withAlpha(QRgb color)
     if (qAlpha(color) == 255)
         return false;
     const PdfNamedObject state = m_resources.alphaState(qAlpha(color));
-    m_states.insert(state.second, state.first);
+    m_states.emplace(state.second, state.first);
     m_out.append("q /").append(state.second).append(" gs\n");
     return true;
 }
@@ -96,7 +96,7 @@ void PdfPageContent::text(const Command& c)
     if (text.isEmpty())
         return;
     const PdfFontFace::Run run = face->run(text);
-    m_fonts.insert(face);
+    m_fonts.emplace(face->resourceName, face->object);
     const double size = font.size * pointInMm;  // em in mm
     const double unit = size / face->unitsPerEm();
     const double textWidth = run.width * unit;
@@ -162,7 +162,7 @@ void PdfPageContent::rect(const Command& c)
         appendPdfColor(m_out, c.fill, "rg");
         if (qAlpha(c.fill) != 255) {
             const PdfNamedObject state = m_resources.alphaState(qAlpha(c.fill));
-            m_states.insert(state.second, state.first);
+            m_states.emplace(state.second, state.first);
             m_out.append('/').append(state.second).append(" gs ");
         }
     }
@@ -181,7 +181,7 @@ void PdfPageContent::image(const Command& c)
     if (c.style < 0 || size_t(c.style) >= m_tables.images.size())
         return;
     const PdfNamedObject xobject = m_resources.image(m_tables.images[size_t(c.style)]);
-    m_xobjects.insert(xobject.second, xobject.first);
+    m_xobjects.emplace(xobject.second, xobject.first);
     m_out.append("q ");
     appendPdfNumber(m_out, c.w);
     m_out.append(" 0 0 ");

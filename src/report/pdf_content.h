@@ -9,9 +9,8 @@
 #include "report/document.h"
 
 #include <QByteArray>
-#include <QHash>
 #include <QImage>
-#include <QSet>
+#include <map>
 #include <utility>
 #include <vector>
 
@@ -42,9 +41,12 @@ public:
     // The finished stream (uncompressed).
     QByteArray finish();
 
-    const QSet<PdfFontFace*>& fonts() const { return m_fonts; }
-    const QHash<QByteArray, int>& xobjects() const { return m_xobjects; }
-    const QHash<QByteArray, int>& states() const { return m_states; }
+    // Name -> object number of the fonts, images and graphics states the page names, in the
+    // order of their names, so the same pages make the same file.
+    using Names = std::map<QByteArray, int>;
+    const Names& fonts() const { return m_fonts; }
+    const Names& xobjects() const { return m_xobjects; }
+    const Names& states() const { return m_states; }
 
 private:
     void text(const Command& c);
@@ -61,9 +63,9 @@ private:
     const Document& m_tables;
     int m_pageCount;
     QByteArray m_out;
-    QSet<PdfFontFace*> m_fonts;
-    QHash<QByteArray, int> m_xobjects;  // by name
-    QHash<QByteArray, int> m_states;    // by name
+    Names m_fonts;
+    Names m_xobjects;
+    Names m_states;
     std::vector<PdfFontFace*> m_faceOf;  // by font index
     QRgb m_fill = qRgb(0, 0, 0);
     bool m_fillSet = false;

@@ -21,6 +21,8 @@
 #include <QPageSize>
 #include <QRegularExpression>
 #include <algorithm>
+#include <libdeflate.h>
+#include <new>
 #include <cstdio>
 #include <set>
 #include <vector>
@@ -29,12 +31,31 @@ namespace report {
 
 namespace {
 
-// zlib data for a FlateDecode stream: qCompress's output without its length prefix. Level 3
-// compresses page contents about 2.5 times faster than the default at a fifth more bytes.
-QByteArray deflate(const QByteArray& data)
-{
-    return qCompress(data, 3).mid(4);
-}
+// zlib data for FlateDecode streams. libdeflate at level 1 compresses the writer's streams
+// three times as fast as zlib at level 3 for 2.5 % more bytes (bench/deflate).
+class Deflater {
+public:
+    Deflater() : m_compressor(libdeflate_alloc_compressor(1))
+    {
+        if (!m_compressor)
+            throw std::bad_alloc();
+    }
+    ~Deflater() { libdeflate_free_compressor(m_compressor); }
+    Deflater(const Deflater&) = delete;
+    Deflater& operator=(const Deflater&) = delete;
+
+    QByteArray operator()(const QByteArray& data)
+    {
+        QByteArray out(qsizetype(libdeflate_zlib_compress_bound(m_compressor, size_t(data.size()))), Qt::Uninitialized);
+        const size_t size =
+            libdeflate_zlib_compress(m_compressor, data.constData(), size_t(data.size()), out.data(), size_t(out.size()));
+        out.truncate(qsizetype(size));
+        return out;
+    }
+
+private:
+    libdeflate_compressor* m_compressor;
+};
 
 // A subset's name carries a tag of six capitals, the same for the same glyphs.
 QByteArray subsetTag(const std::set<quint32>& glyphs)
@@ -51,13 +72,13 @@ QByteArray subsetTag(const std::set<quint32>& glyphs)
 }
 
 // "/Name 12 0 R" entries of a page's resource dictionary.
-void appendReferences(QByteArray& out, const char* kind, const QHash<QByteArray, int>& named)
+void appendReferences(QByteArray& out, const char* kind, const PdfPageContent::Names& named)
 {
-    if (named.isEmpty())
+    if (named.empty())
         return;
     out.append(" /").append(kind).append(" <<");
-    for (auto it = named.constBegin(); it != named.constEnd(); ++it)
-        out.append(" /").append(it.key()).append(' ').append(QByteArray::number(it.value())).append(" 0 R");
+    for (const auto& [name, object] : named)
+        out.append(" /").append(name).append(' ').append(QByteArray::number(object)).append(" 0 R");
     out.append(" >>");
 }
 
@@ -74,6 +95,7 @@ struct PdfWriter::Impl : PdfResources {
     QString title;
     PdfInfo info;
     bool finished = false;
+    Deflater deflate;
 
     // Fonts by face; the report's font table maps into them.
     std::vector<std::unique_ptr<PdfFontFace>> faces;
@@ -200,12 +222,7 @@ struct PdfWriter::Impl : PdfResources {
         appendPdfNumber(buffer, mediaBox.height());
         buffer.append("] /Contents ").append(QByteArray::number(contentObject));
         buffer.append(" 0 R /Resources << /ProcSet [/PDF /Text /ImageC]");
-        if (!content.fonts().isEmpty()) {
-            buffer.append(" /Font <<");
-            for (PdfFontFace* f : content.fonts())
-                buffer.append(" /").append(f->resourceName).append(' ').append(QByteArray::number(f->object)).append(" 0 R");
-            buffer.append(" >>");
-        }
+        appendReferences(buffer, "Font", content.fonts());
         appendReferences(buffer, "XObject", content.xobjects());
         appendReferences(buffer, "ExtGState", content.states());
         buffer.append(" >> >>\n");

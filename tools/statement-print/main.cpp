@@ -183,13 +183,14 @@ statementprint::PrintedStatement printStatement(const statementprint::Arguments&
         quira::applyStatementCaptions(layouts, state);
         report::Report& report = layouts.layout(r.layout);
         report::PageStore pages;
-        quira::generatePages(report, pages, &progress);
-        if (a.format == statementprint::Format::PageCommands)
+        if (a.format == statementprint::Format::PageCommands) {
+            quira::generatePages(report, pages, &progress);
             quira::writePageCommandsFile(pages, a.output);
-        else
-            quira::writePdfFile(pages, a.output, quira::statementLayoutName(r.layout),
-                                {{"QuiraDataAsOf", freshness.asOfText()},
-                                 {"QuiraDataSource", freshness.standby ? QStringLiteral("standby") : QStringLiteral("primary")}});
+        } else {
+            quira::generatePdfFile(report, pages, &progress, a.output, quira::statementLayoutName(r.layout),
+                                   {{"QuiraDataAsOf", freshness.asOfText()},
+                                    {"QuiraDataSource", freshness.standby ? QStringLiteral("standby") : QStringLiteral("primary")}});
+        }
         printed.pages = pages.pageCount();
         readNetFigures(layouts, queries, r.layout, printed);
         break;

@@ -14,6 +14,7 @@
 #include <QTemporaryDir>
 #include <stdexcept>
 
+#include "full_disk.h"
 #include "program_output.h"
 
 using namespace report;
@@ -114,28 +115,38 @@ TEST_F(PdfBesideGeneration, SameFileAsWrittenAfterGeneration)
 TEST_F(PdfBesideGeneration, FailedWriteStopsGenerationAndIsThrown)
 {
     Report r;
-    fill(r, 60000);  // about 1,100 pages; the first 256 KB of the file are some 200
+    fill(r, 60000);  // about 1,100 pages; the file's first 256 KB are written after some 200
+    QTemporaryDir mountPoint;
+    ASSERT_TRUE(mountPoint.isValid());
     const struct {
         const char* name;
+        bool fullDisk;  // the file on a 256 KB file system of its own
         QString file;
-        const char* message;
     } cases[] = {
-        {"file cannot be created", path("no-such-folder/x.pdf"), "cannot write the PDF file"},
-        {"disk full after some pages", QStringLiteral("/dev/full"), "cannot write the PDF file /dev/full"},
+        {"file cannot be created", false, path("no-such-folder/x.pdf")},
+        {"disk full after some pages", true, mountPoint.filePath("x.pdf")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
+        if (c.fullDisk && !testsupport::mountSmallFileSystem(mountPoint.path())) {
+            const std::string why = testsupport::mountFailure(errno);
+            if (testsupport::tmpfsOptedOut())
+                GTEST_SKIP() << why;
+            FAIL() << why;
+        }
         PageStore pages;
         try {
             generateWithPdf(r, pages, c.file, "Vendas");
             ADD_FAILURE() << "no error";
         } catch (const std::runtime_error& e) {
-            EXPECT_TRUE(QString::fromUtf8(e.what()).contains(QString::fromLatin1(c.message))) << e.what();
+            EXPECT_TRUE(QString::fromUtf8(e.what()).contains("cannot write the PDF file " + c.file)) << e.what();
         }
         // Generation ran at most a queue's length past the failed page.
-        EXPECT_LT(pages.pageCount(), 600);
+        EXPECT_LT(pages.pageCount(), 300);
+        EXPECT_FALSE(QFile::exists(c.file));
+        if (c.fullDisk)
+            testsupport::unmountFileSystem(mountPoint.path());
     }
-    EXPECT_FALSE(QFile::exists(path("no-such-folder/x.pdf")));
 }
 
 TEST_F(PdfBesideGeneration, FailedOrCancelledGenerationLeavesNoFile)

@@ -183,14 +183,13 @@ statementprint::PrintedStatement printStatement(const statementprint::Arguments&
         quira::applyStatementCaptions(layouts, state);
         report::Report& report = layouts.layout(r.layout);
         report::PageStore pages;
-        if (a.format == statementprint::Format::PageCommands) {
-            quira::generatePages(report, pages, &progress);
+        quira::generatePages(report, pages, &progress);
+        if (a.format == statementprint::Format::PageCommands)
             quira::writePageCommandsFile(pages, a.output);
-        } else {
-            quira::generatePdfFile(report, pages, &progress, a.output, quira::statementLayoutName(r.layout),
-                                   {{"QuiraDataAsOf", freshness.asOfText()},
-                                    {"QuiraDataSource", freshness.standby ? QStringLiteral("standby") : QStringLiteral("primary")}});
-        }
+        else
+            quira::writePdfFile(pages, a.output, quira::statementLayoutName(r.layout),
+                                {{"QuiraDataAsOf", freshness.asOfText()},
+                                 {"QuiraDataSource", freshness.standby ? QStringLiteral("standby") : QStringLiteral("primary")}});
         printed.pages = pages.pageCount();
         readNetFigures(layouts, queries, r.layout, printed);
         break;

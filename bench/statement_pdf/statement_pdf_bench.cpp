@@ -2,7 +2,8 @@
 //                     [--bench-pages N] [--runs N]
 //
 // Statement pages to PDF per second, as statement-print writes them: from its queries open
-// (the run's steps done, query time printed apart) to its PDF written. Cases: the analytic
+// (the run's steps done, query time printed apart) to its PDF written (generated and written
+// side by side, as statement-print does). Cases: the analytic
 // and the by-customer month, the by-customer year, and that year again with its charts page;
 // every company, filter mode in the national currency. Each case runs in a process of its own (this program with --child and
 // statement-print's own arguments), so its peak memory is its own, and right before it
@@ -15,6 +16,10 @@
 // line, statement_pdf_ratio=<worst ratio>, is statement pages/s over engine pages/s; the line
 // before it, charts_pdf_cpu_share=<share>, what the charts page adds to the by-customer year's
 // CPU seconds from queries open to PDF written (its series query read on the way included).
+//
+// Before those, pdf_over_query=<ratio> for the analytic month and the by-customer year: wall
+// seconds from the queries open to the PDF written over the wall seconds of the variant's
+// main query (Q_Relatorio, Q_RelatorioSinteticoCliente) inside the run.
 //
 //   statement_pdf_bench --child <statement-print arguments>   one statement alone
 #include <QApplication>
@@ -48,6 +53,29 @@ namespace {
 
 using bench::cpuSeconds;
 using bench::peakKb;
+
+// Wall seconds of each query the run opens, from its notice to the next notice or the end.
+class QueryClock : public quira::StatementRunNotices {
+public:
+    void querying(const QString& queryName) override
+    {
+        stop();
+        m_name = queryName;
+        m_timer.start();
+    }
+    void stop()
+    {
+        if (!m_name.isEmpty())
+            m_seconds[m_name] += m_timer.nsecsElapsed() / 1e9;
+        m_name.clear();
+    }
+    double seconds(const QString& queryName) const { return m_seconds.value(queryName); }
+
+private:
+    QString m_name;
+    QElapsedTimer m_timer;
+    QHash<QString, double> m_seconds;
+};
 
 double median(std::vector<double> v)
 {
@@ -91,12 +119,14 @@ int child(QApplication& app)
             const double cpu0 = cpuSeconds();
             QStringList warnings;
             const quira::StatementOptions options = statementprint::resolveOptions(a, warnings);
-            quira::StatementRunNotices notices;
+            QueryClock notices;
             quira::StatementQuerySet queries;
             const quira::StatementRunResult r = quira::prepareStatementRun(options, queries, notices);
+            notices.stop();
             if (r.status != quira::StatementRunStatus::Ready)
                 throw std::runtime_error(r.message.text.toStdString());
             const double queryWall = wall.nsecsElapsed() / 1e9;
+            const double mainQueryWall = notices.seconds(quira::mainQueryName(r.layout));
             qint64 largestText = 0;  // the largest result's server text
             for (const QString& name : quira::statementQueryNames()) {
                 try {
@@ -116,15 +146,15 @@ int child(QApplication& app)
                 quira::applyStatementCaptions(layouts, state);
                 report::Report& report = layouts.layout(r.layout);
                 report::PageStore store;
-                quira::generatePages(report, store, nullptr);
-                quira::writePdfFile(store, a.output, quira::statementLayoutName(r.layout));
+                quira::generatePdfFile(report, store, nullptr, a.output, quira::statementLayoutName(r.layout));
                 pages = store.pageCount();
             }
             const double pdfCpu = cpuSeconds() - cpu1;
             const double pdfWall = wall.nsecsElapsed() / 1e9;
-            std::printf("pages=%d query_s=%.3f query_cpu_s=%.3f query_peak_kb=%ld pdf_cpu_s=%.3f pdf_wall_s=%.3f "
-                        "pages_per_s=%.1f peak_kb=%ld largest_text_kb=%lld\n",
-                        pages, queryWall, queryCpu, queryPeak, pdfCpu, pdfWall, pages / std::max(1e-9, pdfCpu),
+            std::printf("pages=%d query_s=%.3f main_query_s=%.3f query_cpu_s=%.3f query_peak_kb=%ld pdf_cpu_s=%.3f "
+                        "pdf_wall_s=%.3f pages_per_s=%.1f peak_kb=%ld largest_text_kb=%lld\n",
+                        pages, queryWall, mainQueryWall, queryCpu, queryPeak, pdfCpu, pdfWall,
+                        pages / std::max(1e-9, pdfCpu),
                         peakKb(), largestText / 1024);
         } catch (const std::exception& e) {
             std::fprintf(stderr, "statement_pdf_bench: %s\n", e.what());
@@ -201,11 +231,12 @@ int main(int argc, char** argv)
         {"by customer year with charts", "sintetico-cliente", QDate(year, 1, 1), QDate(year, 12, 31), {"--charts"}},
     };
     QHash<QString, double> pdfCpuOf;  // median CPU seconds from queries open to PDF written
+    QStringList pdfOverQuery;         // "name=ratio" of the cases the goal is set for
 
     QTextStream out(stdout);
     double worst = -1;
     for (const Case& c : cases) {
-        std::vector<double> engine, statement, query, pdfWall, pdfCpu;
+        std::vector<double> engine, statement, query, mainQuery, pdfWall, pdfCpu;
         QHash<QString, double> last;
         double peak = 0;
         for (int i = 0; i < runs; ++i) {
@@ -224,12 +255,19 @@ int main(int argc, char** argv)
             engine.push_back(e.value("pdf_pages_per_s"));
             statement.push_back(s.value("pages_per_s"));
             query.push_back(s.value("query_s"));
+            mainQuery.push_back(s.value("main_query_s"));
             pdfWall.push_back(s.value("pdf_wall_s"));
             pdfCpu.push_back(s.value("pdf_cpu_s"));
             peak = std::max(peak, s.value("peak_kb"));
             last = s;
         }
         pdfCpuOf.insert(QString::fromLatin1(c.name), median(pdfCpu));
+        if (c.more.isEmpty() && (QByteArray(c.name) == "analytic month" || QByteArray(c.name) == "by customer year"))
+            pdfOverQuery << QStringLiteral("%1: pdf_over_query=%2 (PDF %3 s over main query %4 s, wall)")
+                                .arg(QString::fromLatin1(c.name))
+                                .arg(median(pdfWall) / std::max(1e-9, median(mainQuery)), 0, 'f', 3)
+                                .arg(median(pdfWall), 0, 'f', 2)
+                                .arg(median(mainQuery), 0, 'f', 2);
         const double ratio = median(statement) / std::max(1e-9, median(engine));
         if (c.more.isEmpty())  // the statements themselves; the charts case has its own line
             worst = worst < 0 ? ratio : std::min(worst, ratio);
@@ -243,6 +281,8 @@ int main(int argc, char** argv)
             << "x the largest result's text\n";
         out.flush();
     }
+    for (const QString& line : pdfOverQuery)
+        out << line << '\n';
     const double plain = pdfCpuOf.value(QStringLiteral("by customer year"));
     out << "charts_pdf_cpu_share="
         << QString::number((pdfCpuOf.value(QStringLiteral("by customer year with charts")) - plain) / std::max(1e-9, plain),

@@ -1,6 +1,7 @@
 #include "report/devices.h"
 
 #include "report/layout.h"
+#include "report/pdf_beside_generation.h"
 #include "report/pdf_writer.h"
 #include "report/text_metrics.h"
 #include "report/whole_file.h"
@@ -362,9 +363,9 @@ bool output(Report& report)
         if (report.fileName.isEmpty())
             throw std::runtime_error("report " + report.name.toStdString() + " has no PDF file name");
         PageStore pages;
-        report.generate(pages);
-        writeWholeFile(report.fileName,
-                       [&](const QString& temporary) { writePdf(pages, temporary, report.documentTitle); });
+        writeWholeFile(report.fileName, [&](const QString& temporary) {
+            generateWithPdf(report, pages, temporary, report.documentTitle);
+        });
         return true;
     }
     case Device::Printer: {

@@ -12,6 +12,7 @@
 #include "db/query.h"
 #include "report/devices.h"
 #include "report/layout.h"
+#include "report/pdf_beside_generation.h"
 #include "report/whole_file.h"
 #include "report/xlsx_workbook.h"
 #include "statement/layouts/statement_layouts.h"
@@ -61,6 +62,15 @@ void generatePages(report::Report& report, report::PageStore& pages, StatementPa
 {
     ProgressScope scope(report, progress);
     report.generate(pages);
+}
+
+void generatePdfFile(report::Report& report, report::PageStore& pages, StatementPageProgress* progress,
+                     const QString& path, const QString& title, const report::PdfInfo& info)
+{
+    ProgressScope scope(report, progress);
+    report::writeWholeFile(path, [&](const QString& temporary) {
+        report::generateWithPdf(report, pages, temporary, title, info);
+    });
 }
 
 void writePdfFile(const report::Document& pages, const QString& path, const QString& title)

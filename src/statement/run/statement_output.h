@@ -30,6 +30,11 @@ void applyStatementCaptions(StatementLayouts& layouts, const StatementRunState& 
 // pages on disk, so a long statement costs the memory of one page.
 report::Document generatePages(report::Report& report, StatementPageProgress* progress);
 void generatePages(report::Report& report, report::PageStore& pages, StatementPageProgress* progress);
+// Generates the pages as above and writes them to the PDF file `path` on a second thread as
+// they come (report/pdf_beside_generation.h), the file whole or not at all (below). A stop
+// from `progress` or a failed write ends both and is thrown.
+void generatePdfFile(report::Report& report, report::PageStore& pages, StatementPageProgress* progress,
+                     const QString& path, const QString& title, const report::PdfInfo& info = {});
 
 // Writes through a temporary file beside `path` and renames it over `path` at the end, so
 // the file appears whole or not at all. Throw std::runtime_error naming the file.

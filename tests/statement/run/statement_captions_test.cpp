@@ -1,6 +1,11 @@
 // The run's captions and currency column in the real layouts, and page generation that
-// reports each band and stops between two of them.
+// reports each band and stops between two of them, also while its PDF is written beside it.
 #include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
 
 #include "report/layout.h"
 #include "run_fixture.h"
@@ -135,6 +140,39 @@ TEST_F(Captions, GenerationReportsBandsAndStopsBetweenThem)
     EXPECT_EQ(stopping.bands, 3);
     const report::Document plain = quira::generatePages(report, nullptr);
     EXPECT_EQ(next.bands, heardBefore);
+}
+
+// Cancel while the PDF is written on its second thread: the stop is thrown, no file and no
+// temporary is left, and the next run writes a whole file qpdf accepts.
+TEST_F(Captions, CancelWhileThePdfIsWrittenLeavesNoFile)
+{
+    quira::StatementOptions o = runtest::januaryOptions();
+    const auto r = prepare(o);
+    ASSERT_EQ(r.status, quira::StatementRunStatus::Ready);
+    quira::applyStatementCaptions(layouts, state);
+    report::Report& report = layouts.layout(r.layout);
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("demonstrativo.pdf"));
+
+    CountingProgress counting;
+    report::PageStore whole;
+    quira::generatePdfFile(report, whole, &counting, pdf, QStringLiteral("Demonstrativo"));
+    ASSERT_TRUE(QFile::exists(pdf));
+    QProcess qpdf;
+    qpdf.start(QStringLiteral("qpdf"), {QStringLiteral("--check"), pdf});
+    ASSERT_TRUE(qpdf.waitForFinished(-1));
+    EXPECT_EQ(qpdf.exitCode(), 0) << qpdf.readAllStandardOutput().toStdString();
+    ASSERT_TRUE(QFile::remove(pdf));
+
+    for (const int stopAt : {1, counting.bands / 2, counting.bands}) {
+        SCOPED_TRACE(stopAt);
+        CountingProgress stopping;
+        stopping.stopAt = stopAt;
+        report::PageStore pages;
+        EXPECT_THROW(quira::generatePdfFile(report, pages, &stopping, pdf, QStringLiteral("Demonstrativo")),
+                     quira::StatementCancelled);
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
+    }
 }
 
 }  // namespace

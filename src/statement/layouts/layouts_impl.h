@@ -48,6 +48,7 @@ inline const char* const kLayoutNames[] = {
     "PPR_ResultadoVenda",        "PPR_ResultadoVendaSintetico", "PPR_ResultadoVendaSinteticoCliente",
     "PPR_ResultadoVendaResumo",  "ppReportDevAnalitico",        "ppReportDevSintetico",
     "ppReportDevSinteticoCliente",
+    "PPR_ComparacaoSintetico",   "PPR_ComparacaoSinteticoCliente", "PPR_ComparacaoResumo",
 };
 
 // The queries a layout's elements may read; each layout has a pipeline over each.
@@ -55,6 +56,7 @@ inline const char* const kPipelines[] = {
     "Q_Relatorio",           "Q_RelatorioSintetico", "Q_RelatorioSinteticoCliente",
     "Q_RelatorioSomenteResumo", "Q_ResumoFaturamento", "Q_Devolucoes",
     "Q_DevolucaoSintetico",  "Q_DevolucaoSinteticoCliente", "Q_Total",
+    "Q_ComparacaoSintetico", "Q_ComparacaoSinteticoCliente", "Q_ComparacaoResumo",
 };
 
 // Headings whose "ICMS" reads "IVA" in Spanish; the synthetic layout's sales heading and the
@@ -78,6 +80,9 @@ inline const LayoutNames kNames[] = {
     {"devA", {"ppLabel540", "ppLabel905", "ppTabelaPrecoDevAnalitico"}},
     {"devS", {"ppLabel607", "ppLabel907", "ppTabelaPrecoDevSintetico"}},
     {"devSC", {"ppLabel685", "ppLabel909", "ppTabelaPrecoDevSinteticoCliente"}},
+    {"cmpS", {"cmpS_Empresa", "cmpS_Linha", "cmpS_Tabela"}},
+    {"cmpSC", {"cmpSC_Empresa", "cmpSC_Linha", "cmpSC_Tabela"}},
+    {"cmpR", {"cmpR_Empresa", "cmpR_Linha", "cmpR_Tabela"}},
 };
 
 // The currency column of each detail line: upper and lower heading, data text.
@@ -176,7 +181,7 @@ struct StatementLayouts::Impl {
     StatementLayoutHooks hooks;
     QString productLabel = defaultProductLabel();
     std::vector<std::unique_ptr<report::QueryPipeline>> sources;
-    std::array<std::unique_ptr<Report>, 7> reports;
+    std::array<std::unique_ptr<Report>, std::size(kLayoutNames)> reports;
     // Lives on the layouts' thread: language changes and a generating thread's requests for
     // data arrive through it.
     QObject context;
@@ -254,6 +259,18 @@ struct StatementLayouts::Impl {
     // element or child report; none for a band without them): a child report hidden unless
     // the options ask for charts, so that without them the pages stay as they are.
     void addChartsPage(Report& r, StatementLayoutId id, Band& summary, report::Element* last);
+    // The comparison layouts (build_comparacao.cpp): header block with the compare period,
+    // the rows of both periods side by side, customer and grand totals from summed figures.
+    void buildComparacao(StatementLayoutId id);
+    // Start of a comparison's print: the compare period, the quotation rule, the texts of the
+    // language and the currency-or-price-table column.
+    void startComparison(StatementLayoutId id);
+    // A row: its tag and each figure's change in percent.
+    void comparisonRow(StatementLayoutId id);
+    // A totals row (customer or grand): both sides' sums, their difference and change, the
+    // margin % from the summed result and gross.
+    void comparisonTotals(StatementLayoutId id, const QString& rowPrefix, const char* suffix);
+    int comparisonLanguage = LanguageDispatcher::Portuguese;  // taken at the start of print
     void fillCharts(StatementLayoutId id);
 
     // ---- reading the database on the layouts' thread -------------------------------------

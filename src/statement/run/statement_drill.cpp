@@ -25,6 +25,10 @@ CompositionKeys statementCompositionKeys(StatementLayoutId layout)
     case StatementLayoutId::DevSinteticoCliente:
         keys.set(QStringLiteral("lado"), QStringLiteral("D"));
         break;
+    case StatementLayoutId::ComparacaoSintetico:
+    case StatementLayoutId::ComparacaoSinteticoCliente:
+    case StatementLayoutId::ComparacaoResumo:
+        break;  // two periods: a whole composition has no one period
     }
     return keys;
 }

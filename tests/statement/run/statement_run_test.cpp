@@ -277,10 +277,10 @@ TEST_F(StatementRun, ComparisonOpensTheComparisonQueryInstead)
         StatementLayoutId layout;
         const char* query;
     } cases[] = {
-        {StatementVariant::Sintetico, StatementLayoutId::ResultadoVendaSintetico, "Q_ComparacaoSintetico"},
-        {StatementVariant::SinteticoCliente, StatementLayoutId::ResultadoVendaSinteticoCliente,
+        {StatementVariant::Sintetico, StatementLayoutId::ComparacaoSintetico, "Q_ComparacaoSintetico"},
+        {StatementVariant::SinteticoCliente, StatementLayoutId::ComparacaoSinteticoCliente,
          "Q_ComparacaoSinteticoCliente"},
-        {StatementVariant::SomenteResumo, StatementLayoutId::ResultadoVendaResumo, "Q_ComparacaoResumo"},
+        {StatementVariant::SomenteResumo, StatementLayoutId::ComparacaoResumo, "Q_ComparacaoResumo"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.query);
@@ -292,6 +292,7 @@ TEST_F(StatementRun, ComparisonOpensTheComparisonQueryInstead)
         ASSERT_EQ(r.status, StatementRunStatus::Ready) << r.message.text.toStdString();
         EXPECT_EQ(r.layout, c.layout);
         EXPECT_EQ(r.comparisonQuery, QString::fromLatin1(c.query));
+        EXPECT_EQ(quira::mainQueryName(r.layout), QString::fromLatin1(c.query));
         EXPECT_EQ(recorder.queried, QStringList{QString::fromLatin1(c.query)});
         ASSERT_TRUE(r.state.comparison.has_value());
         EXPECT_EQ(r.state.comparison->p_data_inicial_comparacao.date(), QDate(2024, 3, 1));

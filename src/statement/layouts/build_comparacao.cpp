@@ -97,6 +97,7 @@ const ComparisonTable& tableOf(StatementLayoutId id)
 }
 
 constexpr double kFiguresLeft = 51.7;
+constexpr double kPageMargin = 6.35;  // left margin of every statement page (build_common.cpp)
 
 // The texts of a print, per language.
 struct ComparisonWords {
@@ -201,6 +202,18 @@ bool isComparisonLayout(StatementLayoutId id)
 {
     return id == StatementLayoutId::ComparacaoSintetico || id == StatementLayoutId::ComparacaoSinteticoCliente
            || id == StatementLayoutId::ComparacaoResumo;
+}
+
+std::optional<ComparedPeriod> comparedPeriodAt(StatementLayoutId id, double pageX)
+{
+    if (!isComparisonLayout(id))
+        return std::nullopt;
+    const double x = pageX - kPageMargin;
+    for (const FigureColumns& c : figureColumns(tableOf(id)))
+        for (int s = 0; s < 2; ++s)
+            if (x >= c.left[s] && x < c.left[s] + c.width[s])
+                return s == 0 ? ComparedPeriod::Current : ComparedPeriod::Compare;
+    return std::nullopt;
 }
 
 void StatementLayouts::Impl::buildComparacao(StatementLayoutId id)

@@ -48,6 +48,11 @@ enum class StatementLayoutId {
 // The layout a variant's comparison prints with.
 bool isComparisonLayout(StatementLayoutId id);
 
+// Which period a comparison layout's column at `pageX` mm (from the page's left edge) prints:
+// a figure's current or compare column; none elsewhere (keys, differences, changes).
+enum class ComparedPeriod { Current, Compare };
+std::optional<ComparedPeriod> comparedPeriodAt(StatementLayoutId id, double pageX);
+
 // "PPR_ResultadoVenda", ... as the layouts are named.
 QString statementLayoutName(StatementLayoutId id);
 

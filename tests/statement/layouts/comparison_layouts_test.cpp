@@ -154,4 +154,34 @@ TEST_F(ComparisonLayouts, QuotationRuleInTheHeader)
     }
 }
 
+// A double click's column says which period's rows open: the current or the compare column of
+// any figure; nothing for keys, differences and changes. Page x in mm, margin included.
+TEST(ComparedColumns, PeriodOfTheColumnUnderAPoint)
+{
+    using quira::ComparedPeriod;
+    struct Case {
+        const char* name;
+        Id layout;
+        double pageX;
+        std::optional<ComparedPeriod> period;
+    } cases[] = {
+        {"description", Id::ComparacaoSintetico, kMargin + 20.0, std::nullopt},
+        {"quantity, current", Id::ComparacaoSintetico, kMargin + figureLeft(Qtde, 0) + 1.0, ComparedPeriod::Current},
+        {"quantity, compare", Id::ComparacaoSintetico, kMargin + figureLeft(Qtde, 1) + 1.0, ComparedPeriod::Compare},
+        {"quantity, Δ", Id::ComparacaoSintetico, kMargin + figureLeft(Qtde, 2) + 1.0, std::nullopt},
+        {"margin, compare", Id::ComparacaoSinteticoCliente, kMargin + figureLeft(Margem, 1) + 10.0, ComparedPeriod::Compare},
+        {"margin, Δ %", Id::ComparacaoSinteticoCliente, kMargin + figureLeft(Margem, 3) + 1.0, std::nullopt},
+        {"margin %, current", Id::ComparacaoSintetico, kMargin + figureLeft(PercMargem, 0) + 1.0, ComparedPeriod::Current},
+        {"margin %, compare", Id::ComparacaoSintetico, kMargin + figureLeft(PercMargem, 1) + 1.0, ComparedPeriod::Compare},
+        // By product line the columns are 15 mm, the change 12.8 mm.
+        {"net sales, compare", Id::ComparacaoResumo, kMargin + 51.7 + 3 * 57.8 + 15.0 + 1.0, ComparedPeriod::Compare},
+        {"net sales, Δ %", Id::ComparacaoResumo, kMargin + 51.7 + 3 * 57.8 + 45.0 + 1.0, std::nullopt},
+        {"not a comparison", Id::ResultadoVendaSintetico, kMargin + figureLeft(Qtde, 0) + 1.0, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(quira::comparedPeriodAt(c.layout, c.pageX), c.period);
+    }
+}
+
 }  // namespace

@@ -595,6 +595,80 @@ TEST_F(CompositionTest, EachOpenableBandOfThePagesHasItsRows)
     }
 }
 
+// A comparison's line opens the rows of either period: September against October 2025, each
+// detail line, customer total and grand total's current figures are the sum of the
+// September rows behind it, its compare figures the sum of the October rows (a side the line
+// has no rows in prints zeros).
+TEST_F(CompositionTest, AComparedFigureIsTheSumOfItsPeriodsRows)
+{
+    using quira::StatementVariant;
+    struct Case {
+        StatementVariant variant;
+        std::vector<Figure> figures;  // the line's figure, Q_Composicao's column
+    } cases[] = {
+        {StatementVariant::Sintetico,
+         {{"QUANTIDADE", "QUANTIDADE", 3}, {"PESO", "PESO", 3}, {"VENDA_LIQUIDA", "VENDA_LIQUIDA", 2},
+          {"CUSTO_TOTAL", "CUSTO_TOTAL", 2}, {"APURACAO", "MARGEM", 2}}},
+        {StatementVariant::SinteticoCliente,
+         {{"QUANTIDADE", "QUANTIDADE", 3}, {"VENDA_LIQUIDA", "VENDA_LIQUIDA", 2}, {"APURACAO", "MARGEM", 2}}},
+        {StatementVariant::SomenteResumo,
+         {{"QUANTIDADE_LIQUIDA", "QUANTIDADE", 3}, {"PESO_LIQUIDO", "PESO", 3},
+          {"TOTAL_VENDA_BRUTA", "VENDA_BRUTA", 2}, {"TOTAL_VENDA_LIQUIDA", "VENDA_LIQUIDA", 2}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.variant));
+        quira::StatementOptions o = septemberOptions(c.variant, {1, 2, 3, 4}, 30);
+        o.comparacaoInicialTexto = QStringLiteral("01/10/2025");
+        o.comparacaoFinalTexto = QStringLiteral("31/10/2025");
+        PreparedStatement prepared(o);
+        const quira::StatementRunResult& r = prepared.result;
+        ASSERT_EQ(r.status, quira::StatementRunStatus::Ready) << r.message.text.toStdString();
+        ASSERT_TRUE(quira::isComparisonLayout(r.layout));
+        quira::StatementLayouts layouts(prepared.queries, r.state);
+        report::Report& rep = layouts.layout(r.layout);
+        rep.recordHits = true;
+        report::PageStore store;
+        quira::generatePages(rep, store, nullptr);
+        std::vector<report::Hit> hits;
+        for (int i = 1; i <= store.pageCount(); ++i)
+            store.withPage(i, [&](const report::Page& page, const report::Document&, int) {
+                hits.insert(hits.end(), page.hits.begin(), page.hits.end());
+            });
+        const quira::StatementParameters periods[] = {
+            r.state.parameters, quira::comparedPeriodParameters(r.state.parameters, *r.state.comparison)};
+        EXPECT_EQ(periods[1].p_data_inicial.date(), QDate(2025, 10, 1));
+        int lines = 0, sides = 0;
+        for (const report::Hit& hit : hits) {
+            const std::optional<CompositionKeys> keys = quira::lineCompositionKeys(rep, r.layout, hit);
+            if (!keys)
+                continue;
+            const auto kind = report::BandKind(hit.kind);
+            const QString level = kind == report::BandKind::Summary       ? QStringLiteral("_GERAL")
+                                  : kind == report::BandKind::GroupFooter ? QStringLiteral("_CLIENTE")
+                                                                          : QString();
+            ++lines;
+            for (int side = 0; side < 2; ++side) {
+                db::Query rows;
+                quira::openComposition(rows, periods[side], *keys);
+                toSumRow(rows);
+                report::RowSource& line = rep.pipelineByName(hit.pipeline).source();
+                line.setRecNo(hit.record);
+                sides += rows.recordCount() > 1 ? 1 : 0;
+                for (const Figure& f : c.figures) {
+                    const QString field = QLatin1String(f.line) + level
+                                          + (side == 1 ? QStringLiteral("_COMPARACAO") : QString());
+                    const double expected = rounded(line.value(field).toDouble(), f.decimals);
+                    EXPECT_NEAR(rows.fieldByName(QLatin1String(f.rows)).asFloat(), expected,
+                                1e-9 * std::max(1.0, std::abs(expected)))
+                        << field.toStdString() << " of " << hit.band.toStdString() << " row " << hit.record;
+                }
+            }
+        }
+        EXPECT_GT(lines, 0);
+        EXPECT_GT(sides, lines);  // lines with rows in both periods exist
+    }
+}
+
 // Lines open in the preview only: its hits end with it, so printing or exporting the same
 // layout afterwards records none.
 TEST_F(CompositionTest, HitsAreRecordedForThePreviewOnly)

@@ -276,11 +276,14 @@ TEST_F(StatementRun, ComparisonOpensTheComparisonQueryInstead)
         StatementVariant variant;
         StatementLayoutId layout;
         const char* query;
+        const char* own;  // the variant's own main query, left closed
     } cases[] = {
-        {StatementVariant::Sintetico, StatementLayoutId::ComparacaoSintetico, "Q_ComparacaoSintetico"},
+        {StatementVariant::Sintetico, StatementLayoutId::ComparacaoSintetico, "Q_ComparacaoSintetico",
+         "Q_RelatorioSintetico"},
         {StatementVariant::SinteticoCliente, StatementLayoutId::ComparacaoSinteticoCliente,
-         "Q_ComparacaoSinteticoCliente"},
-        {StatementVariant::SomenteResumo, StatementLayoutId::ComparacaoResumo, "Q_ComparacaoResumo"},
+         "Q_ComparacaoSinteticoCliente", "Q_RelatorioSinteticoCliente"},
+        {StatementVariant::SomenteResumo, StatementLayoutId::ComparacaoResumo, "Q_ComparacaoResumo",
+         "Q_RelatorioSomenteResumo"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.query);
@@ -300,7 +303,7 @@ TEST_F(StatementRun, ComparisonOpensTheComparisonQueryInstead)
         db::Query& q = queries.byName(r.comparisonQuery);
         ASSERT_FALSE(q.isEmpty());
         EXPECT_EQ(q.fieldByName(QStringLiteral("P_DATA_INICIAL_COMPARACAO")).asDateTime().date(), QDate(2024, 3, 1));
-        EXPECT_FALSE(queries.byName(quira::mainQueryName(c.layout)).active());
+        EXPECT_FALSE(queries.byName(QLatin1String(c.own)).active());
     }
 }
 

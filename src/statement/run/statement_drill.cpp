@@ -26,9 +26,9 @@ CompositionKeys statementCompositionKeys(StatementLayoutId layout)
         keys.set(QStringLiteral("lado"), QStringLiteral("D"));
         break;
     case StatementLayoutId::ComparacaoSintetico:
-        return statementCompositionKeys(StatementLayoutId::ResultadoVendaSintetico);
     case StatementLayoutId::ComparacaoSinteticoCliente:
-        return statementCompositionKeys(StatementLayoutId::ResultadoVendaSinteticoCliente);
+        // A comparison's customer total adds its rows' figures, as the per-product totals do.
+        return statementCompositionKeys(StatementLayoutId::ResultadoVendaSintetico);
     case StatementLayoutId::ComparacaoResumo:
         return statementCompositionKeys(StatementLayoutId::ResultadoVendaResumo);
     }

@@ -539,6 +539,20 @@ struct PreparedStatement {
     quira::StatementRunResult result;
 };
 
+// Every page of `rep` generated with hits: the hits in page order.
+std::vector<report::Hit> generatedHits(report::Report& rep)
+{
+    rep.recordHits = true;
+    report::PageStore store;
+    quira::generatePages(rep, store, nullptr);
+    std::vector<report::Hit> hits;
+    for (int i = 1; i <= store.pageCount(); ++i)
+        store.withPage(i, [&](const report::Page& page, const report::Document&, int) {
+            hits.insert(hits.end(), page.hits.begin(), page.hits.end());
+        });
+    return hits;
+}
+
 // The preview's side: the statement generated with hits, every band that can be opened has
 // rows, a detail line's rows sum to the gross it printed, and no header opens anything.
 TEST_F(CompositionTest, EachOpenableBandOfThePagesHasItsRows)
@@ -554,14 +568,7 @@ TEST_F(CompositionTest, EachOpenableBandOfThePagesHasItsRows)
         quira::StatementLayouts layouts(queries, r.state);
         quira::applyStatementCaptions(layouts, r.state);
         report::Report& rep = layouts.layout(r.layout);
-        rep.recordHits = true;
-        report::PageStore store;
-        quira::generatePages(rep, store, nullptr);
-        std::vector<report::Hit> hits;
-        for (int i = 1; i <= store.pageCount(); ++i)
-            store.withPage(i, [&](const report::Page& page, const report::Document&, int) {
-                hits.insert(hits.end(), page.hits.begin(), page.hits.end());
-            });
+        const std::vector<report::Hit> hits = generatedHits(rep);
         int opened = 0, details = 0, headers = 0;
         for (const report::Hit& hit : hits) {
             const std::optional<CompositionKeys> keys = quira::lineCompositionKeys(rep, r.layout, hit);
@@ -626,14 +633,7 @@ TEST_F(CompositionTest, AComparedFigureIsTheSumOfItsPeriodsRows)
         ASSERT_TRUE(quira::isComparisonLayout(r.layout));
         quira::StatementLayouts layouts(prepared.queries, r.state);
         report::Report& rep = layouts.layout(r.layout);
-        rep.recordHits = true;
-        report::PageStore store;
-        quira::generatePages(rep, store, nullptr);
-        std::vector<report::Hit> hits;
-        for (int i = 1; i <= store.pageCount(); ++i)
-            store.withPage(i, [&](const report::Page& page, const report::Document&, int) {
-                hits.insert(hits.end(), page.hits.begin(), page.hits.end());
-            });
+        const std::vector<report::Hit> hits = generatedHits(rep);
         const quira::StatementParameters periods[] = {
             r.state.parameters, quira::comparedPeriodParameters(r.state.parameters, *r.state.comparison)};
         EXPECT_EQ(periods[1].p_data_inicial.date(), QDate(2025, 10, 1));

@@ -12,7 +12,9 @@
 // Q_RelatorioSinteticoCliente) with the run's parameters, and divides the time to page 1 by
 // it (the query alone is timed before and after the clicks; the program's first click, which
 // also loads fonts, is not timed); the last line gives the worst case:
-// first_page_ratio=<max of page 1 / main query>. The analytic case also opens the returns
+// first_page_ratio=<max of page 1 / main query>. The case sintetico-comparacao compares the
+// synthetic statement with the period just before (the month before, the year before) and
+// divides by its comparison query alone (Q_ComparacaoSintetico). The analytic case also opens the returns
 // query alone (Q_Devolucoes, which the layout reads after page 1, or at the first date's net
 // line if page 1 holds it) and prints its time over the main query's (returns_share=).
 //
@@ -42,6 +44,7 @@
 #include "statement/queries/statement_query_set.h"
 #include "statement/run/statement_run.h"
 #include "statement/preview/statement_runner.h"
+#include "statement/queries/comparison_parameters.h"
 #include "variant_names.h"
 
 namespace {
@@ -89,9 +92,28 @@ struct Period {
     QDate from, to;
 };
 
-// Every company, the first warehouse, filter mode in the national currency.
-quira::StatementOptions optionsFor(const Period& period, quira::StatementVariant variant)
+// A variant, alone or compared with the period just before.
+struct Kind {
+    quira::StatementVariant variant;
+    bool compare;
+};
+
+QString kindName(const Kind& k)
 {
+    return variantName(k.variant) + (k.compare ? QStringLiteral("-comparacao") : QString());
+}
+
+// The period of the same length just before: the month before, the year before.
+std::pair<QDate, QDate> periodBefore(const Period& period)
+{
+    const int months = (period.to.year() - period.from.year()) * 12 + period.to.month() - period.from.month() + 1;
+    return {period.from.addMonths(-months), period.from.addDays(-1)};
+}
+
+// Every company, the first warehouse, filter mode in the national currency.
+quira::StatementOptions optionsFor(const Period& period, const Kind& kind)
+{
+    const quira::StatementVariant variant = kind.variant;
     quira::StatementOptions o;
     o.empresas = {};
     o.almoxarifado = 1;
@@ -99,6 +121,11 @@ quira::StatementOptions optionsFor(const Period& period, quira::StatementVariant
     o.dataFinalTexto = period.to.toString("dd/MM/yyyy");
     o.filtrarMoeda = 1;
     o.variante = variant;
+    if (kind.compare) {
+        const auto [from, to] = periodBefore(period);
+        o.comparacaoInicialTexto = from.toString("dd/MM/yyyy");
+        o.comparacaoFinalTexto = to.toString("dd/MM/yyyy");
+    }
     return o;
 }
 
@@ -114,7 +141,7 @@ int main(int argc, char** argv)
     p.addOption({"month", "month YYYY-MM", "M", "2026-06"});
     p.addOption({"year", "year YYYY", "Y", "2026"});
     p.addOption({"runs", "runs per case", "N", "1"});
-    p.addOption({"case", "only this case (repeatable): month|year:analitico|sintetico|sintetico-cliente", "C"});
+    p.addOption({"case", "only this case (repeatable): month|year:analitico|sintetico|sintetico-cliente|sintetico-comparacao", "C"});
     p.addOption({"once", "one click per case, the process ends at page 1"});
     p.process(app);
     QTextStream out(stdout);
@@ -136,13 +163,15 @@ int main(int argc, char** argv)
         {"month", month, month.addMonths(1).addDays(-1)},
         {"year", QDate(year, 1, 1), QDate(year, 12, 31)},
     };
-    const quira::StatementVariant variants[] = {quira::StatementVariant::Analitico, quira::StatementVariant::Sintetico,
-                                                quira::StatementVariant::SinteticoCliente};
+    const Kind variants[] = {{quira::StatementVariant::Analitico, false},
+                             {quira::StatementVariant::Sintetico, false},
+                             {quira::StatementVariant::SinteticoCliente, false},
+                             {quira::StatementVariant::Sintetico, true}};
     for (const QString& c : cases) {
         bool known = false;
         for (const Period& period : periods)
-            for (quira::StatementVariant variant : variants)
-                known = known || c == QString::fromLatin1(period.name) + ':' + variantName(variant);
+            for (const Kind& variant : variants)
+                known = known || c == QString::fromLatin1(period.name) + ':' + kindName(variant);
         if (!known) {
             out << "statement_run_bench: unknown case " << c << Qt::endl;
             return 2;
@@ -198,13 +227,13 @@ int main(int argc, char** argv)
         // Each click ends the process when its page 1 shows; the last case given is the one
         // timed when several are (give one).
         for (const Period& period : periods)
-            for (quira::StatementVariant variant : variants) {
-                if (!cases.contains(QString::fromLatin1(period.name) + ':' + variantName(variant)))
+            for (const Kind& variant : variants) {
+                if (!cases.contains(QString::fromLatin1(period.name) + ':' + kindName(variant)))
                     continue;
                 const quira::StatementOptions o = optionsFor(period, variant);
                 runner.setProgressDelay(0);
                 clock.start();
-                out << period.name << ' ' << variantName(variant) << ' ';
+                out << period.name << ' ' << kindName(variant) << ' ';
                 out.flush();
                 runner.run(o, quira::StatementRunner::Output::Preview);
                 out << "no preview shown" << Qt::endl;
@@ -219,28 +248,42 @@ int main(int argc, char** argv)
     quira::StatementQuerySet alone;
     bool warmedUp = false;
     for (const Period& period : periods) {
-        for (quira::StatementVariant variant : variants) {
-            if (!cases.isEmpty() && !cases.contains(QString::fromLatin1(period.name) + ':' + variantName(variant)))
+        for (const Kind& variant : variants) {
+            if (!cases.isEmpty() && !cases.contains(QString::fromLatin1(period.name) + ':' + kindName(variant)))
                 continue;
             const quira::StatementOptions o = optionsFor(period, variant);
             // The main query alone, as the run binds it (every company, no line or price
             // table), before and after the clicks, so that both see the server's cache alike.
-            db::Query& main = variant == quira::StatementVariant::Analitico   ? alone.Q_Relatorio
-                              : variant == quira::StatementVariant::Sintetico ? alone.Q_RelatorioSintetico
-                                                                              : alone.Q_RelatorioSinteticoCliente;
+            db::Query& main = variant.compare ? alone.Q_ComparacaoSintetico
+                              : variant.variant == quira::StatementVariant::Analitico ? alone.Q_Relatorio
+                              : variant.variant == quira::StatementVariant::Sintetico ? alone.Q_RelatorioSintetico
+                                                                                      : alone.Q_RelatorioSinteticoCliente;
             const quira::StatementParameters parameters = quira::statementParametersFor(o, 0, 0, 0);
+            quira::ComparisonParameters compared;
+            if (variant.compare) {
+                const auto [from, to] = periodBefore(period);
+                compared.p_data_inicial_comparacao = QDateTime(from, QTime(0, 0));
+                compared.p_data_final_comparacao = QDateTime(to, QTime(0, 0));
+            }
             std::vector<double> queryTimes;
             std::vector<double> returnsTimes;
             const auto timeOpen = [&](db::Query& q, std::vector<double>& times) {
                 clock.start();
-                quira::openStatementQuery(q, parameters);
+                if (variant.compare) {
+                    q.close();
+                    quira::bindStatementParameters(q, parameters);
+                    quira::bindComparisonParameters(q, compared);
+                    q.open();
+                } else {
+                    quira::openStatementQuery(q, parameters);
+                }
                 times.push_back(clock.elapsed() / 1000.0);
                 q.close();
             };
             const auto openAlone = [&] {
                 for (int i = 0; i < runs; ++i) {
                     timeOpen(main, queryTimes);
-                    if (variant == quira::StatementVariant::Analitico)
+                    if (variant.variant == quira::StatementVariant::Analitico)
                         timeOpen(alone.Q_Devolucoes, returnsTimes);
                 }
             };
@@ -261,7 +304,7 @@ int main(int argc, char** argv)
                     times.push_back(elapsedToFirstPage);
                 }
                 medians[shown] = median(times);
-                out << period.name << ' ' << variantName(variant) << " progress=" << (shown ? "shown" : "hidden") << " pages_at_first_show=" << pages
+                out << period.name << ' ' << kindName(variant) << " progress=" << (shown ? "shown" : "hidden") << " pages_at_first_show=" << pages
                     << " seconds=" << QString::number(medians[shown], 'f', 2) << Qt::endl;
             }
             ratios.push_back(medians[1] / medians[0]);
@@ -270,7 +313,7 @@ int main(int argc, char** argv)
             const double query = median(queryTimes);
             const double worst = std::max(medians[0], medians[1]);
             firstPageRatios.push_back(query > 0 ? worst / query : 0);
-            out << period.name << ' ' << variantName(variant) << " main_query_seconds=" << QString::number(query, 'f', 2);
+            out << period.name << ' ' << kindName(variant) << " main_query_seconds=" << QString::number(query, 'f', 2);
             if (!returnsTimes.empty())
                 out << " returns_query_seconds=" << QString::number(median(returnsTimes), 'f', 2)
                     << " returns_share=" << QString::number(query > 0 ? median(returnsTimes) / query : 0, 'f', 3);

@@ -41,6 +41,7 @@ struct XlsxWorkbook::Private {
     std::vector<lxw_worksheet*> sheets;
     lxw_format* dateFormat = nullptr;
     lxw_format* dateTimeFormat = nullptr;
+    lxw_format* percentFormat = nullptr;
 };
 
 XlsxWorkbook::XlsxWorkbook(const QString& path)
@@ -59,6 +60,8 @@ XlsxWorkbook::XlsxWorkbook(const QString& path)
     format_set_num_format(d->dateFormat, "dd/mm/yyyy");
     d->dateTimeFormat = workbook_add_format(d->book);
     format_set_num_format(d->dateTimeFormat, "dd/mm/yyyy hh:mm:ss");
+    d->percentFormat = workbook_add_format(d->book);
+    format_set_num_format(d->percentFormat, "0.0%");
 }
 
 XlsxWorkbook::~XlsxWorkbook()
@@ -89,6 +92,12 @@ void XlsxWorkbook::writeNumber(int sheet, int row, int column, double value)
 {
     const CLocaleScope cLocale;
     check(worksheet_write_number(d->sheets.at(sheet), row, lxw_col_t(column), value, nullptr));
+}
+
+void XlsxWorkbook::writePercent(int sheet, int row, int column, double fraction)
+{
+    const CLocaleScope cLocale;
+    check(worksheet_write_number(d->sheets.at(sheet), row, lxw_col_t(column), fraction, d->percentFormat));
 }
 
 void XlsxWorkbook::writeText(int sheet, int row, int column, const QString& text)

@@ -33,6 +33,8 @@ public:
     int addSheet(const QString& name = {});
 
     void writeNumber(int sheet, int row, int column, double value);
+    // A fraction shown in percent with one decimal (0.25 shows 25.0%).
+    void writePercent(int sheet, int row, int column, double fraction);
     // An empty text leaves the cell blank.
     void writeText(int sheet, int row, int column, const QString& text);
     // Shown as dd/mm/yyyy, or dd/mm/yyyy hh:mm:ss when the value has a time of day.

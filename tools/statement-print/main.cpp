@@ -3,7 +3,7 @@
 //   statement-print --conninfo C --from YYYY-MM-DD --to YYYY-MM-DD --warehouse N
 //       [--variant analitico|sintetico|sintetico-cliente|resumo] [--companies 1,3] ...
 //       [--company N] (--pdf FILE | --xlsx FILE | --csv FILE | --page-commands FILE | --rows FILE)
-//       [--compare previous-period|previous-year|YYYY-MM-DD..YYYY-MM-DD]   (CSV or XLSX)
+//       [--compare previous-period|previous-year|YYYY-MM-DD..YYYY-MM-DD]
 //   statement-print --conninfo C --saved NAME [--saved-file PATH] [other options] (--pdf FILE | ...)
 //   statement-print --conninfo C --list-saved [--saved-file PATH]
 //   statement-print ... --split-by agent|customer|head-office|company|line --out-dir DIR --format pdf|xlsx|csv
@@ -49,6 +49,7 @@
 #include "report/layout.h"
 #include "report/page_store.h"
 #include "statement/layouts/band_computations.h"
+#include "statement/layouts/comparison_change.h"
 #include "statement/layouts/statement_layouts.h"
 
 namespace {
@@ -147,21 +148,19 @@ statementprint::PrintedStatement printStatement(const statementprint::Arguments&
     }
 
     // With a comparison, its query's rows stand for the variant's.
-    db::Query& mainQuery =
-        r.comparisonQuery.isEmpty() ? quira::mainQueryOf(queries, r.layout) : queries.byName(r.comparisonQuery);
-    if (!r.comparisonQuery.isEmpty()
-        && (a.format == statementprint::Format::Pdf || a.format == statementprint::Format::PageCommands)) {
-        say(QStringLiteral("statement-print: --compare writes --csv or --xlsx only"));
-        printed.status = BadInput;
-        return printed;
-    }
+    db::Query& mainQuery = quira::mainQueryOf(queries, r.layout);
+    // A comparison's files carry each figure's change in percent beside its difference.
+    const std::vector<quira::DerivedColumn> derived =
+        quira::isComparisonLayout(r.layout)
+            ? quira::percentChangeColumns(mainQuery, quira::languageDispatcher().textLanguage())
+            : std::vector<quira::DerivedColumn>{};
     progress.step(QStringLiteral("writing %1").arg(a.output));
     switch (a.format) {
     case statementprint::Format::Csv:
-        quira::writeCsvFile(mainQuery, a.output);
+        quira::writeCsvFile(mainQuery, a.output, derived);
         break;
     case statementprint::Format::Xlsx:
-        quira::writeXlsxFile(mainQuery, a.output);
+        quira::writeXlsxFile(mainQuery, a.output, derived);
         break;
     case statementprint::Format::Rows: {
         db::Query rows;

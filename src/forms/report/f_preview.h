@@ -98,6 +98,9 @@ public:
     std::optional<report::Hit> openableHitAt(QPoint viewportPos) const;
     // The band a click selected on the page shown.
     std::optional<report::Hit> selectedLine() const { return m_selected; }
+    // Where on its page (mm) the double click that opens a line falls, during openLine; none
+    // for a line opened with Enter.
+    std::optional<QPointF> openedAt() const { return m_openedAt; }
 
     // The report Execute attached; nullptr before.
     report::Report* report() const { return m_report; }
@@ -162,6 +165,7 @@ private:
     void installDrill();
     bool drillEvent(QObject* watched, QEvent* event);
     std::optional<report::Hit> m_selected;
+    std::optional<QPointF> m_openedAt;
     mutable int m_hitsPage = 0;
     mutable std::vector<report::Hit> m_hits;
     std::unique_ptr<report::PageStore> m_store;

@@ -81,7 +81,9 @@ bool TF_Preview::drillEvent(QObject* watched, QEvent* event)
             quira::guarded([&] {
                 if (const std::optional<report::Hit> hit = openableHitAt(at)) {
                     m_selected = hit;
+                    m_openedAt = viewer->pageMmAt(at);
                     openLine(*hit);
+                    m_openedAt.reset();
                 }
             });
             return true;

@@ -1,5 +1,6 @@
 #include "statement/layouts/comparison_change.h"
 
+#include "db/query.h"
 #include "report/format.h"
 
 namespace quira {
@@ -45,6 +46,32 @@ QString percentChangeText(const PercentChange& change, int language, const QLoca
         break;
     }
     return report::formatDecimalText(change.percent, QStringLiteral("0.0 %"), locale);
+}
+
+std::vector<DerivedColumn> percentChangeColumns(db::Query& query, int language)
+{
+    const QString delta = QStringLiteral("_DELTA");
+    std::vector<DerivedColumn> columns;
+    for (const QString& name : query.fieldNames()) {
+        if (!name.endsWith(delta) || name == QLatin1String("PERC_MARGEM_DELTA"))
+            continue;
+        const QString figure = name.chopped(delta.size());
+        const QString compared = figure + QStringLiteral("_COMPARACAO");
+        if (!query.fieldNames().contains(figure) || !query.fieldNames().contains(compared))
+            continue;
+        columns.push_back({name + QStringLiteral("_PERC"), name, [figure, compared, language](db::Query& q) {
+                               const PercentChange c =
+                                   percentChange(Decimal::parse(q.fieldByName(compared).asString()),
+                                                 Decimal::parse(q.fieldByName(figure).asString()));
+                               if (c.kind != ChangeKind::Percent)
+                                   return DerivedValue{percentChangeText(c, language), std::nullopt};
+                               // The printed rounding first, so the workbook shows what the page does.
+                               const QString rounded =
+                                   report::formatDecimalText(c.percent, QStringLiteral("0.0"), QLocale::c());
+                               return DerivedValue{rounded, rounded.toDouble() / 100.0};
+                           }});
+    }
+    return columns;
 }
 
 }  // namespace quira

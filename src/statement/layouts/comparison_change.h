@@ -19,6 +19,7 @@
 #include <QString>
 
 #include "statement/layouts/band_computations.h"
+#include "statement/queries/statement_request.h"
 
 namespace quira {
 
@@ -40,5 +41,11 @@ PercentChange percentChange(const Decimal& base, const Decimal& current);
 // The printed change in language 1..3 (Portuguese outside that range); the percent with
 // the format "0.0 %" in `locale`.
 QString percentChangeText(const PercentChange& change, int language, const QLocale& locale = QLocale());
+
+// The change in percent of every compared figure of a comparison query's row, as files add
+// it: X_DELTA_PERC after each X_DELTA (not the margin %'s, which is in points). The text is
+// the percent cut to one decimal as printed, '.' as the point ("-12.5"), or the rule's word
+// in `language`; a percent also gives its fraction (-0.125) for a percent-formatted cell.
+std::vector<DerivedColumn> percentChangeColumns(db::Query& query, int language);
 
 }  // namespace quira

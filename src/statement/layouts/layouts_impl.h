@@ -49,6 +49,7 @@ inline const char* const kLayoutNames[] = {
     "PPR_ResultadoVenda",        "PPR_ResultadoVendaSintetico", "PPR_ResultadoVendaSinteticoCliente",
     "PPR_ResultadoVendaResumo",  "ppReportDevAnalitico",        "ppReportDevSintetico",
     "ppReportDevSinteticoCliente",
+    "PPR_ComparacaoSintetico",   "PPR_ComparacaoSinteticoCliente", "PPR_ComparacaoResumo",
 };
 
 // The queries a layout's elements may read; each layout has a pipeline over each.
@@ -56,6 +57,7 @@ inline const char* const kPipelines[] = {
     "Q_Relatorio",           "Q_RelatorioSintetico", "Q_RelatorioSinteticoCliente",
     "Q_RelatorioSomenteResumo", "Q_ResumoFaturamento", "Q_Devolucoes",
     "Q_DevolucaoSintetico",  "Q_DevolucaoSinteticoCliente", "Q_Total",
+    "Q_ComparacaoSintetico", "Q_ComparacaoSinteticoCliente", "Q_ComparacaoResumo",
 };
 
 // The headings (by their prefix) whose "ICMS" (<prefix>_Cabicms0) reads "IVA" in Spanish; the
@@ -76,6 +78,9 @@ inline const LayoutNames kNames[] = {
     {"devA", {"ppLabel540", "ppLabel905", "ppTabelaPrecoDevAnalitico"}},
     {"devS", {"ppLabel607", "ppLabel907", "ppTabelaPrecoDevSintetico"}},
     {"devSC", {"ppLabel685", "ppLabel909", "ppTabelaPrecoDevSinteticoCliente"}},
+    {"cmpS", {"cmpS_Empresa", "cmpS_Linha", "cmpS_Tabela"}},
+    {"cmpSC", {"cmpSC_Empresa", "cmpSC_Linha", "cmpSC_Tabela"}},
+    {"cmpR", {"cmpR_Empresa", "cmpR_Linha", "cmpR_Tabela"}},
 };
 
 // The currency column of each detail line: upper and lower heading, data text.
@@ -171,10 +176,10 @@ struct StatementLayouts::Impl {
     StatementLayoutHooks hooks;
     QString productLabel = defaultProductLabel();
     std::vector<std::unique_ptr<report::QueryPipeline>> sources;
-    std::array<std::unique_ptr<Report>, 7> reports;
+    std::array<std::unique_ptr<Report>, std::size(kLayoutNames)> reports;
     // The elements the handlers and the run write, taken as the builders make them: per
-    // layout, and the currency columns and "ICMS" headings of all seven.
-    std::array<LayoutHandles, 7> handles;
+    // layout, and the currency columns and "ICMS" headings of every layout.
+    std::array<LayoutHandles, std::size(kLayoutNames)> handles;
     std::vector<CurrencyHeadingHandles> currencyHeadings;
     std::vector<report::DBText*> currencyTexts;
     std::vector<report::Label*> icmsHeadings;
@@ -265,6 +270,28 @@ struct StatementLayouts::Impl {
     // element or child report; none for a band without them): a child report hidden unless
     // the options ask for charts, so that without them the pages stay as they are.
     void addChartsPage(Report& r, StatementLayoutId id, Band& summary, report::Element* last);
+    // The comparison layouts (build_comparacao.cpp): header block with the compare period,
+    // the rows of both periods side by side, customer and grand totals from summed figures.
+    void buildComparacao(StatementLayoutId id);
+    // Start of a comparison's print: the compare period, the quotation rule, the texts of the
+    // language and the currency-or-price-table column.
+    void startComparison(StatementLayoutId id);
+    // A row: its tag and each figure's change in percent.
+    void comparisonRow(StatementLayoutId id);
+    // A totals row (customer or grand): both sides' sums, their difference and change, the
+    // margin % from the summed result and gross.
+    void comparisonTotals(StatementLayoutId id, const QString& rowPrefix, const char* suffix);
+    int comparisonLanguage = LanguageDispatcher::Portuguese;  // taken at the start of print
+    // The comparison layouts still write their cells by designer name (each cell's name is
+    // built from its figure and side); they have no typed handles yet.
+    template <class T>
+    T& element(const QString& name)
+    {
+        for (const auto& r : reports)
+            if (T* t = dynamic_cast<T*>(r->findElement(name)))
+                return *t;
+        throw report::LayoutError(QStringLiteral("no statement layout has the element %1").arg(name));
+    }
     void fillCharts(StatementLayoutId id);
 
     // ---- reading the database on the layouts' thread -------------------------------------

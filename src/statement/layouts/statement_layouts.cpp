@@ -1,4 +1,4 @@
-// The seven statement layouts and their handlers.
+// The statement layouts (seven, and three comparisons) and their handlers.
 //
 // Each layout is assembled from the shared pieces of layout_parts.h over the column tables of
 // layout_tables.h; this file says which pieces a layout has, where, and which handler runs
@@ -190,6 +190,9 @@ void StatementLayouts::Impl::readSummary(StatementLayoutId id, const std::vector
     case StatementLayoutId::DevAnalitico:
     case StatementLayoutId::DevSintetico:
     case StatementLayoutId::DevSinteticoCliente:
+    case StatementLayoutId::ComparacaoSintetico:
+    case StatementLayoutId::ComparacaoSinteticoCliente:
+    case StatementLayoutId::ComparacaoResumo:
         break;
     }
 }
@@ -315,6 +318,11 @@ void StatementLayouts::Impl::startOfPrint(StatementLayoutId id)
         break;
     default:
         break;
+    case StatementLayoutId::ComparacaoSintetico:
+    case StatementLayoutId::ComparacaoSinteticoCliente:
+    case StatementLayoutId::ComparacaoResumo:
+        startComparison(id);
+        break;
     }
 }
 
@@ -412,6 +420,9 @@ StatementLayouts::StatementLayouts(StatementQuerySet& queries) : m(std::make_uni
     m->buildDevAnalitico();
     m->buildDevSintetico(false);
     m->buildDevSintetico(true);
+    m->buildComparacao(StatementLayoutId::ComparacaoSintetico);
+    m->buildComparacao(StatementLayoutId::ComparacaoSinteticoCliente);
+    m->buildComparacao(StatementLayoutId::ComparacaoResumo);
     m->applyLanguage();
     QObject::connect(&ActiveLanguage::instance(), &ActiveLanguage::changed, &m->context,
                      [impl = m.get()](int) { impl->applyLanguage(); });

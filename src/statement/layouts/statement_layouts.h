@@ -1,5 +1,5 @@
 #pragma once
-// The statement's seven report layouts, built once over the statement's queries and kept
+// The statement's report layouts (seven, and three comparisons), built once over the statement's queries and kept
 // between runs. The run hands them its state (options, parameters, header captions) as one
 // value; the layouts write it into their own elements and pick the data their bands print.
 //
@@ -39,7 +39,19 @@ enum class StatementLayoutId {
     DevAnalitico,                   // ppReportDevAnalitico
     DevSintetico,                   // ppReportDevSintetico
     DevSinteticoCliente,            // ppReportDevSinteticoCliente
+    // A period against a compare period, side by side (landscape, the comparison queries).
+    ComparacaoSintetico,            // per product
+    ComparacaoSinteticoCliente,     // per customer and product
+    ComparacaoResumo,               // per product line
 };
+
+// The layout a variant's comparison prints with.
+bool isComparisonLayout(StatementLayoutId id);
+
+// Which period a comparison layout's column at `pageX` mm (from the page's left edge) prints:
+// a figure's current or compare column; none elsewhere (keys, differences, changes).
+enum class ComparedPeriod { Current, Compare };
+std::optional<ComparedPeriod> comparedPeriodAt(StatementLayoutId id, double pageX);
 
 // "PPR_ResultadoVenda", ... as the layouts are named.
 QString statementLayoutName(StatementLayoutId id);

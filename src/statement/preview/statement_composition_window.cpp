@@ -166,22 +166,29 @@ void TF_Composicao::B_ImprimeClick(QObject*)
 namespace quira {
 
 void attachComposition(TF_Preview& preview, report::Report& report, StatementLayoutId layout,
-                       const StatementParameters& parameters)
+                       const StatementParameters& parameters, const ComparisonParameters* comparison)
 {
     report.recordHits = true;
     preview.lineOpenable = [&report, layout](const report::Hit& hit) {
         return lineCompositionKeys(report, layout, hit).has_value();
     };
     TF_Preview* owner = &preview;
-    preview.openLine = [&report, layout, &parameters, owner](const report::Hit& hit) {
+    preview.openLine = [&report, layout, &parameters, comparison, owner](const report::Hit& hit) {
         const std::optional<CompositionKeys> keys = lineCompositionKeys(report, layout, hit);
         if (!keys)
             return;
         QStringList said;
+        StatementParameters period = parameters;
+        const std::optional<QPointF> at = owner->openedAt();
+        if (comparison && at && comparedPeriodAt(layout, at->x()) == ComparedPeriod::Compare)
+            period = comparedPeriodParameters(parameters, *comparison);
+        if (isComparisonLayout(layout))
+            said << QStringLiteral("%1 a %2").arg(period.p_data_inicial.toString(QStringLiteral("dd/MM/yyyy")),
+                                                  period.p_data_final.toString(QStringLiteral("dd/MM/yyyy")));
         for (const QString& name : keys->names())
             if (keys->value(name).isValid())
                 said << name + QStringLiteral(": ") + keys->value(name).toString();
-        TF_Composicao window(owner, parameters, *keys, said.join(QStringLiteral("; ")));
+        TF_Composicao window(owner, period, *keys, said.join(QStringLiteral("; ")));
         window.exec();
     };
 }

@@ -8,6 +8,7 @@
 
 #include "db/query.h"
 #include "forms/report/f_print_form5.h"
+#include "statement/queries/comparison_parameters.h"
 #include "statement/queries/statement_composition.h"
 #include "statement/queries/statement_parameters.h"
 
@@ -58,7 +59,10 @@ enum class StatementLayoutId;
 // Makes the preview's statement lines open their composition: the report records its bands'
 // hits, and a line whose keys lineCompositionKeys finds opens TF_Composicao over `parameters`.
 // `report` and `parameters` must outlive the preview's showing.
+// A comparison layout (with `comparison`, outliving the preview too) opens the rows of the
+// period of the figure double-clicked: its compare column the compare period's, any other
+// place the current period's.
 void attachComposition(TF_Preview& preview, report::Report& report, StatementLayoutId layout,
-                       const StatementParameters& parameters);
+                       const StatementParameters& parameters, const ComparisonParameters* comparison = nullptr);
 
 }  // namespace quira

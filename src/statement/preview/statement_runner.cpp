@@ -47,12 +47,12 @@ public:
 }  // namespace
 
 void previewStatement(StatementLayouts& layouts, StatementLayoutId id, QWidget* window,
-                      const StatementParameters* composition)
+                      const StatementParameters* composition, const ComparisonParameters* comparison)
 {
     auto preview = std::make_unique<TF_Preview>(window);  // released when Execute returns or throws
     TF_Preview* p = preview.get();
     if (composition)
-        attachComposition(*preview, layouts.layout(id), id, *composition);
+        attachComposition(*preview, layouts.layout(id), id, *composition, comparison);
     // Lines open in this preview only: later prints and exports of the layout record no hits.
     const auto hitsOff = qScopeGuard([&layouts, id] { layouts.layout(id).recordHits = false; });
     // The database is read here, on the window's thread, never on the preview's worker.
@@ -88,7 +88,8 @@ std::optional<StatementMessage> StatementRunner::run(const StatementOptions& opt
         // The preview generates its pages itself and shows the first at once; closing it
         // stops the generation. The progress dialog covered what page 1 waits for.
         progress.reset();
-        previewStatement(all, r.layout, window, &m_state.parameters);
+        previewStatement(all, r.layout, window, &m_state.parameters,
+                         m_state.comparison ? &*m_state.comparison : nullptr);
         return std::nullopt;
     }
 

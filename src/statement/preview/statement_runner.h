@@ -78,7 +78,8 @@ private:
 // page 1 needs before generation starts, the summary data once page 1 is on screen). With
 // `composition` (the run's parameters, outliving the window) its lines open their billing rows.
 void previewStatement(StatementLayouts& layouts, StatementLayoutId id, QWidget* window,
-                      const StatementParameters* composition = nullptr);
+                      const StatementParameters* composition = nullptr,
+                      const ComparisonParameters* comparison = nullptr);
 
 // Shows a message of the run as a box: information boxes carry `window`'s caption unless the
 // message names one; warning and error boxes without a caption are captioned after their icon.

@@ -187,4 +187,31 @@ void writeCsv(QTextStream& out, db::Query& query, const QStringList& columns)
     }
 }
 
+QList<int> columnsWithDerived(db::Query& query, const std::vector<DerivedColumn>& derived)
+{
+    QList<int> order;
+    for (int i = 0; i < query.fieldCount(); ++i) {
+        order << i;
+        for (size_t d = 0; d < derived.size(); ++d)
+            if (derived[d].after.compare(query.field(i).name(), Qt::CaseInsensitive) == 0)
+                order << -1 - int(d);
+    }
+    return order;
+}
+
+void writeCsv(QTextStream& out, db::Query& query, const std::vector<DerivedColumn>& derived)
+{
+    const QList<int> order = columnsWithDerived(query, derived);
+    QStringList header;
+    for (int i : order)
+        header << csvField(i >= 0 ? query.field(i).name() : derived[size_t(-1 - i)].name);
+    out << header.join(QLatin1Char(',')) << '\n';
+    for (query.first(); !query.eof(); query.next()) {
+        QStringList line;
+        for (int i : order)
+            line << csvField(i >= 0 ? csvValue(query.field(i)) : derived[size_t(-1 - i)].value(query).text);
+        out << line.join(QLatin1Char(',')) << '\n';
+    }
+}
+
 }  // namespace quira

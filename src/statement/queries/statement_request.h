@@ -27,6 +27,9 @@
 #include <QList>
 #include <QPair>
 #include <QString>
+#include <functional>
+#include <optional>
+#include <vector>
 #include <QStringList>
 #include <QTextStream>
 
@@ -58,5 +61,25 @@ QString csvField(const QString& text);
 // as an empty field; a field holding a comma, a quote or a line break is quoted, quotes
 // doubled. Lines end with '\n'. With `columns`, only those fields (by name), in that order.
 void writeCsv(QTextStream& out, db::Query& query, const QStringList& columns = {});
+
+// A column a file adds after the field named `after`, worked out from the row under the
+// query's cursor: its text, and a fraction when the value is a percentage (a workbook shows
+// it in percent format; the text is what a CSV holds).
+struct DerivedValue {
+    QString text;
+    std::optional<double> fraction;
+};
+struct DerivedColumn {
+    QString name;
+    QString after;
+    std::function<DerivedValue(db::Query&)> value;
+};
+
+// The fields' indexes in file order with the derived columns among them: a derived column
+// is -1 - its index in `derived`.
+QList<int> columnsWithDerived(db::Query& query, const std::vector<DerivedColumn>& derived);
+
+// Every field, with `derived` after the fields they name.
+void writeCsv(QTextStream& out, db::Query& query, const std::vector<DerivedColumn>& derived);
 
 }  // namespace quira

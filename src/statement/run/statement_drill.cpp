@@ -25,6 +25,12 @@ CompositionKeys statementCompositionKeys(StatementLayoutId layout)
     case StatementLayoutId::DevSinteticoCliente:
         keys.set(QStringLiteral("lado"), QStringLiteral("D"));
         break;
+    case StatementLayoutId::ComparacaoSintetico:
+    case StatementLayoutId::ComparacaoSinteticoCliente:
+        // A comparison's customer total adds its rows' figures, as the per-product totals do.
+        return statementCompositionKeys(StatementLayoutId::ResultadoVendaSintetico);
+    case StatementLayoutId::ComparacaoResumo:
+        return statementCompositionKeys(StatementLayoutId::ResultadoVendaResumo);
     }
     return keys;
 }
@@ -113,11 +119,13 @@ std::optional<CompositionKeys> lineCompositionKeys(report::Report& report, State
         }
         return k;
     }
-    if (q == QLatin1String("Q_RelatorioSintetico") || q == QLatin1String("Q_RelatorioSinteticoCliente")) {
+    // A comparison's row stands for the variant's line of the same key in either period.
+    const bool byClient = q == QLatin1String("Q_RelatorioSinteticoCliente") || q == QLatin1String("Q_ComparacaoSinteticoCliente");
+    if (byClient || q == QLatin1String("Q_RelatorioSintetico") || q == QLatin1String("Q_ComparacaoSintetico")) {
         side("V");
         if (kind == BandKind::Detail) {
             setProduct(k, rows);
-            if (q == QLatin1String("Q_RelatorioSinteticoCliente"))
+            if (byClient)
                 set("cliente", "DESCRICAO_CLIENTE");
         } else if (kind == BandKind::GroupFooter && field == QLatin1String("DESCRICAO_CLIENTE")) {
             set("cliente", "DESCRICAO_CLIENTE");
@@ -126,7 +134,8 @@ std::optional<CompositionKeys> lineCompositionKeys(report::Report& report, State
         }
         return k;
     }
-    if (q == QLatin1String("Q_ResumoFaturamento") || q == QLatin1String("Q_RelatorioSomenteResumo")) {
+    if (q == QLatin1String("Q_ResumoFaturamento") || q == QLatin1String("Q_RelatorioSomenteResumo")
+        || q == QLatin1String("Q_ComparacaoResumo")) {
         k = CompositionKeys();
         k.set(QStringLiteral("com_cliente")).set(QStringLiteral("com_linha"));
         if (kind == BandKind::Detail) {
@@ -138,6 +147,17 @@ std::optional<CompositionKeys> lineCompositionKeys(report::Report& report, State
         return k;
     }
     return std::nullopt;
+}
+
+StatementParameters comparedPeriodParameters(const StatementParameters& parameters,
+                                             const ComparisonParameters& comparison)
+{
+    StatementParameters p = parameters;
+    p.p_data_inicial = comparison.p_data_inicial_comparacao;
+    p.p_data_final = comparison.p_data_final_comparacao;
+    if (p.data_cotacao && comparison.data_cotacao_comparacao)
+        p.data_cotacao = comparison.data_cotacao_comparacao;
+    return p;
 }
 
 }  // namespace quira

@@ -6,7 +6,9 @@
 
 #include "report/document.h"
 #include "statement/layouts/statement_layouts.h"
+#include "statement/queries/comparison_parameters.h"
 #include "statement/queries/statement_composition.h"
+#include "statement/queries/statement_parameters.h"
 
 namespace report {
 class Report;
@@ -25,5 +27,11 @@ CompositionKeys statementCompositionKeys(StatementLayoutId layout);
 // while the report is not generating.
 std::optional<CompositionKeys> lineCompositionKeys(report::Report& report, StatementLayoutId layout,
                                                    const report::Hit& hit);
+
+// The statement's parameters moved to the compare period: its days and, converting at the
+// day's quotation, its quotation day; every filter as it is. The billing rows behind a
+// comparison's compare figure are the variant's rows of that period.
+StatementParameters comparedPeriodParameters(const StatementParameters& parameters,
+                                             const ComparisonParameters& comparison);
 
 }  // namespace quira

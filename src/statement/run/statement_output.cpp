@@ -83,14 +83,14 @@ void writePdfFile(const report::PageStore& pages, const QString& path, const QSt
     report::writeWholeFile(path, [&](const QString& temporary) { report::writePdf(pages, temporary, title, info); });
 }
 
-void writeCsvFile(db::Query& query, const QString& path)
+void writeCsvFile(db::Query& query, const QString& path, const std::vector<DerivedColumn>& derived)
 {
     report::writeWholeFile(path, [&](const QString& temporary) {
         QFile file(temporary);
         if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
             throw std::runtime_error("cannot write " + path.toStdString() + ": " + file.errorString().toStdString());
         QTextStream out(&file);
-        writeCsv(out, query);
+        writeCsv(out, query, derived);
         out.flush();
         if (out.status() != QTextStream::Ok || !file.flush())
             throw std::runtime_error("cannot write " + path.toStdString());
@@ -98,18 +98,27 @@ void writeCsvFile(db::Query& query, const QString& path)
     });
 }
 
-void writeXlsxFile(db::Query& query, const QString& path)
+void writeXlsxFile(db::Query& query, const QString& path, const std::vector<DerivedColumn>& derived)
 {
     report::writeWholeFile(path, [&](const QString& temporary) {
         XlsxWorkbook book(temporary);
         const int sheet = book.addSheet(QStringLiteral("Relatório"));
+        const QList<int> order = columnsWithDerived(query, derived);
         const QStringList names = query.fieldNames();
-        for (int c = 0; c < names.size(); ++c)
-            book.writeText(sheet, 0, c, names[c]);
+        for (int c = 0; c < order.size(); ++c)
+            book.writeText(sheet, 0, c, order[c] >= 0 ? names[order[c]] : derived[size_t(-1 - order[c])].name);
         int row = 1;
         for (query.first(); !query.eof(); query.next(), ++row) {
-            for (int c = 0; c < names.size(); ++c) {
-                const db::Field& field = query.field(c);
+            for (int c = 0; c < order.size(); ++c) {
+                if (order[c] < 0) {
+                    const DerivedValue v = derived[size_t(-1 - order[c])].value(query);
+                    if (v.fraction)
+                        book.writePercent(sheet, row, c, *v.fraction);
+                    else
+                        book.writeText(sheet, row, c, v.text);
+                    continue;
+                }
+                const db::Field& field = query.field(order[c]);
                 if (field.isNull())
                     continue;  // an empty cell, as the CSV's empty field
                 switch (field.type()) {

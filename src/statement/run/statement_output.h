@@ -7,6 +7,7 @@
 #include "report/document.h"
 #include "report/page_store.h"
 #include "report/pdf_writer.h"
+#include "statement/queries/statement_request.h"
 
 namespace db {
 class Query;
@@ -44,8 +45,9 @@ void generatePdfFile(report::Report& report, report::PageStore& pages, Statement
 void writePdfFile(const report::Document& pages, const QString& path, const QString& title);
 void writePdfFile(const report::PageStore& pages, const QString& path, const QString& title,
                   const report::PdfInfo& info = {});
-void writeCsvFile(db::Query& query, const QString& path);
-void writeXlsxFile(db::Query& query, const QString& path);
+// `derived` columns come after the fields they name (a percentage in percent format).
+void writeCsvFile(db::Query& query, const QString& path, const std::vector<DerivedColumn>& derived = {});
+void writeXlsxFile(db::Query& query, const QString& path, const std::vector<DerivedColumn>& derived = {});
 
 // The pages' drawing commands as text, one line a command, for comparing two runs: "page N"
 // before each page, then kind, rectangle (mm, 0.01), font or image, colours, flags and text

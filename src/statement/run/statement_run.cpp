@@ -278,12 +278,12 @@ private:
         };
         const Choice c = o.variante == StatementVariant::SinteticoCliente
                              ? Choice{&q.Q_ComparacaoSinteticoCliente, "Q_ComparacaoSinteticoCliente",
-                                      StatementLayoutId::ResultadoVendaSinteticoCliente}
+                                      StatementLayoutId::ComparacaoSinteticoCliente}
                          : o.variante == StatementVariant::SomenteResumo
                              ? Choice{&q.Q_ComparacaoResumo, "Q_ComparacaoResumo",
-                                      StatementLayoutId::ResultadoVendaResumo}
+                                      StatementLayoutId::ComparacaoResumo}
                              : Choice{&q.Q_ComparacaoSintetico, "Q_ComparacaoSintetico",
-                                      StatementLayoutId::ResultadoVendaSintetico};
+                                      StatementLayoutId::ComparacaoSintetico};
         checkpoint();
         n.querying(QString::fromLatin1(c.name));
         c.query->close();
@@ -451,6 +451,12 @@ QString mainQueryName(StatementLayoutId layout)
         return QStringLiteral("Q_DevolucaoSintetico");
     case StatementLayoutId::DevSinteticoCliente:
         return QStringLiteral("Q_DevolucaoSinteticoCliente");
+    case StatementLayoutId::ComparacaoSintetico:
+        return QStringLiteral("Q_ComparacaoSintetico");
+    case StatementLayoutId::ComparacaoSinteticoCliente:
+        return QStringLiteral("Q_ComparacaoSinteticoCliente");
+    case StatementLayoutId::ComparacaoResumo:
+        return QStringLiteral("Q_ComparacaoResumo");
     }
     return QStringLiteral("Q_Relatorio");
 }

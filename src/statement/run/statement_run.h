@@ -60,7 +60,7 @@ struct StatementRunResult {
     StatementRunState state;
     StatementMessage message;
     // With a comparison: the comparison query opened in place of the variant's main query
-    // ("Q_ComparacaoSintetico"); `layout` stays the variant's. Empty without one.
+    // ("Q_ComparacaoSintetico"); `layout` is the variant's comparison layout. Empty without one.
     QString comparisonQuery;
 };
 

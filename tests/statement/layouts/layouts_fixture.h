@@ -159,8 +159,21 @@ protected:
         case Id::DevAnalitico: open({"Q_Devolucoes"}); break;
         case Id::DevSintetico: open({"Q_DevolucaoSintetico"}); break;
         case Id::DevSinteticoCliente: open({"Q_DevolucaoSinteticoCliente"}); break;
+        case Id::ComparacaoSintetico: openComparison("Q_ComparacaoSintetico"); break;
+        case Id::ComparacaoSinteticoCliente: openComparison("Q_ComparacaoSinteticoCliente"); break;
+        case Id::ComparacaoResumo: openComparison("Q_ComparacaoResumo"); break;
         }
         layouts->setRunState(state);
+    }
+
+    // A comparison query over the period and state.comparison, as the run opens it.
+    void openComparison(const char* name)
+    {
+        db::Query& q = queries->byName(QLatin1String(name));
+        q.close();
+        quira::bindStatementParameters(q, state.parameters);
+        quira::bindComparisonParameters(q, state.comparison.value());
+        q.open();
     }
 
     // openFor, then every page.

@@ -539,6 +539,20 @@ struct PreparedStatement {
     quira::StatementRunResult result;
 };
 
+// Every page of `rep` generated with hits: the hits in page order.
+std::vector<report::Hit> generatedHits(report::Report& rep)
+{
+    rep.recordHits = true;
+    report::PageStore store;
+    quira::generatePages(rep, store, nullptr);
+    std::vector<report::Hit> hits;
+    for (int i = 1; i <= store.pageCount(); ++i)
+        store.withPage(i, [&](const report::Page& page, const report::Document&, int) {
+            hits.insert(hits.end(), page.hits.begin(), page.hits.end());
+        });
+    return hits;
+}
+
 // The preview's side: the statement generated with hits, every band that can be opened has
 // rows, a detail line's rows sum to the gross it printed, and no header opens anything.
 TEST_F(CompositionTest, EachOpenableBandOfThePagesHasItsRows)
@@ -554,14 +568,7 @@ TEST_F(CompositionTest, EachOpenableBandOfThePagesHasItsRows)
         quira::StatementLayouts layouts(queries, r.state);
         quira::applyStatementCaptions(layouts, r.state);
         report::Report& rep = layouts.layout(r.layout);
-        rep.recordHits = true;
-        report::PageStore store;
-        quira::generatePages(rep, store, nullptr);
-        std::vector<report::Hit> hits;
-        for (int i = 1; i <= store.pageCount(); ++i)
-            store.withPage(i, [&](const report::Page& page, const report::Document&, int) {
-                hits.insert(hits.end(), page.hits.begin(), page.hits.end());
-            });
+        const std::vector<report::Hit> hits = generatedHits(rep);
         int opened = 0, details = 0, headers = 0;
         for (const report::Hit& hit : hits) {
             const std::optional<CompositionKeys> keys = quira::lineCompositionKeys(rep, r.layout, hit);
@@ -592,6 +599,77 @@ TEST_F(CompositionTest, EachOpenableBandOfThePagesHasItsRows)
             EXPECT_GT(details, 0);
             EXPECT_GT(headers, 0);
         }
+    }
+}
+
+// A comparison's line opens the rows of either period: September against October 2025, each
+// detail line, customer total and grand total's current figures are the sum of the
+// September rows behind it, its compare figures the sum of the October rows (a side the line
+// has no rows in prints zeros).
+TEST_F(CompositionTest, AComparedFigureIsTheSumOfItsPeriodsRows)
+{
+    using quira::StatementVariant;
+    struct Case {
+        StatementVariant variant;
+        std::vector<Figure> figures;  // the line's figure, Q_Composicao's column
+    } cases[] = {
+        {StatementVariant::Sintetico,
+         {{"QUANTIDADE", "QUANTIDADE", 3}, {"PESO", "PESO", 3}, {"VENDA_LIQUIDA", "VENDA_LIQUIDA", 2},
+          {"CUSTO_TOTAL", "CUSTO_TOTAL", 2}, {"APURACAO", "MARGEM", 2}}},
+        {StatementVariant::SinteticoCliente,
+         {{"QUANTIDADE", "QUANTIDADE", 3}, {"VENDA_LIQUIDA", "VENDA_LIQUIDA", 2}, {"APURACAO", "MARGEM", 2}}},
+        {StatementVariant::SomenteResumo,
+         {{"QUANTIDADE_LIQUIDA", "QUANTIDADE", 3}, {"PESO_LIQUIDO", "PESO", 3},
+          {"TOTAL_VENDA_BRUTA", "VENDA_BRUTA", 2}, {"TOTAL_VENDA_LIQUIDA", "VENDA_LIQUIDA", 2}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.variant));
+        quira::StatementOptions o = septemberOptions(c.variant, {1, 2, 3, 4}, 30);
+        o.comparacaoInicialTexto = QStringLiteral("01/10/2025");
+        o.comparacaoFinalTexto = QStringLiteral("31/10/2025");
+        PreparedStatement prepared(o);
+        const quira::StatementRunResult& r = prepared.result;
+        ASSERT_EQ(r.status, quira::StatementRunStatus::Ready) << r.message.text.toStdString();
+        ASSERT_TRUE(quira::isComparisonLayout(r.layout));
+        quira::StatementLayouts layouts(prepared.queries, r.state);
+        report::Report& rep = layouts.layout(r.layout);
+        const std::vector<report::Hit> hits = generatedHits(rep);
+        const quira::StatementParameters periods[] = {
+            r.state.parameters, quira::comparedPeriodParameters(r.state.parameters, *r.state.comparison)};
+        EXPECT_EQ(periods[1].p_data_inicial.date(), QDate(2025, 10, 1));
+        int lines = 0, sides = 0;
+        for (const report::Hit& hit : hits) {
+            const std::optional<CompositionKeys> keys = quira::lineCompositionKeys(rep, r.layout, hit);
+            if (!keys)
+                continue;
+            const auto kind = report::BandKind(hit.kind);
+            const QString level = kind == report::BandKind::Summary       ? QStringLiteral("_GERAL")
+                                  : kind == report::BandKind::GroupFooter ? QStringLiteral("_CLIENTE")
+                                                                          : QString();
+            ++lines;
+            for (int side = 0; side < 2; ++side) {
+                db::Query rows;
+                quira::openComposition(rows, periods[side], *keys);
+                toSumRow(rows);
+                report::RowSource& line = rep.pipelineByName(hit.pipeline).source();
+                line.setRecNo(hit.record);
+                sides += rows.recordCount() > 1 ? 1 : 0;
+                for (const Figure& f : c.figures) {
+                    // Open: a customer total's margin adds its rows' rounded margins, its rows
+                    // round once; they part by a cent.
+                    if (kind == report::BandKind::GroupFooter && QLatin1String(f.rows) == QLatin1String("MARGEM"))
+                        continue;
+                    const QString field = QLatin1String(f.line) + level
+                                          + (side == 1 ? QStringLiteral("_COMPARACAO") : QString());
+                    const double expected = rounded(line.value(field).toDouble(), f.decimals);
+                    EXPECT_NEAR(rows.fieldByName(QLatin1String(f.rows)).asFloat(), expected,
+                                1e-9 * std::max(1.0, std::abs(expected)))
+                        << field.toStdString() << " of " << hit.band.toStdString() << " row " << hit.record;
+                }
+            }
+        }
+        EXPECT_GT(lines, 0);
+        EXPECT_GT(sides, lines);  // lines with rows in both periods exist
     }
 }
 

@@ -26,6 +26,7 @@
 #include "program_output.h"
 #include "run_fixture.h"
 #include "test_database.h"
+#include "xlsx_reader.h"
 
 QT_BEGIN_NAMESPACE
 inline void PrintTo(const QString& s, std::ostream* os)
@@ -648,7 +649,76 @@ TEST_F(StatementPrint, CompareRunPerVariant)
             EXPECT_EQ(at(lost, q + "_COMPARACAO"), at(own, q));
             EXPECT_EQ(at(lost, g + "_COMPARACAO"), at(own, g));
             EXPECT_EQ(at(lost, g + "_DELTA"), "-" + at(own, g));
+            // The change in percent beside each difference: all new, or all gone.
+            const double gross = at(own, g).toDouble();
+            EXPECT_EQ(at(novo, g + "_DELTA_PERC"), gross == 0 ? "0.0" : "novo");
+            EXPECT_EQ(at(lost, g + "_DELTA_PERC"), gross > 0 ? "-100.0" : gross < 0 ? "n/s" : "0.0");
         }
+        EXPECT_EQ(novo.header.indexOf(g + "_DELTA_PERC"), novo.header.indexOf(g + "_DELTA") + 1);
+    }
+}
+
+// 11/01 against 10/01 by product line (both products are line 1): quantity 4 against 10,
+// gross 50 against 100. The CSV holds the change as printed; the workbook a number in percent
+// format, and the rule's word where no percent means anything.
+TEST_F(StatementPrint, CompareFilesCarryTheChangeInPercent)
+{
+    const QStringList args{"--from", "2024-01-11", "--to", "2024-01-11", "--warehouse", "1", "--companies", "1",
+                           "--variant", "resumo", "--compare", "2024-01-10..2024-01-10"};
+    ASSERT_EQ(print(args + QStringList{"--csv", path("c.csv")}).status, 0);
+    const Csv csv(read(path("c.csv")));
+    ASSERT_EQ(csv.rows.size(), 1) << read(path("c.csv")).toStdString();
+    EXPECT_EQ(csv.cell(0, "QUANTIDADE_LIQUIDA_DELTA_PERC"), "-60.0");
+    EXPECT_EQ(csv.cell(0, "TOTAL_VENDA_BRUTA_DELTA_PERC"), "-50.0");
+
+    const QString book = path("c.xlsx");
+    ASSERT_EQ(print(args + QStringList{"--xlsx", book}).status, 0);
+    const testxlsx::Sheet sheet = testxlsx::readSheet(book, 1);
+    QString gross;  // the column letter of TOTAL_VENDA_BRUTA_DELTA_PERC
+    for (auto it = sheet.cells.begin(); it != sheet.cells.end(); ++it)
+        if (it.key().endsWith(QLatin1Char('1')) && it->text == QLatin1String("TOTAL_VENDA_BRUTA_DELTA_PERC"))
+            gross = it.key().chopped(1);
+    ASSERT_FALSE(gross.isEmpty());
+    ASSERT_TRUE(sheet.has(gross + "2"));
+    EXPECT_EQ(sheet.cells[gross + "2"].kind, testxlsx::Cell::Kind::Number);
+    EXPECT_DOUBLE_EQ(sheet.cells[gross + "2"].number, -0.5);
+    // The cell's style is the workbook's percent format.
+    const QString xml = QString::fromUtf8(testxlsx::zipMember(book, "xl/worksheets/sheet1.xml"));
+    const QRegularExpressionMatch style =
+        QRegularExpression(QStringLiteral("<c r=\"%1\" s=\"(\\d+)\"").arg(gross + "2")).match(xml);
+    ASSERT_TRUE(style.hasMatch()) << xml.left(600).toStdString();
+    const QString styles = QString::fromUtf8(testxlsx::zipMember(book, "xl/styles.xml"));
+    const QRegularExpressionMatch format =
+        QRegularExpression(QStringLiteral("<numFmt numFmtId=\"(\\d+)\" formatCode=\"0\\.0%\"")).match(styles);
+    ASSERT_TRUE(format.hasMatch()) << styles.toStdString();
+    const QStringList xfs = styles.section(QStringLiteral("<cellXfs"), 1).section(QStringLiteral("</cellXfs>"), 0, 0)
+                                .split(QStringLiteral("<xf "), Qt::SkipEmptyParts).mid(1);
+    ASSERT_GT(xfs.size(), style.captured(1).toInt());
+    EXPECT_TRUE(xfs[style.captured(1).toInt()].contains(QStringLiteral("numFmtId=\"%1\"").arg(format.captured(1))));
+
+    // By product the two days share no product: the new one's change is the rule's word.
+    ASSERT_EQ(print(QStringList(args).replaceInStrings("resumo", "sintetico") + QStringList{"--xlsx", book}).status, 0);
+    const QString products = QString::fromUtf8(testxlsx::zipMember(book, "xl/worksheets/sheet1.xml"));
+    EXPECT_TRUE(products.contains(QStringLiteral("<t>novo</t>"))) << products.left(600).toStdString();
+    // The lost one's -100 % is a number, never its text.
+    EXPECT_FALSE(products.contains(QStringLiteral("<t>-100.0</t>")));
+}
+
+// The comparison's pages: PDF and drawing commands, with the compare period in the header.
+TEST_F(StatementPrint, ComparePagesPerVariant)
+{
+    for (const char* variant : {"sintetico", "sintetico-cliente", "resumo"}) {
+        SCOPED_TRACE(variant);
+        const QStringList args = january({"--variant", variant, "--compare", "2024-03-01..2024-03-31"});
+        const Outcome commands = print(args + QStringList{"--page-commands", path("p.txt")});
+        ASSERT_EQ(commands.status, 0) << commands.err.toStdString();
+        const QString pages = read(path("p.txt"));
+        EXPECT_TRUE(pages.contains(QStringLiteral("} Comparado com:\n"))) << pages.left(400).toStdString();
+        EXPECT_TRUE(pages.contains(QStringLiteral("} 01/03/2024 a 31/03/2024\n")));
+        const Outcome pdf = print(args + QStringList{"--pdf", path("p.pdf")});
+        ASSERT_EQ(pdf.status, 0) << pdf.err.toStdString();
+        EXPECT_EQ(QFileInfo(path("p.pdf")).size() > 0, true);
+        EXPECT_EQ(read(path("p.pdf")).left(5), "%PDF-");
     }
 }
 

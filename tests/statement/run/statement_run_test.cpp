@@ -276,11 +276,14 @@ TEST_F(StatementRun, ComparisonOpensTheComparisonQueryInstead)
         StatementVariant variant;
         StatementLayoutId layout;
         const char* query;
+        const char* own;  // the variant's own main query, left closed
     } cases[] = {
-        {StatementVariant::Sintetico, StatementLayoutId::ResultadoVendaSintetico, "Q_ComparacaoSintetico"},
-        {StatementVariant::SinteticoCliente, StatementLayoutId::ResultadoVendaSinteticoCliente,
-         "Q_ComparacaoSinteticoCliente"},
-        {StatementVariant::SomenteResumo, StatementLayoutId::ResultadoVendaResumo, "Q_ComparacaoResumo"},
+        {StatementVariant::Sintetico, StatementLayoutId::ComparacaoSintetico, "Q_ComparacaoSintetico",
+         "Q_RelatorioSintetico"},
+        {StatementVariant::SinteticoCliente, StatementLayoutId::ComparacaoSinteticoCliente,
+         "Q_ComparacaoSinteticoCliente", "Q_RelatorioSinteticoCliente"},
+        {StatementVariant::SomenteResumo, StatementLayoutId::ComparacaoResumo, "Q_ComparacaoResumo",
+         "Q_RelatorioSomenteResumo"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.query);
@@ -292,6 +295,7 @@ TEST_F(StatementRun, ComparisonOpensTheComparisonQueryInstead)
         ASSERT_EQ(r.status, StatementRunStatus::Ready) << r.message.text.toStdString();
         EXPECT_EQ(r.layout, c.layout);
         EXPECT_EQ(r.comparisonQuery, QString::fromLatin1(c.query));
+        EXPECT_EQ(quira::mainQueryName(r.layout), QString::fromLatin1(c.query));
         EXPECT_EQ(recorder.queried, QStringList{QString::fromLatin1(c.query)});
         ASSERT_TRUE(r.state.comparison.has_value());
         EXPECT_EQ(r.state.comparison->p_data_inicial_comparacao.date(), QDate(2024, 3, 1));
@@ -299,7 +303,7 @@ TEST_F(StatementRun, ComparisonOpensTheComparisonQueryInstead)
         db::Query& q = queries.byName(r.comparisonQuery);
         ASSERT_FALSE(q.isEmpty());
         EXPECT_EQ(q.fieldByName(QStringLiteral("P_DATA_INICIAL_COMPARACAO")).asDateTime().date(), QDate(2024, 3, 1));
-        EXPECT_FALSE(queries.byName(quira::mainQueryName(c.layout)).active());
+        EXPECT_FALSE(queries.byName(QLatin1String(c.own)).active());
     }
 }
 

@@ -1,5 +1,5 @@
 // The window's print path and statement-print, given the same options on the same database,
-// draw the same pages: every drawing command of every page of each of the seven layouts, the
+// draw the same pages: every drawing command of every page of each of the layouts, the
 // logo and the header's labels included, except the emission date and time in the footer.
 #include <QApplication>
 #include <QCheckBox>
@@ -65,6 +65,12 @@ QStringList withoutEmission(QStringList lines)
     return lines;
 }
 
+void compareWith(quira::StatementOptions& o, const char* from, const char* to)
+{
+    o.comparacaoInicialTexto = QString::fromLatin1(from);
+    o.comparacaoFinalTexto = QString::fromLatin1(to);
+}
+
 class PrintPaths : public ::testing::Test {
 protected:
     void SetUp() override
@@ -84,7 +90,8 @@ protected:
     }
 
     // The pages of the window's print path: its options, its runner, the printer's pages.
-    QStringList windowPages(int variant, QDate from, QDate to, const std::function<void(Window&)>& more)
+    QStringList windowPages(int variant, QDate from, QDate to, const std::function<void(Window&)>& more,
+                            const std::function<void(quira::StatementOptions&)>& options = {})
     {
         quira::DialogHookScope answers([](const quira::DialogRequest& r) {
             quira::DialogAnswer a;
@@ -104,8 +111,10 @@ protected:
         QStringList lines;
         quira::StatementRunner runner(w.get());
         runner.setPagesGenerated([&](const report::PageStore& pages) { lines = quira::pageCommandLines(pages); });
-        const std::optional<quira::StatementMessage> message =
-            runner.run(w->statementOptions(), quira::StatementRunner::Output::Printer);
+        quira::StatementOptions o = w->statementOptions();
+        if (options)
+            options(o);
+        const std::optional<quira::StatementMessage> message = runner.run(o, quira::StatementRunner::Output::Printer);
         EXPECT_FALSE(message.has_value()) << message->text.toStdString();
         return lines;
     }
@@ -140,6 +149,7 @@ TEST_F(PrintPaths, TheWindowAndStatementPrintDrawTheSamePages)
         QDate from;
         std::function<void(Window&)> window;
         QStringList tool;
+        std::function<void(quira::StatementOptions&)> options;  // what the window's controls put there
     } cases[] = {
         {"analytic sales", 0, "analitico", january},
         {"synthetic sales", 1, "sintetico", january},
@@ -164,12 +174,19 @@ TEST_F(PrintPaths, TheWindowAndStatementPrintDrawTheSamePages)
          {"--charts"}},
         {"summary only with charts", 3, "resumo", january, [](Window& w) { w.ckbGraficos->setChecked(true); },
          {"--charts"}},
+        // The comparisons: January against March (returns only) and against an empty December.
+        {"comparison by product", 1, "sintetico", january, {}, {"--compare", "previous-period"},
+         [](quira::StatementOptions& o) { compareWith(o, "01/12/2023", "31/12/2023"); }},
+        {"comparison by customer", 2, "sintetico-cliente", january, {}, {"--compare", "2024-03-01..2024-03-31"},
+         [](quira::StatementOptions& o) { compareWith(o, "01/03/2024", "31/03/2024"); }},
+        {"comparison by product line", 3, "resumo", january, {}, {"--compare", "2024-03-01..2024-03-31"},
+         [](quira::StatementOptions& o) { compareWith(o, "01/03/2024", "31/03/2024"); }},
     };
     QStringList drawn;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const QDate to = c.from.addMonths(1).addDays(-1);
-        const QStringList window = withoutEmission(windowPages(c.variant, c.from, to, c.window));
+        const QStringList window = withoutEmission(windowPages(c.variant, c.from, to, c.window, c.options));
         const QStringList tool = withoutEmission(toolPages(c.option, c.from, to, c.tool));
         ASSERT_FALSE(window.isEmpty());
         EXPECT_EQ(window.size(), tool.size());

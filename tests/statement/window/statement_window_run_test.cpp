@@ -381,36 +381,49 @@ TEST_F(WindowRun, BackendEndedMidRunReachesTheErrorHandlerAndTheNextRunWorks)
 }
 
 // A summary read the server holds (the run is over when the lock is taken, so only what the
-// preview reads waits; the returns of March reach the held unit cost): Esc in the preview
-// cancels it on the server, the preview closes, nothing is reported, the connection is idle,
-// and the next preview works.
-TEST_F(WindowRun, EscDuringAHeldReadOfThePreviewStopsTheServer)
+// preview reads waits; the returns of March reach the held unit cost). Esc, closing the
+// preview or closing the statement window cancels it on the server; the preview closes (the
+// window too when it was closed), nothing is reported, the connection is idle, and the next
+// preview works.
+TEST_F(WindowRun, StoppingAHeldReadOfThePreviewStopsTheServer)
 {
-    w->cxDataFinal->setDate(QDate(2024, 3, 31));
-    Hook hook;
-    bool closed = false;
-    bool stoppedWhileHeld = false;
-    bool hung = false;
-    hook.onPreview = [&](TF_Preview* preview) {
-        runtest::HeldStatements held;
-        const auto esc = runtest::once([&] { return held.waiting(); },
-                                       [&] { QTest::keyClick(preview, Qt::Key_Escape); });
-        HangGuard guard;
-        closed = testsupport::waitFor([&] { return !preview->isVisible(); });
-        stoppedWhileHeld = held.idle();
-        hung = guard.end();
+    struct Case {
+        const char* name;
+        std::function<void(Window*, TF_Preview*)> stop;
+        bool windowCloses;
+    } cases[] = {
+        {"Esc", [](Window*, TF_Preview* p) { QTest::keyClick(p, Qt::Key_Escape); }, false},
+        {"closing the preview", [](Window*, TF_Preview* p) { p->close(); }, false},
+        {"closing the window", [](Window* w, TF_Preview*) { w->close(); }, true},
     };
-    preview();
-    EXPECT_TRUE(closed);
-    EXPECT_FALSE(hung) << "Esc did not stop the read";
-    EXPECT_TRUE(stoppedWhileHeld) << "the statement went on while the lock was held";
-    EXPECT_TRUE(hook.errors.isEmpty()) << hook.errors.join('\n').toStdString();
-    EXPECT_EQ(PQtransactionStatus(runtest::database().database().handle()), PQTRANS_IDLE);
-    EXPECT_TRUE(w->isVisible());
+    w->cxDataFinal->setDate(QDate(2024, 3, 31));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Hook hook;
+        bool closed = false;
+        bool stoppedWhileHeld = false;
+        bool hung = false;
+        hook.onPreview = [&](TF_Preview* preview) {
+            runtest::HeldStatements held;
+            const auto stop = runtest::once([&] { return held.waiting(); }, [&] { c.stop(w, preview); });
+            HangGuard guard;
+            closed = testsupport::waitFor([&] { return !preview->isVisible(); });
+            stoppedWhileHeld = held.idle();
+            hung = guard.end();
+        };
+        preview();
+        EXPECT_TRUE(closed);
+        EXPECT_FALSE(hung) << "the read was not stopped";
+        EXPECT_TRUE(stoppedWhileHeld) << "the statement went on while the lock was held";
+        EXPECT_TRUE(hook.errors.isEmpty()) << hook.errors.join('\n').toStdString();
+        EXPECT_EQ(PQtransactionStatus(runtest::database().database().handle()), PQTRANS_IDLE);
+        EXPECT_TRUE(testsupport::waitFor([&] { return w->isVisible() != c.windowCloses; }));
 
-    preview();
-    EXPECT_GE(hook.previewPages, 1);
-    EXPECT_TRUE(hook.errors.isEmpty()) << hook.errors.join('\n').toStdString();
+        w->show();
+        preview();
+        EXPECT_GE(hook.previewPages, 1);
+        EXPECT_TRUE(hook.errors.isEmpty()) << hook.errors.join('\n').toStdString();
+    }
 }
 
 // A failure handed to the error window while the preview's read is under way (as a generation

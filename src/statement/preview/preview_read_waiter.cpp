@@ -1,4 +1,4 @@
-#include "statement/run/preview_read_waiter.h"
+#include "statement/preview/preview_read_waiter.h"
 
 #include <QCoreApplication>
 #include <QKeyEvent>

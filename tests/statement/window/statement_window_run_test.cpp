@@ -394,7 +394,7 @@ TEST_F(WindowRun, StoppingAHeldReadOfThePreviewStopsTheServer)
     } cases[] = {
         {"Esc", [](Window*, TF_Preview* p) { QTest::keyClick(p, Qt::Key_Escape); }, false},
         {"closing the preview", [](Window*, TF_Preview* p) { p->close(); }, false},
-        {"closing the window", [](Window* w, TF_Preview*) { w->close(); }, true},
+        {"closing the window", [](Window* w, TF_Preview*) { w->close(); }, true},  // last: the window is gone
     };
     w->cxDataFinal->setDate(QDate(2024, 3, 31));
     for (const Case& c : cases) {
@@ -418,8 +418,9 @@ TEST_F(WindowRun, StoppingAHeldReadOfThePreviewStopsTheServer)
         EXPECT_TRUE(hook.errors.isEmpty()) << hook.errors.join('\n').toStdString();
         EXPECT_EQ(PQtransactionStatus(runtest::database().database().handle()), PQTRANS_IDLE);
         EXPECT_TRUE(testsupport::waitFor([&] { return w->isVisible() != c.windowCloses; }));
+        if (c.windowCloses)
+            continue;  // the person closed it: no next preview (the last case)
 
-        w->show();
         preview();
         EXPECT_GE(hook.previewPages, 1);
         EXPECT_TRUE(hook.errors.isEmpty()) << hook.errors.join('\n').toStdString();

@@ -5,6 +5,8 @@
 #include <QString>
 #include <vector>
 
+#include "db/statement_in_flight.h"
+
 namespace quira {
 namespace {
 
@@ -54,6 +56,12 @@ void handleException(std::exception_ptr failure)
     }
     if (!installedHandler() && !qApp) {
         pendingFailures().push_back(failure);
+        return;
+    }
+    if (db::statementInFlight()) {
+        // The error window runs SQL of its own (the translation, the inconsistency's
+        // branch); it opens once the connection is free.
+        db::afterStatements([failure] { handleException(failure); });
         return;
     }
     try {

@@ -28,7 +28,8 @@ using ExceptionHandler = std::function<void(std::exception_ptr)>;
 // the default (a plain critical message box with the exception's text).
 void setExceptionHandler(ExceptionHandler handler);
 
-// Hands a failure to the installed handler (EAbort is dropped). Never throws.
+// Hands a failure to the installed handler (EAbort is dropped). Never throws. While a
+// statement is under way (db/statement_in_flight.h) the failure waits until it ends.
 void handleException(std::exception_ptr failure);
 
 // Failures handed over while neither a handler nor a QApplication exists (the library is

@@ -43,10 +43,23 @@ bool waitForSocket(PGconn* conn, int timeoutMs)
 PGresult* execParams(PGconn* conn, const char* command, int nParams, const Oid* paramTypes,
                      const char* const* paramValues)
 {
-    StatementWaiter* waiter = installedWaiter();
     if (!PQsendQueryParams(conn, command, nParams, paramTypes, paramValues, nullptr, nullptr, 0))
         return nullptr;
-    PGresult* kept = nullptr;
+    PGresult* last = nullptr;
+    PGresult* failure = readResults(conn, [&](PGresult* res) {
+        PQclear(last);
+        last = res;
+    });
+    if (!failure)
+        return last;
+    PQclear(last);
+    return failure;
+}
+
+PGresult* readResults(PGconn* conn, const std::function<void(PGresult*)>& take)
+{
+    StatementWaiter* waiter = installedWaiter();
+    PGresult* failure = nullptr;
     for (;;) {
         bool readable = true;
         while (readable && PQisBusy(conn)) {
@@ -60,20 +73,17 @@ PGresult* execParams(PGconn* conn, const char* command, int nParams, const Oid* 
         PGresult* res = PQgetResult(conn);
         if (!res)
             break;
-        // The first failure is the server's own text ("terminating connection due to
-        // administrator command"); libpq's note that the socket closed comes after it.
-        const bool keptFailed = kept && (PQresultStatus(kept) == PGRES_FATAL_ERROR ||
-                                         PQresultStatus(kept) == PGRES_BAD_RESPONSE);
-        if (keptFailed) {
+        const ExecStatusType status = PQresultStatus(res);
+        if (failure)
             PQclear(res);
-        } else {
-            PQclear(kept);
-            kept = res;
-        }
+        else if (status == PGRES_FATAL_ERROR || status == PGRES_BAD_RESPONSE)
+            failure = res;
+        else
+            take(res);
         if (PQstatus(conn) == CONNECTION_BAD)
             break;
     }
-    return kept;
+    return failure;
 }
 
 bool requestCancel(PGconn* conn, QString* error)

@@ -16,6 +16,7 @@
 //
 // A waiter must not run statements on the connection it waits for.
 #include <QString>
+#include <functional>
 
 #include <libpq-fe.h>
 
@@ -52,6 +53,13 @@ private:
 // (the reason is in PQerrorMessage).
 PGresult* execParams(PGconn* conn, const char* command, int nParams, const Oid* paramTypes,
                      const char* const* paramValues);
+
+// Reads the results of the statement just sent on `conn` until the connection is idle
+// again, waiting through the installed waiter when there is one. Each result before the
+// first failure goes to `take`, which owns it; the first failure is returned (the caller
+// clears it; it is the server's own text, libpq's note that the socket closed comes after
+// it), nullptr when there is none.
+PGresult* readResults(PGconn* conn, const std::function<void(PGresult*)>& take);
 
 // Blocks up to `timeoutMs` until the connection's socket is readable; false on timeout.
 bool waitForSocket(PGconn* conn, int timeoutMs);

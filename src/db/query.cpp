@@ -11,6 +11,7 @@
 #include "db/work_mem.h"
 #include "db/database.h"
 #include "db/row_filter.h"
+#include "db/statement_in_flight.h"
 
 namespace db {
 namespace {
@@ -172,6 +173,7 @@ PGresult* Query::run(Database& database)
 {
     const Statement st = prepare();
     PGconn* conn = database.handle();
+    const StatementInFlight sending(conn, st.text);
     const Utf8Statement utf8(conn);
     PGresult* res = execParams(conn, st.text.constData(), int(st.types.size()), st.types.data(),
                                st.values.data());
@@ -197,7 +199,7 @@ void Query::fetch(Database& database)
 {
     const Statement st = prepare();
     PGconn* conn = database.handle();
-    StatementWaiter* waiter = statementWaiter();
+    const StatementInFlight sending(conn, st.text);
     const Utf8Statement utf8(conn);
     const WorkMemStatement memory(conn, m_minimumWorkMemKb);
     if (!PQsendQueryParams(conn, st.text.constData(), int(st.types.size()), st.types.data(),
@@ -207,18 +209,7 @@ void Query::fetch(Database& database)
     std::optional<DatabaseError> failure;
     bool empty = false;
     bool described = false;
-    for (;;) {
-        bool readable = true;
-        while (readable && PQisBusy(conn)) {
-            if (waiter)
-                waiter->wait(conn);
-            else
-                waitForSocket(conn, -1);
-            readable = PQconsumeInput(conn) != 0;  // a lost connection: PQgetResult says so
-        }
-        PGresult* res = PQgetResult(conn);
-        if (!res)
-            break;
+    PGresult* failed = readResults(conn, [&](PGresult* res) {
         const ExecStatusType status = PQresultStatus(res);
         const bool rows = status == PGRES_SINGLE_TUPLE || status == PGRES_TUPLES_OK ||
                           status == PGRES_COMMAND_OK;
@@ -235,8 +226,11 @@ void Query::fetch(Database& database)
             failure = serverError(conn, res);
         }
         PQclear(res);
-        if (PQstatus(conn) == CONNECTION_BAD)
-            break;
+    });
+    if (failed) {
+        if (!failure)
+            failure = serverError(conn, failed);
+        PQclear(failed);
     }
     if (failure || empty || !described) {
         m_rows.reset(0);

@@ -22,6 +22,7 @@
 #include "statement/layouts/charts_page.h"
 #include "statement/layouts/layout_handles.h"
 #include "statement/layouts/layout_parts.h"
+#include "statement/layouts/layout_reader.h"
 #include "statement/layouts/layout_tables.h"
 #include "statement/layouts/rows_by_date.h"
 #include "statement/layouts/statement_layouts.h"
@@ -183,35 +184,22 @@ struct StatementLayouts::Impl {
     std::vector<CurrencyHeadingHandles> currencyHeadings;
     std::vector<report::DBText*> currencyTexts;
     std::vector<report::Label*> icmsHeadings;
-    // Lives on the layouts' thread: language changes and a generating thread's requests for
-    // data arrive through it.
+    // Lives on the layouts' thread: language changes arrive through it.
     QObject context;
 
     // The analytic layout's returns of the billing date being printed.
     RowsByDate returnsOfDate;
     QDateTime DataDevolucao;
 
+    // The cross-thread reads: the summary data's bookkeeping, the waiter reads run under.
+    LayoutReader reader;
     // What the layouts read from the database. Written on the layouts' thread, read by the
-    // generating thread; the mutex orders both, `changed` wakes a generation that waits.
+    // generating thread under the mutex.
     std::mutex mutex;
-    std::condition_variable changed;
-    bool abandoned = false;
     // The logo, tried once for the life of the layouts; the currency signs read so far.
     bool logoTried = false;
     std::optional<QImage> logoImage;
     QHash<double, QString> signs;
-    // The summary data, read once per print: prints started, the print whose data is read
-    // (or whose reading failed), and what that print needs.
-    struct Summary {
-        int print = 0;
-        int readFor = 0;
-        int failedFor = 0;
-        int requestedFor = 0;
-        std::exception_ptr failure;
-        StatementLayoutId layout = StatementLayoutId::ResultadoVenda;
-        std::vector<double> salesTotals;  // Q_Total's _V parameters; empty: Q_Total is not opened
-    } summary;
-    bool fetching = false;  // the layouts' thread is reading the summary data
     // The charts page's rows (Q_Graficos), read with the summary data when charts are on.
     std::vector<ChartRow> chartRows;
     int chartsLanguage = LanguageDispatcher::Portuguese;  // taken at the start of print
@@ -296,12 +284,6 @@ struct StatementLayouts::Impl {
 
     // ---- reading the database on the layouts' thread -------------------------------------
 
-    bool onOwnThread() const { return QThread::currentThread() == context.thread(); }
-
-    // Runs `read` on the layouts' thread: at once when called there, else queued there while
-    // the calling thread waits (report::GenerationCancelled when the wait is abandoned).
-    void readOnOwnThread(const std::function<void()>& read);
-
     void readLogo();
 
     void readSign(double codigo);
@@ -321,15 +303,8 @@ struct StatementLayouts::Impl {
     // Opens what the summary bands of `id` print.
     void readSummary(StatementLayoutId id, const std::vector<double>& salesTotals);
 
-    // On the layouts' thread: reads the summary data of the print under way unless read. A
-    // print that starts meanwhile is read for in turn; a nested call (events served while the
-    // server works) leaves it to the call under way.
-    void fetchSummary();
-
     // The band that prints the summary data: it is read (or waited for) now.
-    void needSummary();
-
-    bool summaryRead();
+    void needSummary() { reader.needSummary(); }
 
     // ---- handlers -----------------------------------------------------------------------
 

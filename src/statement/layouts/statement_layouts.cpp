@@ -13,10 +13,10 @@
 // and a second pass, when one is asked for, prints what the first read and gives the same
 // pages.
 //
-// The database is read on the layouts' own thread only (see statement_layouts.h): the logo
-// and the currency sign before page 1, the summary data after it or when its band comes. A
-// generating thread elsewhere asks for them and waits; it reads the queries' rows, never the
-// connection.
+// The database is read on the layouts' own thread only, through the reader (layout_reader.h):
+// the logo and the currency sign before page 1, the summary data after it or when its band
+// comes. A generating thread elsewhere asks for them and waits; it reads the queries' rows,
+// never the connection.
 //
 // The analytic net line selects the billing date of the footer being printed in Q_Devolucoes'
 // rows (read with the summary data and indexed by date once per print), reads the date's
@@ -31,40 +31,6 @@
 namespace quira {
 
 QString statementLayoutName(StatementLayoutId id) { return QLatin1String(kLayoutNames[int(id)]); }
-
-void StatementLayouts::Impl::readOnOwnThread(const std::function<void()>& read)
-{
-    if (onOwnThread()) {
-        read();
-        return;
-    }
-    struct Call {
-        bool done = false;
-        std::exception_ptr failure;
-    };
-    auto call = std::make_shared<Call>();
-    QMetaObject::invokeMethod(
-        &context,
-        [this, call, read] {
-            std::exception_ptr failure;
-            try {
-                read();
-            } catch (...) {
-                failure = std::current_exception();
-            }
-            std::lock_guard lock(mutex);
-            call->failure = failure;
-            call->done = true;
-            changed.notify_all();
-        },
-        Qt::QueuedConnection);
-    std::unique_lock lock(mutex);
-    changed.wait(lock, [&] { return call->done || abandoned; });
-    if (!call->done)
-        throw report::GenerationCancelled();
-    if (call->failure)
-        std::rethrow_exception(call->failure);
-}
 
 void StatementLayouts::Impl::readLogo()
 {
@@ -110,7 +76,7 @@ std::optional<QImage> StatementLayouts::Impl::logo()
         if (logoTried)
             return logoImage;
     }
-    readOnOwnThread([this] { readLogo(); });
+    reader.run([this] { readLogo(); });
     std::lock_guard lock(mutex);
     return logoImage;
 }
@@ -123,7 +89,7 @@ QString StatementLayouts::Impl::currencySign(double codigo)
         if (it != signs.constEnd())
             return *it;
     }
-    readOnOwnThread([this, codigo] { readSign(codigo); });
+    reader.run([this, codigo] { readSign(codigo); });
     std::lock_guard lock(mutex);
     return signs.value(codigo);
 }
@@ -145,10 +111,7 @@ void StatementLayouts::Impl::startSummary(StatementLayoutId id)
         for (const QString& name : salesTotalNames())
             totals.push_back(sales.fieldByName(name).asFloat());
     }
-    std::lock_guard lock(mutex);
-    ++summary.print;
-    summary.layout = id;
-    summary.salesTotals = std::move(totals);
+    reader.startPrint([this, id, totals = std::move(totals)] { readSummary(id, totals); });
 }
 
 void StatementLayouts::Impl::readSummary(StatementLayoutId id, const std::vector<double>& salesTotals)
@@ -208,75 +171,6 @@ void StatementLayouts::Impl::readChartSeries()
     }
     std::lock_guard lock(mutex);
     chartRows = std::move(rows);
-}
-
-void StatementLayouts::Impl::fetchSummary()
-{
-    if (fetching)
-        return;
-    fetching = true;
-    struct Done {
-        bool& flag;
-        ~Done() { flag = false; }
-    } done{fetching};
-    for (;;) {
-        int print = 0;
-        StatementLayoutId id;
-        std::vector<double> totals;
-        {
-            std::lock_guard lock(mutex);
-            print = summary.print;
-            if (print == 0 || summary.readFor == print || summary.failedFor == print)
-                return;
-            id = summary.layout;
-            totals = summary.salesTotals;
-        }
-        std::exception_ptr failure;
-        try {
-            readSummary(id, totals);
-        } catch (...) {
-            failure = std::current_exception();
-        }
-        std::lock_guard lock(mutex);
-        if (print != summary.print)
-            continue;
-        if (failure) {
-            summary.failedFor = print;
-            summary.failure = failure;
-        } else {
-            summary.readFor = print;
-        }
-        changed.notify_all();
-        return;
-    }
-}
-
-void StatementLayouts::Impl::needSummary()
-{
-    if (onOwnThread()) {
-        fetchSummary();
-        std::lock_guard lock(mutex);
-        if (summary.failedFor == summary.print)
-            std::rethrow_exception(summary.failure);
-        return;
-    }
-    std::unique_lock lock(mutex);
-    const int print = summary.print;
-    if (summary.readFor != print && summary.failedFor != print && summary.requestedFor != print) {
-        summary.requestedFor = print;
-        QMetaObject::invokeMethod(&context, [this] { fetchSummary(); }, Qt::QueuedConnection);
-    }
-    changed.wait(lock, [&] { return summary.readFor == print || summary.failedFor == print || abandoned; });
-    if (summary.failedFor == print)
-        std::rethrow_exception(summary.failure);
-    if (summary.readFor != print)
-        throw report::GenerationCancelled();
-}
-
-bool StatementLayouts::Impl::summaryRead()
-{
-    std::lock_guard lock(mutex);
-    return summary.print > 0 && summary.readFor == summary.print;
 }
 
 void StatementLayouts::Impl::startOfPrint(StatementLayoutId id)
@@ -462,27 +356,25 @@ const StatementRunState& StatementLayouts::runState() const { return m->state; }
 void StatementLayouts::prepare(StatementLayoutId id)
 {
     (void)id;
+    m->reader.resume();
     {
         std::lock_guard lock(m->mutex);
-        m->abandoned = false;
         m->signs.clear();
     }
-    m->readLogo();
     try {
-        m->readSign(headerCurrency(m->state.options));
+        m->logo();
+        m->currencySign(headerCurrency(m->state.options));
     } catch (const std::exception&) {
-        // Left for the generation to meet: it asks again and fails where failures are shown.
+        // Left for the generation to meet: it asks again and fails where failures are shown
+        // (or, after a stop, ends quietly).
     }
 }
 
-void StatementLayouts::fetchSummary() { m->fetchSummary(); }
+void StatementLayouts::fetchSummary() { m->reader.fetchSummary(); }
 
-void StatementLayouts::abandonWaits()
-{
-    std::lock_guard lock(m->mutex);
-    m->abandoned = true;
-    m->changed.notify_all();
-}
+void StatementLayouts::abandonWaits() { m->reader.abandonWaits(); }
+
+void StatementLayouts::setReadWaiter(ReadWaiter* waiter) { m->reader.setWaiter(waiter); }
 
 report::Element& StatementLayouts::element(const QString& name)
 {
@@ -509,7 +401,7 @@ QString StatementLayouts::productLabel() const { return m->productLabel; }
 
 void StatementLayouts::setHooks(StatementLayoutHooks hooks) { m->hooks = std::move(hooks); }
 
-bool StatementLayouts::summaryDataRead() const { return m->summaryRead(); }
+bool StatementLayouts::summaryDataRead() const { return m->reader.summaryRead(); }
 
 std::optional<StatementLayouts::NetLineText> StatementLayouts::netLineText(StatementLayoutId id) const
 {

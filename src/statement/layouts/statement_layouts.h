@@ -16,7 +16,8 @@
 // when fetchSummary() is called or when the band that prints it comes, whichever is first. A
 // generation on another thread (the preview's) never touches the connection: it asks the
 // layouts' thread through its event queue and waits, so that thread must run its event loop
-// meanwhile; abandonWaits() lets such a wait end as report::GenerationCancelled.
+// meanwhile; abandonWaits() lets such a wait end as report::GenerationCancelled. Every read
+// runs under the read waiter, which lets a person stop it (layout_reader.h).
 #include <QDateTime>
 #include <QImage>
 #include <QString>
@@ -28,6 +29,7 @@
 
 namespace quira {
 
+class ReadWaiter;
 struct StatementQuerySet;
 struct StatementRunState;
 
@@ -94,6 +96,8 @@ public:
     void fetchSummary();
     // A generation waiting for data from this thread stops (report::GenerationCancelled).
     void abandonWaits();
+    // The waiter every later read runs under (layout_reader.h); nullptr: the socket alone.
+    void setReadWaiter(ReadWaiter* waiter);
 
     // The element with the designer's name `name` in whichever of the seven layouts holds it
     // (names are unique across them), for tests that check what a layout holds; the handlers

@@ -14,6 +14,7 @@
 #include "report/layout.h"
 #include "report/page_store.h"
 #include "statement/layouts/statement_layouts.h"
+#include "statement/preview/preview_read_waiter.h"
 #include "statement/preview/statement_composition_window.h"
 #include "statement/run/statement_output.h"
 #include "statement/preview/statement_progress.h"
@@ -31,21 +32,6 @@ StatementLayouts& StatementRunner::layouts()
     return *m_layouts;
 }
 
-namespace {
-
-// While the window's thread reads summary data for a preview, the preview keeps painting
-// (and a generation waiting for data is heard); input waits until the data is there.
-class PaintingWaiter : public db::StatementWaiter {
-public:
-    void wait(PGconn* conn) override
-    {
-        db::waitForSocket(conn, 25);
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    }
-};
-
-}  // namespace
-
 void previewStatement(StatementLayouts& layouts, StatementLayoutId id, QWidget* window,
                       const StatementParameters* composition, const ComparisonParameters* comparison)
 {
@@ -55,13 +41,13 @@ void previewStatement(StatementLayouts& layouts, StatementLayoutId id, QWidget* 
         attachComposition(*preview, layouts.layout(id), id, *composition, comparison);
     // Lines open in this preview only: later prints and exports of the layout record no hits.
     const auto hitsOff = qScopeGuard([&layouts, id] { layouts.layout(id).recordHits = false; });
-    // The database is read here, on the window's thread, never on the preview's worker.
+    // The database is read here, on the window's thread, never on the preview's worker, and
+    // every read can be stopped from the preview.
+    PreviewReadWaiter waiter(p, window);
+    layouts.setReadWaiter(&waiter);
+    const auto waiterOff = qScopeGuard([&layouts] { layouts.setReadWaiter(nullptr); });
     QObject::connect(p, &TF_Preview::generationStarting, p, [&layouts, id] { layouts.prepare(id); });
-    QObject::connect(p, &TF_Preview::firstPageShown, p, [&layouts] {
-        PaintingWaiter waiter;
-        db::StatementWaitScope scope(&waiter);
-        layouts.fetchSummary();
-    });
+    QObject::connect(p, &TF_Preview::firstPageShown, p, [&layouts] { layouts.fetchSummary(); });
     QObject::connect(p, &TF_Preview::generationStopping, p, [&layouts] { layouts.abandonWaits(); });
     preview->Execute(layouts.layout(id));
 }

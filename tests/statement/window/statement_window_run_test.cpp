@@ -13,12 +13,20 @@
 #include <QTest>
 #include <QToolButton>
 #include <gtest/gtest.h>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
 
 #include "core/guard.h"
 #include "core/language.h"
+#include "db/errors.h"
 #include "dialog_recorder.h"
 #include "forms/base/dialogs.h"
 #include "forms/base/numedit.h"
+#include "forms/error/error_window.h"
 #include "forms/report/f_preview.h"
 #include "forms/report/page_viewer.h"
 #include "run_fixture.h"
@@ -55,11 +63,23 @@ struct Hook : testsupport::DialogRecorder {
     QPointer<QWidget> lastPreview;
     QStringList printed;
     bool failPreview = false;
+    // Replaces the default handling of the next preview (pages awaited, then rejected).
+    std::function<void(TF_Preview*)> onPreview;
+    QStringList errorWindowTexts;  // the memo of each error window shown
 
 private:
     void showPreview(QWidget& window)
     {
+        if (auto* erro = qobject_cast<TF_Erro*>(&window)) {
+            errorWindowTexts << erro->messageMemo->toPlainText();
+            return;
+        }
         auto* preview = qobject_cast<TF_Preview*>(&window);
+        if (preview && onPreview) {
+            std::exchange(onPreview, {})(preview);
+            lastPreview = &window;
+            return;
+        }
         lastPreview = &window;
         previewCaptions << window.windowTitle();
         if (failPreview)
@@ -71,6 +91,45 @@ private:
         previewPages = preview ? preview->viewer->pageCount() : 0;
         static_cast<QDialog&>(window).reject();
     }
+};
+
+// Ends a hang from a thread of its own (the window's thread may be stuck on the socket, where
+// no timer of it runs): past the limit, Data_Base's statement is cancelled from another
+// connection. end() stops the guard and says whether it had to.
+class HangGuard {
+public:
+    HangGuard()
+        : m_pid(PQbackendPID(runtest::database().database().handle())),
+          m_thread([this] {
+              std::unique_lock lock(m_mutex);
+              if (m_ended.wait_for(lock, std::chrono::milliseconds(testsupport::kHangGuardMs), [this] { return m_done; }))
+                  return;
+              m_fired = true;
+              testsupport::PgConnection(runtest::database().conninfo())
+                  .exec("SELECT pg_cancel_backend(" + std::to_string(m_pid) + ")");
+          })
+    {
+    }
+    ~HangGuard() { end(); }
+    bool end()
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_done = true;
+        }
+        m_ended.notify_all();
+        if (m_thread.joinable())
+            m_thread.join();
+        return m_fired;
+    }
+
+private:
+    int m_pid;
+    std::mutex m_mutex;
+    std::condition_variable m_ended;
+    bool m_done = false;
+    bool m_fired = false;
+    std::thread m_thread;
 };
 
 class WindowRun : public ::testing::Test {
@@ -293,6 +352,83 @@ TEST_F(WindowRun, BackendEndedMidRunReachesTheErrorHandlerAndTheNextRunWorks)
     preview();
     EXPECT_EQ(hook.previewCaptions.size(), 1);
     EXPECT_EQ(hook.errors.size(), 1);
+}
+
+// A summary read the server holds (the run is over when the lock is taken, so only what the
+// preview reads waits; the returns of March reach the held unit cost). Esc, closing the
+// preview or closing the statement window cancels it on the server; the preview closes (the
+// window too when it was closed), nothing is reported, the connection is idle, and the next
+// preview works.
+TEST_F(WindowRun, StoppingAHeldReadOfThePreviewStopsTheServer)
+{
+    struct Case {
+        const char* name;
+        std::function<void(Window*, TF_Preview*)> stop;
+        bool windowCloses;
+    } cases[] = {
+        {"Esc", [](Window*, TF_Preview* p) { QTest::keyClick(p, Qt::Key_Escape); }, false},
+        {"closing the preview", [](Window*, TF_Preview* p) { p->close(); }, false},
+        {"closing the window", [](Window* w, TF_Preview*) { w->close(); }, true},  // last: the window is gone
+    };
+    w->cxDataFinal->setDate(QDate(2024, 3, 31));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Hook hook;
+        bool closed = false;
+        bool stoppedWhileHeld = false;
+        bool hung = false;
+        hook.onPreview = [&](TF_Preview* preview) {
+            runtest::HeldStatements held;
+            const auto stop = runtest::once([&] { return held.waiting(); }, [&] { c.stop(w, preview); });
+            HangGuard guard;
+            closed = testsupport::waitFor([&] { return !preview->isVisible(); });
+            stoppedWhileHeld = held.idle();
+            hung = guard.end();
+        };
+        preview();
+        EXPECT_TRUE(closed);
+        EXPECT_FALSE(hung) << "the read was not stopped";
+        EXPECT_TRUE(stoppedWhileHeld) << "the statement went on while the lock was held";
+        EXPECT_TRUE(hook.errors.isEmpty()) << hook.errors.join('\n').toStdString();
+        EXPECT_EQ(PQtransactionStatus(runtest::database().database().handle()), PQTRANS_IDLE);
+        EXPECT_TRUE(testsupport::waitFor([&] { return w->isVisible() != c.windowCloses; }));
+        if (c.windowCloses)
+            continue;  // the person closed it: no next preview (the last case)
+
+        preview();
+        EXPECT_GE(hook.previewPages, 1);
+        EXPECT_TRUE(hook.errors.isEmpty()) << hook.errors.join('\n').toStdString();
+    }
+}
+
+// A failure handed to the error window while the preview's read is under way (as a generation
+// that failed meanwhile is): the window waits for the read, then shows the server's
+// translation, which it reads on the same connection.
+TEST_F(WindowRun, AFailureDuringAHeldReadShowsItsTranslationAfterTheRead)
+{
+    w->cxDataFinal->setDate(QDate(2024, 3, 31));
+    Hook hook;
+    TF_Erro erro;
+    quira::setExceptionHandler([&](std::exception_ptr failure) { erro.Translate(nullptr, failure); });
+    bool shownDuringTheRead = true;
+    bool shown = false;
+    hook.onPreview = [&](TF_Preview* preview) {
+        runtest::HeldStatements held;
+        const auto fail = runtest::once([&] { return held.waiting(); }, [&] {
+            quira::guarded([] { throw db::DatabaseError("division by zero", "22012"); });
+            shownDuringTheRead = !hook.errorWindowTexts.isEmpty();
+            held.release();
+        });
+        shown = testsupport::waitFor([&] { return !hook.errorWindowTexts.isEmpty(); });
+        EXPECT_TRUE(testsupport::waitFor([&] { return !preview->generating(); }));
+        preview->reject();
+    };
+    preview();
+    EXPECT_TRUE(shown);
+    EXPECT_FALSE(shownDuringTheRead);
+    EXPECT_EQ(hook.errorWindowTexts,
+              QStringList{QStringLiteral("Divisão por zero em um cálculo. Verifique os valores informados.")});
+    EXPECT_EQ(PQtransactionStatus(runtest::database().database().handle()), PQTRANS_IDLE);
 }
 
 }  // namespace

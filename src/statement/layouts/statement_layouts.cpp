@@ -32,6 +32,12 @@ namespace quira {
 
 QString statementLayoutName(StatementLayoutId id) { return QLatin1String(kLayoutNames[int(id)]); }
 
+bool statementHasChartsPage(StatementLayoutId id)
+{
+    return id == StatementLayoutId::ResultadoVendaSintetico || id == StatementLayoutId::ResultadoVendaSinteticoCliente
+           || id == StatementLayoutId::ResultadoVendaResumo;
+}
+
 void StatementLayouts::Impl::readOnOwnThread(const std::function<void()>& read)
 {
     if (onOwnThread()) {
@@ -300,8 +306,7 @@ void StatementLayouts::Impl::startOfPrint(StatementLayoutId id)
     element<Label>(p + QStringLiteral("_CapMoeda")).caption = currency.caption;
     element<Label>(p + QStringLiteral("_Moeda")).caption = currency.value;
     applyLanguage();
-    if (id == StatementLayoutId::ResultadoVendaSintetico || id == StatementLayoutId::ResultadoVendaSinteticoCliente
-        || id == StatementLayoutId::ResultadoVendaResumo) {
+    if (statementHasChartsPage(id)) {
         element<report::SubReport>(p + QStringLiteral("_Graficos")).visible = state.options.graficos;
         std::lock_guard lock(mutex);
         chartsLanguage = languageDispatcher().textLanguage();

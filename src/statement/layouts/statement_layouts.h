@@ -44,6 +44,10 @@ enum class StatementLayoutId {
 // "PPR_ResultadoVenda", ... as the layouts are named.
 QString statementLayoutName(StatementLayoutId id);
 
+// The synthetic, by-customer and summary-only layouts close with a charts page when the
+// options ask for charts.
+bool statementHasChartsPage(StatementLayoutId id);
+
 // What the layouts reach outside their queries, replaceable for tests and tools.
 struct StatementLayoutHooks {
     // The company logo (LogotipoEmpresa unless set).

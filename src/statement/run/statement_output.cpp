@@ -15,6 +15,7 @@
 #include "report/layout.h"
 #include "report/whole_file.h"
 #include "statement/layouts/statement_layouts.h"
+#include "statement/run/charts_workbook.h"
 #include "statement/options/statement_run_state.h"
 #include "statement/queries/statement_request.h"
 #include "statement/run/statement_progress.h"
@@ -88,7 +89,7 @@ void writeCsvFile(db::Query& query, const QString& path)
     });
 }
 
-void writeXlsxFile(db::Query& query, const QString& path)
+void writeXlsxFile(db::Query& query, const QString& path, const ChartsPage* charts)
 {
     report::writeWholeFile(path, [&](const QString& temporary) {
         XlsxWorkbook book(temporary);
@@ -116,6 +117,8 @@ void writeXlsxFile(db::Query& query, const QString& path)
                 }
             }
         }
+        if (charts)
+            writeChartsSheet(book, *charts);
         book.save();
     });
 }

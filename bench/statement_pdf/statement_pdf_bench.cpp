@@ -14,7 +14,9 @@
 // multiple of the largest query result's server text). The last
 // line, statement_pdf_ratio=<worst ratio>, is statement pages/s over engine pages/s; the line
 // before it, charts_pdf_cpu_share=<share>, what the charts page adds to the by-customer year's
-// CPU seconds from queries open to PDF written (its series query read on the way included).
+// CPU seconds from queries open to PDF written (its series query read on the way included),
+// and before that charts_pdf_wall_share=<share>, the same in wall seconds (the server's work
+// on the series query included; on a shared machine the noisier figure).
 //
 //   statement_pdf_bench --child <statement-print arguments>   one statement alone
 #include <QApplication>
@@ -200,7 +202,8 @@ int main(int argc, char** argv)
         {"by customer year", "sintetico-cliente", QDate(year, 1, 1), QDate(year, 12, 31), {}},
         {"by customer year with charts", "sintetico-cliente", QDate(year, 1, 1), QDate(year, 12, 31), {"--charts"}},
     };
-    QHash<QString, double> pdfCpuOf;  // median CPU seconds from queries open to PDF written
+    QHash<QString, double> pdfCpuOf;   // median CPU seconds from queries open to PDF written
+    QHash<QString, double> pdfWallOf;  // median wall seconds of the same (the server's work included)
 
     QTextStream out(stdout);
     double worst = -1;
@@ -230,6 +233,7 @@ int main(int argc, char** argv)
             last = s;
         }
         pdfCpuOf.insert(QString::fromLatin1(c.name), median(pdfCpu));
+        pdfWallOf.insert(QString::fromLatin1(c.name), median(pdfWall));
         const double ratio = median(statement) / std::max(1e-9, median(engine));
         if (c.more.isEmpty())  // the statements themselves; the charts case has its own line
             worst = worst < 0 ? ratio : std::min(worst, ratio);
@@ -243,6 +247,12 @@ int main(int argc, char** argv)
             << "x the largest result's text\n";
         out.flush();
     }
+    const double plainWall = pdfWallOf.value(QStringLiteral("by customer year"));
+    out << "charts_pdf_wall_share="
+        << QString::number((pdfWallOf.value(QStringLiteral("by customer year with charts")) - plainWall)
+                               / std::max(1e-9, plainWall),
+                           'f', 3)
+        << '\n';
     const double plain = pdfCpuOf.value(QStringLiteral("by customer year"));
     out << "charts_pdf_cpu_share="
         << QString::number((pdfCpuOf.value(QStringLiteral("by customer year with charts")) - plain) / std::max(1e-9, plain),

@@ -69,9 +69,9 @@ struct Hit {
     QString field;      // a group band's group field; empty for other bands
     QString pipeline;   // the pipeline whose current row the band printed; empty for a bar
     qint32 record = 0;  // that row's number in its pipeline (1-based); 0 for a bar
+    float x = 0, y = 0, w = 0, h = 0;  // the band's or the bar's rectangle on the page, mm
     QString chart;      // a bar: the chart element's name; empty for a band
     QString category;   // a bar: its category's key (ChartData::keys, else the category)
-    float x = 0, y = 0, w = 0, h = 0;  // the band's or the bar's rectangle on the page, mm
 
     QRectF rect() const { return QRectF(x, y, w, h); }
     bool operator==(const Hit&) const = default;

@@ -196,16 +196,25 @@ std::vector<ChartRow> readChartRows(db::Query& graficos)
     if (!graficos.active())
         return rows;
     rows.reserve(size_t(graficos.recordCount()));
+    // Fields are the query's columns, read at its current row: found once, not per row.
+    const db::Field& serie = graficos.fieldByName(QStringLiteral("SERIE"));
+    const db::Field& descricao = graficos.fieldByName(QStringLiteral("DESCRICAO"));
+    const db::Field& data = graficos.fieldByName(QStringLiteral("DATA"));
+    const db::Field& vendaBruta = graficos.fieldByName(QStringLiteral("VENDA_BRUTA"));
+    const db::Field& vendaLiquida = graficos.fieldByName(QStringLiteral("VENDA_LIQUIDA"));
+    const db::Field& apuracao = graficos.fieldByName(QStringLiteral("APURACAO"));
+    const db::Field& vendaLiquidaSerie = graficos.fieldByName(QStringLiteral("VENDA_LIQUIDA_SERIE"));
+    const db::Field& chave = graficos.fieldByName(QStringLiteral("CHAVE"));
     for (graficos.first(); !graficos.eof(); graficos.next()) {
         ChartRow r;
-        r.serie = graficos.fieldByName(QStringLiteral("SERIE")).asString();
-        r.descricao = graficos.fieldByName(QStringLiteral("DESCRICAO")).asString();
-        r.data = graficos.fieldByName(QStringLiteral("DATA")).asDateTime().date();
-        r.vendaBruta = graficos.fieldByName(QStringLiteral("VENDA_BRUTA")).asFloat();
-        r.vendaLiquida = graficos.fieldByName(QStringLiteral("VENDA_LIQUIDA")).asFloat();
-        r.apuracao = graficos.fieldByName(QStringLiteral("APURACAO")).asFloat();
-        r.vendaLiquidaSerie = graficos.fieldByName(QStringLiteral("VENDA_LIQUIDA_SERIE")).asFloat();
-        r.chave = graficos.fieldByName(QStringLiteral("CHAVE")).asString();
+        r.serie = serie.asString();
+        r.descricao = descricao.asString();
+        r.data = data.asDateTime().date();
+        r.vendaBruta = vendaBruta.asFloat();
+        r.vendaLiquida = vendaLiquida.asFloat();
+        r.apuracao = apuracao.asFloat();
+        r.vendaLiquidaSerie = vendaLiquidaSerie.asFloat();
+        r.chave = chave.asString();
         rows.push_back(std::move(r));
     }
     return rows;

@@ -5,7 +5,7 @@
 
 #include "core/language.h"
 #include "db/query.h"
-#include "forms/report/xlsx_workbook.h"
+#include "report/xlsx_workbook.h"
 #include "statement/options/statement_run_state.h"
 #include "statement/queries/statement_parameters.h"
 #include "statement/queries/statement_query_set.h"

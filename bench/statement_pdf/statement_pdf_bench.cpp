@@ -15,7 +15,9 @@
 // multiple of the largest query result's server text). The last
 // line, statement_pdf_ratio=<worst ratio>, is statement pages/s over engine pages/s; the line
 // before it, charts_pdf_cpu_share=<share>, what the charts page adds to the by-customer year's
-// CPU seconds from queries open to PDF written (its series query read on the way included).
+// CPU seconds from queries open to PDF written (its series query read on the way included),
+// and before that charts_pdf_wall_share=<share>, the same in wall seconds (the server's work
+// on the series query included; on a shared machine the noisier figure).
 //
 // Before those, pdf_over_query=<ratio> for the analytic month and the by-customer year: wall
 // seconds from the queries open to the PDF written over the wall seconds of the variant's
@@ -232,6 +234,7 @@ int main(int argc, char** argv)
     };
     QHash<QString, double> pdfCpuOf;  // median CPU seconds from queries open to PDF written
     QStringList pdfOverQuery;         // "name=ratio" of the cases the goal is set for
+    QHash<QString, double> pdfWallOf;  // median wall seconds of the same (the server's work included)
 
     QTextStream out(stdout);
     double worst = -1;
@@ -268,6 +271,7 @@ int main(int argc, char** argv)
                                 .arg(median(pdfWall) / std::max(1e-9, median(mainQuery)), 0, 'f', 3)
                                 .arg(median(pdfWall), 0, 'f', 2)
                                 .arg(median(mainQuery), 0, 'f', 2);
+        pdfWallOf.insert(QString::fromLatin1(c.name), median(pdfWall));
         const double ratio = median(statement) / std::max(1e-9, median(engine));
         if (c.more.isEmpty())  // the statements themselves; the charts case has its own line
             worst = worst < 0 ? ratio : std::min(worst, ratio);
@@ -283,6 +287,12 @@ int main(int argc, char** argv)
     }
     for (const QString& line : pdfOverQuery)
         out << line << '\n';
+    const double plainWall = pdfWallOf.value(QStringLiteral("by customer year"));
+    out << "charts_pdf_wall_share="
+        << QString::number((pdfWallOf.value(QStringLiteral("by customer year with charts")) - plainWall)
+                               / std::max(1e-9, plainWall),
+                           'f', 3)
+        << '\n';
     const double plain = pdfCpuOf.value(QStringLiteral("by customer year"));
     out << "charts_pdf_cpu_share="
         << QString::number((pdfCpuOf.value(QStringLiteral("by customer year with charts")) - plain) / std::max(1e-9, plain),

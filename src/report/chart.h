@@ -49,6 +49,9 @@ struct ChartData {
     ChartKind kind = ChartKind::VerticalBars;
     QString title;
     QStringList categories;
+    // What a bar's hit names its category by (Report::recordHits), one per category; a
+    // category without a key, or a chart without keys, names it by the category itself.
+    QStringList keys;
     ChartSeries bars;                // bar charts and the Pareto
     std::vector<ChartSeries> lines;  // line charts; over vertical bars, markers per category
     bool sortDescending = false;     // bar charts: largest first (a Pareto always sorts)

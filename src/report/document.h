@@ -59,16 +59,19 @@ struct Command {
     }
 };
 
-// Where a band printed from a data row landed on its page, and which row it printed: what a
-// viewer hit-tests to go from a line to its data. Recorded only when the report asks for it
-// (Report::recordHits); drawing and the PDF ignore it.
+// Where a band printed from a data row landed on its page, and which row it printed, or where
+// a chart drew a bar and for which category: what a viewer hit-tests to go from a line or a
+// bar to its data. Recorded only when the report asks for it (Report::recordHits); drawing
+// and the PDF ignore it.
 struct Hit {
     QString band;       // the band's name
     qint32 kind = 0;    // the band's BandKind, as a number
     QString field;      // a group band's group field; empty for other bands
-    QString pipeline;   // the pipeline whose current row the band printed
-    qint32 record = 0;  // that row's number in its pipeline (1-based)
-    float x = 0, y = 0, w = 0, h = 0;  // the band's rectangle on the page, mm
+    QString pipeline;   // the pipeline whose current row the band printed; empty for a bar
+    qint32 record = 0;  // that row's number in its pipeline (1-based); 0 for a bar
+    float x = 0, y = 0, w = 0, h = 0;  // the band's or the bar's rectangle on the page, mm
+    QString chart;      // a bar: the chart element's name; empty for a band
+    QString category;   // a bar: its category's key (ChartData::keys, else the category)
 
     QRectF rect() const { return QRectF(x, y, w, h); }
     bool operator==(const Hit&) const = default;

@@ -33,7 +33,19 @@ BandInstance ElementRenderer::renderWhole(const Band& band)
     BandInstance inst;
     const double bottom = layout(elements, 0, 0, 0, inst.commands, band.body());
     inst.height = band.stretch ? std::max(band.height, bottom) : band.height;
+    inst.bars = takeBarHits(band);
     return inst;
+}
+
+std::vector<Hit> ElementRenderer::takeBarHits(const Band& band)
+{
+    std::vector<Hit> bars = std::move(m_bars);
+    m_bars.clear();
+    for (Hit& h : bars) {
+        h.band = band.name;
+        h.kind = qint32(band.kind());
+    }
+    return bars;
 }
 
 double ElementRenderer::layout(const std::vector<Element*>& elements, double base, double ox, double oy,
@@ -182,6 +194,17 @@ double ElementRenderer::render(Element& e, double left, double top, std::vector<
                                        m_metrics, [this](const Font& f) { return fontIndex(f); });
         out.insert(out.end(), std::make_move_iterator(drawn.commands.begin()),
                    std::make_move_iterator(drawn.commands.end()));
+        if (m_report.recordHits)
+            for (const ChartBar& bar : drawn.bars) {
+                Hit& h = m_bars.emplace_back();
+                h.chart = chart.name;
+                const QString key = chart.data.keys.value(bar.category);
+                h.category = key.isEmpty() ? chart.data.categories.value(bar.category) : key;
+                h.x = float(bar.rect.x());
+                h.y = float(bar.rect.y());
+                h.w = float(bar.rect.width());
+                h.h = float(bar.rect.height());
+            }
         return e.box.height();
     }
     case Element::Kind::SubReport:

@@ -30,6 +30,7 @@ struct BandInstance {
     double x = 0;  // indentation of a child report's bands
     std::vector<Command> commands;
     std::optional<Hit> hit;  // the row it printed, placed with the band (Report::recordHits)
+    std::vector<Hit> bars;   // the chart bars it drew, relative to the band (Report::recordHits)
 };
 
 class ElementRenderer {
@@ -48,6 +49,10 @@ public:
     // Every element of `band` but its child reports, stretched when the band stretches.
     BandInstance renderWhole(const Band& band);
 
+    // The bars of the charts rendered since the last call, for `band`, when the report
+    // records hits (rectangles as the charts were placed).
+    std::vector<Hit> takeBarHits(const Band& band);
+
 private:
     double render(Element& e, double left, double top, std::vector<Command>& out, const Body& body);
     double renderText(TextElement& e, const QString& text, double left, double top, std::vector<Command>& out,
@@ -62,6 +67,7 @@ private:
     TextMetrics m_metrics;
     QHash<qint64, int> m_images;
     QHash<Font, int> m_fonts;  // the document's font table, indexed
+    std::vector<Hit> m_bars;   // chart bars since the last takeBarHits
 };
 
 }  // namespace report

@@ -290,6 +290,7 @@ void Generator::emitBand(Band* band, double x, Group* headerOf)
         inst.x = x;
         inst.hit = hitOf(*band);
         const double bottom = m_renderer.layout(seg.elements, seg.base, 0, 0, inst.commands, band->body());
+        inst.bars = m_renderer.takeBarHits(*band);
         inst.height = seg.end - seg.base;
         if (band->stretch || i > 0)
             inst.height = std::max(inst.height, bottom);

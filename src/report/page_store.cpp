@@ -36,6 +36,8 @@ struct PackedHit {
     quint32 bandLength;
     quint32 fieldLength;
     quint32 pipelineLength;
+    quint32 chartLength;
+    quint32 categoryLength;
 };
 
 void putText(char*& out, const QString& text)
@@ -68,7 +70,8 @@ QByteArray encodePage(const Page& page)
     if (!page.hits.empty()) {
         size += sizeof(quint32);
         for (const Hit& h : page.hits)
-            size += qsizetype(sizeof(PackedHit)) + (h.band.size() + h.field.size() + h.pipeline.size()) * qsizetype(sizeof(char16_t));
+            size += qsizetype(sizeof(PackedHit)) + (h.band.size() + h.field.size() + h.pipeline.size() + h.chart.size() + h.category.size())
+                                                            * qsizetype(sizeof(char16_t));
     }
     QByteArray bytes(size, Qt::Uninitialized);
     char* out = bytes.data();
@@ -91,12 +94,14 @@ QByteArray encodePage(const Page& page)
         out += sizeof hits;
         for (const Hit& h : page.hits) {
             const PackedHit p{h.x, h.y, h.w, h.h, h.record, h.kind, quint32(h.band.size()), quint32(h.field.size()),
-                              quint32(h.pipeline.size())};
+                              quint32(h.pipeline.size()), quint32(h.chart.size()), quint32(h.category.size())};
             std::memcpy(out, &p, sizeof p);
             out += sizeof p;
             putText(out, h.band);
             putText(out, h.field);
             putText(out, h.pipeline);
+            putText(out, h.chart);
+            putText(out, h.category);
         }
     }
     return bytes;
@@ -161,6 +166,8 @@ Page decodePage(const QByteArray& bytes)
             h.band = takeText(in, end, p.bandLength);
             h.field = takeText(in, end, p.fieldLength);
             h.pipeline = takeText(in, end, p.pipelineLength);
+            h.chart = takeText(in, end, p.chartLength);
+            h.category = takeText(in, end, p.categoryLength);
         }
     }
     return page;

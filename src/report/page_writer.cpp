@@ -108,10 +108,14 @@ void PageWriter::placeBand(BandInstance band)
             const double bottom = c.y + std::max(0.0f, c.h);
             (bottom <= room + eps ? now : rest).commands.push_back(std::move(c));
         }
+        for (Hit& bar : band.bars)
+            (bar.y + bar.h <= room + eps ? now : rest).bars.push_back(std::move(bar));
         if (now.commands.empty() || rest.commands.empty()) {
             // Nothing fits (one command taller than the page) or all does: print it as it is.
             for (Command& c : rest.commands)
                 now.commands.push_back(std::move(c));
+            for (Hit& bar : rest.bars)
+                now.bars.push_back(std::move(bar));
             now.height = rest.commands.empty() && !now.commands.empty() ? std::min(band.height, room) : band.height;
             emitOnPage(now, m_y);
             m_y += now.height;
@@ -125,6 +129,8 @@ void PageWriter::placeBand(BandInstance band)
         m_y += room;
         for (Command& c : rest.commands)
             c.y -= float(cut);
+        for (Hit& bar : rest.bars)
+            bar.y -= float(cut);
         rest.height = band.height - cut;
         band = std::move(rest);
         newPage();
@@ -213,6 +219,11 @@ void PageWriter::emitOnPage(const BandInstance& band, double y)
         hit.w = float(m_report.page.paperSize().width() - m_report.page.margins.left() - m_report.page.margins.right()
                       - band.x);
         hit.h = float(band.height);
+    }
+    for (const Hit& bar : band.bars) {
+        Hit& hit = m_page.hits.emplace_back(bar);
+        hit.x += dx;
+        hit.y += dy;
     }
     for (const Command& source : band.commands) {
         out.push_back(source);

@@ -1,5 +1,6 @@
 #include "report/xlsx_workbook.h"
 
+#include <cmath>
 #include <locale.h>
 #include <stdexcept>
 #include <vector>
@@ -39,6 +40,8 @@ struct XlsxWorkbook::Private {
     QByteArray path;
     lxw_workbook* book = nullptr;
     std::vector<lxw_worksheet*> sheets;
+    std::vector<QByteArray> sheetNames;
+    std::vector<lxw_format*> numberFormats;
     lxw_format* dateFormat = nullptr;
     lxw_format* dateTimeFormat = nullptr;
     lxw_format* percentFormat = nullptr;
@@ -79,6 +82,7 @@ int XlsxWorkbook::addSheet(const QString& name)
     if (!sheet)
         throw std::runtime_error("Invalid sheet name: " + name.toStdString());
     d->sheets.push_back(sheet);
+    d->sheetNames.push_back(QByteArray(sheet->name));
     return int(d->sheets.size()) - 1;
 }
 
@@ -98,6 +102,116 @@ void XlsxWorkbook::writePercent(int sheet, int row, int column, double fraction)
 {
     const CLocaleScope cLocale;
     check(worksheet_write_number(d->sheets.at(sheet), row, lxw_col_t(column), fraction, d->percentFormat));
+}
+
+void XlsxWorkbook::writeNumber(int sheet, int row, int column, double value, int format)
+{
+    const CLocaleScope cLocale;
+    check(worksheet_write_number(d->sheets.at(sheet), row, lxw_col_t(column), value, d->numberFormats.at(size_t(format))));
+}
+
+void XlsxWorkbook::writeFormula(int sheet, int row, int column, const QString& formula, double value, int format)
+{
+    const QByteArray utf8 = formula.toUtf8();
+    lxw_format* f = format < 0 ? nullptr : d->numberFormats.at(size_t(format));
+    const CLocaleScope cLocale;
+    // An empty result makes readers that keep stored results work the formula out anew.
+    check(std::isnan(value) ? worksheet_write_formula_str(d->sheets.at(sheet), row, lxw_col_t(column), utf8.constData(), f, "")
+                            : worksheet_write_formula_num(d->sheets.at(sheet), row, lxw_col_t(column), utf8.constData(), f, value));
+}
+
+int XlsxWorkbook::numberFormat(const QString& code)
+{
+    const QByteArray utf8 = code.toUtf8();
+    const CLocaleScope cLocale;
+    lxw_format* f = workbook_add_format(d->book);
+    format_set_num_format(f, utf8.constData());
+    d->numberFormats.push_back(f);
+    return int(d->numberFormats.size()) - 1;
+}
+
+namespace {
+
+constexpr lxw_color_t kDarkGrey = 0x404040;
+constexpr lxw_color_t kGrey = 0x808080;
+
+void styleSeries(lxw_chart_series* series, XlsxChart::Type type, XlsxChart::Look look)
+{
+    // Greys that still read apart in greyscale print, as on the printed page.
+    if (type == XlsxChart::Type::Column) {
+        lxw_chart_fill fill = {kGrey, 0, 0};
+        chart_series_set_fill(series, &fill);
+        lxw_chart_line border = {kDarkGrey, 0, 0.75f, 0, 0};
+        chart_series_set_line(series, &border);
+        chart_series_set_invert_if_negative(series);  // losses white, framed
+        return;
+    }
+    switch (look) {
+    case XlsxChart::Look::Plain: {
+        lxw_chart_line line = {kDarkGrey, 0, 1.5f, 0, 0};
+        chart_series_set_line(series, &line);
+        chart_series_set_marker_type(series, LXW_CHART_MARKER_NONE);
+        break;
+    }
+    case XlsxChart::Look::MarkersOnly: {
+        lxw_chart_line none = {0, 1, 0, 0, 0};
+        chart_series_set_line(series, &none);
+        chart_series_set_marker_type(series, LXW_CHART_MARKER_DIAMOND);
+        chart_series_set_marker_size(series, 7);
+        lxw_chart_fill fill = {kDarkGrey, 0, 0};
+        chart_series_set_marker_fill(series, &fill);
+        lxw_chart_line border = {kDarkGrey, 0, 0.75f, 0, 0};
+        chart_series_set_marker_line(series, &border);
+        break;
+    }
+    case XlsxChart::Look::Dashed: {
+        lxw_chart_line line = {kDarkGrey, 0, 1.25f, LXW_CHART_LINE_DASH_DASH, 0};
+        chart_series_set_line(series, &line);
+        chart_series_set_marker_type(series, LXW_CHART_MARKER_NONE);
+        break;
+    }
+    }
+}
+
+}  // namespace
+
+void XlsxWorkbook::insertChart(int sheet, int row, int column, const XlsxChart& chart)
+{
+    const QByteArray title = chart.title.toUtf8();
+    const QByteArray valueFormat = chart.valueFormat.toUtf8();
+    const XlsxRange& c = chart.categories;
+    const CLocaleScope cLocale;
+    lxw_chart* ch = workbook_add_chart(d->book, chart.type == XlsxChart::Type::Column ? LXW_CHART_COLUMN : LXW_CHART_LINE);
+    if (!ch)
+        throw std::runtime_error("Cannot add a chart to the workbook");
+    if (!title.isEmpty())
+        chart_title_set_name(ch, title.constData());
+    for (const XlsxChart::Series& s : chart.series) {
+        lxw_chart_series* series = chart_add_series(ch, nullptr, nullptr);
+        if (!series)
+            throw std::runtime_error("Cannot add a chart series to the workbook");
+        const QByteArray name = s.name.toUtf8();
+        chart_series_set_categories(series, d->sheetNames.at(size_t(c.sheet)).constData(), lxw_row_t(c.firstRow),
+                                    lxw_col_t(c.column), lxw_row_t(c.lastRow), lxw_col_t(c.column));
+        const XlsxRange& v = s.values;
+        chart_series_set_values(series, d->sheetNames.at(size_t(v.sheet)).constData(), lxw_row_t(v.firstRow),
+                                lxw_col_t(v.column), lxw_row_t(v.lastRow), lxw_col_t(v.column));
+        if (!name.isEmpty())
+            chart_series_set_name(series, name.constData());
+        styleSeries(series, chart.type, s.look);
+    }
+    if (!valueFormat.isEmpty())
+        chart_axis_set_num_format(ch->y_axis, valueFormat.constData());
+    if (chart.fixedPercentAxis) {
+        chart_axis_set_min(ch->y_axis, 0);
+        chart_axis_set_max(ch->y_axis, 1);
+    }
+    chart_legend_set_position(ch, chart.series.size() > 1 ? LXW_CHART_LEGEND_BOTTOM : LXW_CHART_LEGEND_NONE);
+    chart_show_blanks_as(ch, LXW_CHART_BLANKS_AS_GAP);
+    lxw_chart_options options = {};
+    options.x_scale = chart.widthPixels / 480.0;
+    options.y_scale = chart.heightPixels / 288.0;
+    check(worksheet_insert_chart_opt(d->sheets.at(sheet), lxw_row_t(row), lxw_col_t(column), ch, &options));
 }
 
 void XlsxWorkbook::writeText(int sheet, int row, int column, const QString& text)

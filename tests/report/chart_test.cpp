@@ -392,4 +392,46 @@ TEST_F(Charts, AChartElementPrintsAsVectorsThatReadBackFromThePdf)
                                                                  << images.toStdString();
 }
 
+// Bars are hits when the report records them: each where its rectangle is drawn on the page
+// (the band's place and the margins added), named by the chart and its category's key.
+TEST_F(Charts, BarsRecordHitsWhereTheyAreDrawn)
+{
+    for (const bool record : {false, true}) {
+        SCOPED_TRACE(record);
+        Report r;
+        r.page.orientation = Orientation::Landscape;
+        r.recordHits = record;
+        r.title(30).addLabel("lblTitulo", {0, 0, 100, 5}, QStringLiteral("Antes do gráfico"));
+        Chart& chart = r.summary(100).addChart("chtMargem", {5, 10, 200, 80});
+        chart.data.categories = {QStringLiteral("Embutidos"), QStringLiteral("Congelados"), QStringLiteral("Aves")};
+        chart.data.keys = {QStringLiteral("10"), QString(), QStringLiteral("30")};
+        chart.data.bars = {QStringLiteral("Margem"), {500, -120, 900}};
+        chart.data.sortDescending = true;
+        const Document doc = r.generate();
+        ASSERT_EQ(doc.pageCount(), 1);
+        const std::vector<Hit>& hits = doc.pages[0].hits;
+        if (!record) {
+            EXPECT_TRUE(hits.empty());
+            continue;
+        }
+        ASSERT_EQ(hits.size(), 3u);
+        QStringList categories;
+        for (const Hit& h : hits) {
+            EXPECT_EQ(h.chart, QStringLiteral("chtMargem"));
+            EXPECT_TRUE(h.pipeline.isEmpty());
+            EXPECT_EQ(BandKind(h.kind), BandKind::Summary);
+            categories << h.category;
+            // A rectangle of the page's commands is the bar: the hit covers what is drawn.
+            bool drawn = false;
+            for (const Command& c : doc.pages[0].commands)
+                drawn = drawn || (c.kind == Command::Kind::Rect && std::abs(c.x - h.x) < 1e-3 && std::abs(c.y - h.y) < 1e-3
+                                  && std::abs(c.w - h.w) < 1e-3 && std::abs(c.h - h.h) < 1e-3);
+            EXPECT_TRUE(drawn) << h.category.toStdString();
+            EXPECT_GT(h.y, r.page.margins.top() + 30 + 10) << "below the title band and the chart's top";
+        }
+        // Largest first; a category without a key is named by itself.
+        EXPECT_EQ(categories, (QStringList{"30", "10", "Congelados"}));
+    }
+}
+
 }  // namespace

@@ -99,7 +99,9 @@ TEST_F(PageStoreTest, EncodingKeepsEveryField)
     const QByteArray plain = encodePage(page);
     page.hits = {Hit{QStringLiteral("rv_GrupoAgenteFooter"), 4, QStringLiteral("CÓDIGO"), QStringLiteral("Q_Relatório"), 17,
                      6.35f, 40.5f, 284.3f, 4.25f},
-                 Hit{QString(), 0, QString(), QString(), 1, 0, 0, 0, 0}};
+                 Hit{QString(), 0, QString(), QString(), 1, 0, 0, 0, 0},
+                 Hit{QStringLiteral("rvscGraf"), 1, QString(), QString(), 0, 20.5f, 60, 7.25f, 31.5f,
+                     QStringLiteral("rvscGraf_Clientes"), QStringLiteral("Empório \"Zé\" d'Ávila")}};
     const QByteArray withHits = encodePage(page);
     EXPECT_EQ(decodePage(withHits).hits, page.hits);
     EXPECT_TRUE(decodePage(plain).hits.empty());

@@ -38,6 +38,7 @@
 #include "saved_arguments.h"
 #include "delivery_arguments.h"
 #include "split_statement.h"
+#include "statement/run/charts_workbook.h"
 #include "statement/run/statement_freshness.h"
 #include "statement/queries/statement_composition.h"
 #include "statement/run/statement_drill.h"
@@ -159,9 +160,11 @@ statementprint::PrintedStatement printStatement(const statementprint::Arguments&
     case statementprint::Format::Csv:
         quira::writeCsvFile(mainQuery, a.output, derived);
         break;
-    case statementprint::Format::Xlsx:
-        quira::writeXlsxFile(mainQuery, a.output, derived);
+    case statementprint::Format::Xlsx: {
+        const std::optional<quira::ChartsPage> charts = quira::statementChartsPage(queries, r.state, r.layout);
+        quira::writeXlsxFile(mainQuery, a.output, derived, charts ? &*charts : nullptr);
         break;
+    }
     case statementprint::Format::Rows: {
         db::Query rows;
         quira::openComposition(rows, r.state.parameters, quira::statementCompositionKeys(r.layout));

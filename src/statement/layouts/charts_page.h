@@ -28,16 +28,40 @@ struct ChartRow {
     double vendaLiquida = 0;
     double apuracao = 0;
     double vendaLiquidaSerie = 0;  // CLIENTE: every customer's net, the Pareto's whole
+    QString chave;       // LINHA: the product line's code; CLIENTE: the customer as printed
 };
 
 // Every row of an open Q_Graficos, in its order.
 std::vector<ChartRow> readChartRows(db::Query& graficos);
+
+// The figures behind one chart, a row per category in the order the chart draws them:
+// what a workbook's sheet holds for its own charts. `keys` name each category as Q_Graficos
+// keys it (the product line's code, the customer as printed; empty for days and months).
+struct ChartTable {
+    QString categoryHeading;  // "Linha de produto", "Mês", "Dia", "Cliente"
+    QStringList categories;
+    QStringList keys;
+    std::vector<double> gross, net, margin;
+};
+
+// Captions of a chart table's columns, in the page's language.
+struct ChartHeadings {
+    QString gross, net, margin, marginPercent, cumulative, whole;
+    // Titles of single-axis charts of the same figures (a spreadsheet's charts here have one
+    // value axis each): margin % by line, net sales by month/day, margin % by month/day.
+    QString linesPercentTitle, periodNetTitle, periodPercentTitle;
+};
 
 struct ChartsPage {
     QString caption;             // the page's title bar
     report::ChartData linhas;    // margin by product line, largest first; margin % markers
     report::ChartData periodo;   // net sales and margin % by month, or by day
     report::ChartData clientes;  // the largest customers' net sales, Pareto
+    // The same figures as tables: product lines by margin, largest first; every day or month
+    // of the period; the largest customers by net, largest first.
+    ChartTable linhasTable, periodoTable, clientesTable;
+    double clientesWhole = 0;    // every customer's net, the Pareto's whole
+    ChartHeadings headings;
 };
 
 // The three charts of the period [from, to] in `language` (LanguageDispatcher's 1, 2, 3;

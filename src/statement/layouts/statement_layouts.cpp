@@ -32,6 +32,12 @@ namespace quira {
 
 QString statementLayoutName(StatementLayoutId id) { return QLatin1String(kLayoutNames[int(id)]); }
 
+bool statementHasChartsPage(StatementLayoutId id)
+{
+    return id == StatementLayoutId::ResultadoVendaSintetico || id == StatementLayoutId::ResultadoVendaSinteticoCliente
+           || id == StatementLayoutId::ResultadoVendaResumo;
+}
+
 void StatementLayouts::Impl::readLogo()
 {
     {

@@ -58,6 +58,10 @@ std::optional<ComparedPeriod> comparedPeriodAt(StatementLayoutId id, double page
 // "PPR_ResultadoVenda", ... as the layouts are named.
 QString statementLayoutName(StatementLayoutId id);
 
+// The synthetic, by-customer and summary-only layouts close with a charts page when the
+// options ask for charts.
+bool statementHasChartsPage(StatementLayoutId id);
+
 // What the layouts reach outside their queries, replaceable for tests and tools.
 struct StatementLayoutHooks {
     // The company logo (LogotipoEmpresa unless set).

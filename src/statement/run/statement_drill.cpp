@@ -52,12 +52,33 @@ void setProduct(CompositionKeys& k, const report::RowSource& rows)
         .set(QStringLiteral("tabela"), valueOf(rows, "NUMERO_TABELA"));
 }
 
+// A bar of the charts page (charts_page.h): the rows Q_Graficos adds for it, the sales of the
+// synthetic statements (customer required) under the bar's key, their nets rounded as the
+// lines the bar adds print them.
+std::optional<CompositionKeys> barCompositionKeys(const report::Hit& hit)
+{
+    CompositionKeys k;
+    k.set(QStringLiteral("com_cliente")).set(QStringLiteral("lado"), QStringLiteral("V"));
+    if (hit.chart.endsWith(QLatin1String("_Linhas"))) {
+        bool number = false;
+        const double line = hit.category.toDouble(&number);
+        if (!number)
+            return std::nullopt;
+        return k.set(QStringLiteral("linha"), line).set(QStringLiteral("grupo"), QStringLiteral("sintetico"));
+    }
+    if (hit.chart.endsWith(QLatin1String("_Clientes")))
+        return k.set(QStringLiteral("cliente"), hit.category).set(QStringLiteral("grupo"), QStringLiteral("cliente"));
+    return std::nullopt;
+}
+
 }  // namespace
 
 std::optional<CompositionKeys> lineCompositionKeys(report::Report& report, StatementLayoutId layout,
                                                    const report::Hit& hit)
 {
     using report::BandKind;
+    if (!hit.chart.isEmpty())
+        return barCompositionKeys(hit);
     const auto kind = BandKind(hit.kind);
     if (kind != BandKind::Detail && kind != BandKind::GroupFooter && kind != BandKind::Summary)
         return std::nullopt;

@@ -22,8 +22,9 @@ namespace quira {
 CompositionKeys statementCompositionKeys(StatementLayoutId layout);
 
 // The keys of the line a band printed: detail lines, group totals and summaries of the sales,
-// returns and product-line queries. None for headers, titles, page bands and lines without
-// billing rows of their own. Reads the hit's row from `report`'s pipeline: call it only
+// returns and product-line queries; and of a bar of the charts page: a product line's margin,
+// a customer's net sales. None for headers, titles, page bands, lines without billing rows
+// of their own and the other charts. Reads the hit's row from `report`'s pipeline: call it only
 // while the report is not generating.
 std::optional<CompositionKeys> lineCompositionKeys(report::Report& report, StatementLayoutId layout,
                                                    const report::Hit& hit);

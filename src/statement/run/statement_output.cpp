@@ -16,6 +16,7 @@
 #include "report/whole_file.h"
 #include "report/xlsx_workbook.h"
 #include "statement/layouts/statement_layouts.h"
+#include "statement/run/charts_workbook.h"
 #include "statement/options/statement_run_state.h"
 #include "statement/queries/statement_request.h"
 #include "statement/run/statement_page_progress.h"
@@ -98,7 +99,7 @@ void writeCsvFile(db::Query& query, const QString& path, const std::vector<Deriv
     });
 }
 
-void writeXlsxFile(db::Query& query, const QString& path, const std::vector<DerivedColumn>& derived)
+void writeXlsxFile(db::Query& query, const QString& path, const std::vector<DerivedColumn>& derived, const ChartsPage* charts)
 {
     report::writeWholeFile(path, [&](const QString& temporary) {
         XlsxWorkbook book(temporary);
@@ -135,6 +136,8 @@ void writeXlsxFile(db::Query& query, const QString& path, const std::vector<Deri
                 }
             }
         }
+        if (charts)
+            writeChartsSheet(book, *charts);
         book.save();
     });
 }

@@ -20,6 +20,7 @@ namespace quira {
 
 class StatementLayouts;
 class StatementPageProgress;
+struct ChartsPage;
 struct StatementRunState;
 
 // Hands the run's state to the layouts (StatementLayouts::setRunState): the three header
@@ -41,13 +42,15 @@ void generatePdfFile(report::Report& report, report::PageStore& pages, Statement
 // the file appears whole or not at all. Throw std::runtime_error naming the file.
 // CSV: the query's rows as statement-query writes them (exact decimal text). XLSX: one sheet,
 // the field names, then numbers as numbers, dates as dates, texts as texts, null as an
-// empty cell.
+// empty cell; with a charts page, its sheet and native charts after it (charts_workbook.h).
 void writePdfFile(const report::Document& pages, const QString& path, const QString& title);
 void writePdfFile(const report::PageStore& pages, const QString& path, const QString& title,
                   const report::PdfInfo& info = {});
-// `derived` columns come after the fields they name (a percentage in percent format).
+// `derived` columns come after the fields they name (a percentage in percent format); a
+// charts page, when given, adds its sheet and native charts to the workbook.
 void writeCsvFile(db::Query& query, const QString& path, const std::vector<DerivedColumn>& derived = {});
-void writeXlsxFile(db::Query& query, const QString& path, const std::vector<DerivedColumn>& derived = {});
+void writeXlsxFile(db::Query& query, const QString& path, const std::vector<DerivedColumn>& derived = {},
+                   const ChartsPage* charts = nullptr);
 
 // The pages' drawing commands as text, one line a command, for comparing two runs: "page N"
 // before each page, then kind, rectangle (mm, 0.01), font or image, colours, flags and text

@@ -27,7 +27,9 @@
 --   grupo (K_GRUPO): not a filter; the lines a total adds, each net rounded as it prints:
 --     'analitico' the analytic statement's lines (day, agent, company, product, unit,
 --     customer, invoice, currency, price table), 'cliente' the by-customer statement's
---     (customer and product); otherwise the rows add as one line.
+--     (customer and product), 'sintetico' the synthetic statement's (product, unit, currency,
+--     price table), whose margins print each as round(round(net, 2) - cost, D2) and add up
+--     as printed (a product-line bar of the charts page); otherwise the rows add as one line.
 -- No key set: every row of the statement.
 --
 -- One row per billing row (ORDEM 0), in date, document and product order, then one sum row
@@ -154,6 +156,9 @@ escolhidas AS (
               WHEN k.grupo = 'cliente'
               THEN CAST(ROW(l.descricao_cliente, l.codigo_produto, l.descricao_produto, l.unidade,
                             l.codigo_indice, l.numero_tabela) AS text)
+              WHEN k.grupo = 'sintetico'
+              THEN CAST(ROW(l.codigo_produto, l.descricao_produto, l.unidade, l.codigo_indice,
+                            l.numero_tabela) AS text)
          END AS grupo
   FROM linhas l
   CROSS JOIN chave_valores k
@@ -180,9 +185,9 @@ escolhidas AS (
 ),
 -- The sum row. Each group (above) adds its rows exactly and rounds its net as its line
 -- prints it (to 3, then D2) and its commission to 3; the sum row adds the groups and rounds
--- as the line prints: money to D2, commission to D3, the margin as the net less the cost. D2
--- and D3 of the rows' currency (the same on every row unless currencies are converted, then
--- the largest).
+-- as the line prints: money to D2, commission to D3, the margin as the net less the cost
+-- (under 'sintetico' the groups' margins as those lines print them, added). D2 and D3 of the
+-- rows' currency (the same on every row unless currencies are converted, then the largest).
 grupos AS (
   SELECT sum(sinal * quantidade) AS quantidade, sum(sinal * peso) AS peso,
          sum(sinal * venda_bruta) AS venda_bruta, sum(sinal * frete) AS frete,
@@ -190,7 +195,9 @@ grupos AS (
          sum(sinal * pis_cofins) AS pis_cofins, sum(sinal * stipi) AS stipi,
          sum(sinal * desconto) AS desconto, sum(sinal * despesas_acessorias) AS despesas_acessorias,
          round(round(sum(sinal * venda_liquida), 3), max(d2)) AS venda_liquida,
-         sum(sinal * coalesce(custo_total, 0)) AS custo_total
+         sum(sinal * coalesce(custo_total, 0)) AS custo_total,
+         round(round(round(round(sum(sinal * venda_liquida), 3), max(d2)), 2) - sum(sinal * coalesce(custo_total, 0)),
+               max(d2)) AS margem
   FROM escolhidas
   GROUP BY grupo
 ),
@@ -241,8 +248,10 @@ SELECT 1, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL
        round(sum(g.desconto), s.d2), round(sum(g.despesas_acessorias), s.d2),
        round(sum(g.venda_liquida), s.d2),
        round(sum(g.custo_total), s.d2),
-       round(coalesce(sum(g.venda_liquida), 0) - coalesce(sum(g.custo_total), 0), s.d2)
+       CASE WHEN k.grupo = 'sintetico' THEN round(coalesce(sum(g.margem), 0), s.d2)
+            ELSE round(coalesce(sum(g.venda_liquida), 0) - coalesce(sum(g.custo_total), 0), s.d2) END
 FROM soma s
+CROSS JOIN chave_valores k
 LEFT JOIN grupos g ON true
-GROUP BY s.d2, s.d3
+GROUP BY s.d2, s.d3, k.grupo
 ORDER BY 1, 5, 6, 8, 9, 7, 2, 14, 11

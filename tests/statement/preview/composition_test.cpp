@@ -2,9 +2,11 @@
 // for every line each statement query prints, the rows chosen by the line's bound keys sum
 // to the line's figures as printed. Returns, bonus deliveries, cancelled invoices, sales
 // without customer and three currencies are all in that data; the statement runs in two of
-// them.
+// them. The charts page's bars open their rows too, and the workbook carries the page's
+// charts over cells that hold the printed totals.
 #include <QComboBox>
 #include <QDateTime>
+#include <QHash>
 #include <QLineEdit>
 #include <QLocale>
 #include <QProcess>
@@ -17,6 +19,7 @@
 #include <cmath>
 #include <functional>
 #include <gtest/gtest.h>
+#include <limits>
 #include <optional>
 
 #include "db/database.h"
@@ -30,6 +33,7 @@
 #include "report/layout.h"
 #include "report/page_store.h"
 #include "statement/queries/statement_query_set.h"
+#include "statement/run/charts_workbook.h"
 #include "statement/preview/statement_composition_window.h"
 #include "statement/run/statement_drill.h"
 #include "statement/run/statement_output.h"
@@ -831,6 +835,216 @@ TEST_F(CompositionTest, TheWindowExportsItsRowsAsAWorkbookAndAPdf)
     const QString net = asPrinted(roundedNet);
     EXPECT_TRUE(text.contains(net)) << net.toStdString() << "\n" << text.toStdString();
     EXPECT_FALSE(boxes.isEmpty());
+}
+
+// The statement's pages with hits, and every chart bar's hit among them.
+std::vector<report::Hit> chartBarHits(report::Report& rep)
+{
+    rep.recordHits = true;
+    report::PageStore store;
+    quira::generatePages(rep, store, nullptr);
+    std::vector<report::Hit> bars;
+    for (int i = 1; i <= store.pageCount(); ++i)
+        store.withPage(i, [&](const report::Page& page, const report::Document& doc, int) {
+            for (const report::Hit& h : page.hits)
+                if (!h.chart.isEmpty()) {
+                    EXPECT_EQ(i, store.pageCount()) << "bars are on the charts page";
+                    EXPECT_TRUE(QRectF(QPointF(0, 0), doc.paperSize).contains(h.rect())) << h.chart.toStdString();
+                    bars.push_back(h);
+                }
+        });
+    return bars;
+}
+
+// A double click on a bar of the charts page opens the rows the bar adds: a product line's
+// rows sum to its margin (each product's margin as the synthetic statement prints it), a
+// customer's to its net sales (as the by-customer statement's total prints it).
+TEST_F(CompositionTest, EachChartBarOpensTheRowsItAdds)
+{
+    using quira::StatementVariant;
+    struct Case {
+        const char* name;
+        StatementVariant variant;
+        bool converted;  // every currency into reais at a day's quotation: nets with many decimals
+    };
+    const Case cases[] = {
+        {"synthetic", StatementVariant::Sintetico, false},
+        {"by customer, converted", StatementVariant::SinteticoCliente, true},
+        {"summary only", StatementVariant::SomenteResumo, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        quira::StatementOptions options = septemberOptions(c.variant, {1, 2, 3, 4}, 30);
+        options.graficos = true;
+        if (c.converted) {
+            options.moedaModo = quira::CurrencyMode::Converter;
+            options.filtrarMoeda = 0;
+            options.converterPara = 1;
+            options.dataCotacaoTexto = QStringLiteral("31/10/2025");
+        }
+        PreparedStatement prepared(options);
+        const quira::StatementRunResult& r = prepared.result;
+        ASSERT_EQ(r.status, quira::StatementRunStatus::Ready) << r.message.text.toStdString();
+        quira::StatementLayouts layouts(prepared.queries, r.state);
+        quira::applyStatementCaptions(layouts, r.state);
+        report::Report& rep = layouts.layout(r.layout);
+        const std::vector<report::Hit> bars = chartBarHits(rep);
+
+        QHash<QString, int> opened;
+        for (const report::Hit& bar : bars) {
+            SCOPED_TRACE((bar.chart + QStringLiteral(" ") + bar.category).toStdString());
+            const report::ChartData& data = layouts.element<report::Chart>(bar.chart).data;
+            const bool lines = bar.chart.endsWith(QLatin1String("_Linhas"));
+            const qsizetype at = (lines ? data.keys : data.categories).indexOf(bar.category);
+            ASSERT_GE(at, 0);
+            const std::optional<CompositionKeys> keys = quira::lineCompositionKeys(rep, r.layout, bar);
+            ASSERT_TRUE(keys);
+            db::Query rows;
+            quira::openComposition(rows, r.state.parameters, *keys);
+            ASSERT_GT(rows.recordCount(), 1);
+            toSumRow(rows);
+            EXPECT_NEAR(rows.fieldByName(lines ? QStringLiteral("MARGEM") : QStringLiteral("VENDA_LIQUIDA")).asFloat(),
+                        data.bars.values[size_t(at)], 1e-6);
+            ++opened[bar.chart];
+        }
+        // A hit for every bar of both bar charts; the line chart has none.
+        const QString prefix = c.variant == StatementVariant::Sintetico          ? QStringLiteral("rvs")
+                               : c.variant == StatementVariant::SinteticoCliente ? QStringLiteral("rvsc")
+                                                                                 : QStringLiteral("rvr");
+        for (const char* chart : {"Graf_Linhas", "Graf_Clientes"}) {
+            const QString name = prefix + QLatin1String(chart);
+            const qsizetype categories = layouts.element<report::Chart>(name).data.categories.size();
+            EXPECT_GT(categories, 1) << chart;
+            EXPECT_EQ(opened.value(name), categories) << chart;
+        }
+        EXPECT_EQ(opened.size(), 2);
+    }
+}
+
+// The workbook of a statement with charts: the statement's sheet, then a sheet of the charts'
+// figures and native charts whose ranges are those cells. The cells hold the printed totals:
+// a product line's margin is the sum of the margins the synthetic statement prints for its
+// products, a customer's net is the by-customer statement's customer total.
+TEST_F(CompositionTest, TheWorkbookCarriesTheChartsOverCellsHoldingThePrintedTotals)
+{
+    using quira::StatementVariant;
+    quira::StatementOptions options = septemberOptions(StatementVariant::SinteticoCliente, {1, 2, 3, 4}, 30);
+    options.graficos = true;
+    PreparedStatement prepared(options);
+    const quira::StatementRunResult& r = prepared.result;
+    ASSERT_EQ(r.status, quira::StatementRunStatus::Ready) << r.message.text.toStdString();
+    const std::optional<quira::ChartsPage> page = quira::statementChartsPage(prepared.queries, r.state, r.layout);
+    ASSERT_TRUE(page);
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("graficos.xlsx"));
+    quira::writeXlsxFile(quira::mainQueryOf(prepared.queries, r.layout), file, {}, &*page);
+
+    EXPECT_EQ(testxlsx::sheetNames(file), (QStringList{QStringLiteral("Relatório"), QStringLiteral("Gráficos")}));
+    const testxlsx::Sheet sheet = testxlsx::readSheet(file, 2);
+    // Each chart's ranges: category and value columns of the charts sheet, rows of one block.
+    struct Range {
+        QString column;
+        int first, last;
+    };
+    const QRegularExpression reference(QStringLiteral("^'?Gráficos'?!\\$([A-Z])\\$(\\d+):\\$([A-Z])\\$(\\d+)$"));
+    const auto rangesOf = [&](int chart) {
+        const QByteArray xml = testxlsx::zipMember(file, QStringLiteral("xl/charts/chart%1.xml").arg(chart));
+        std::vector<Range> ranges;
+        QRegularExpressionMatchIterator it = QRegularExpression(QStringLiteral("<c:f>([^<]*)</c:f>")).globalMatch(QString::fromUtf8(xml));
+        while (it.hasNext()) {
+            const QString f = it.next().captured(1);
+            const QRegularExpressionMatch m = reference.match(f);
+            EXPECT_TRUE(m.hasMatch()) << f.toStdString();
+            if (m.hasMatch()) {
+                EXPECT_EQ(m.captured(1), m.captured(3));
+                ranges.push_back({m.captured(1), m.captured(2).toInt(), m.captured(4).toInt()});
+            }
+        }
+        return ranges;  // categories, values; again per further series
+    };
+    for (int chart = 1; chart <= 6; ++chart)
+        EXPECT_FALSE(rangesOf(chart).empty()) << "chart " << chart;
+    EXPECT_TRUE(testxlsx::zipMember(file, QStringLiteral("xl/charts/chart7.xml")).isEmpty());
+    EXPECT_FALSE(testxlsx::zipMember(file, QStringLiteral("xl/drawings/drawing1.xml")).isEmpty());
+    const auto number = [&](const QString& column, int row) { return sheet.cells.value(column + QString::number(row)).number; };
+    const auto text = [&](const QString& column, int row) { return sheet.cells.value(column + QString::number(row)).text; };
+
+    // Chart 1, margin by product line: against the synthetic statement's printed product margins.
+    db::Query synthetic;
+    synthetic.setSql(quira::statementSql(QStringLiteral("Q_RelatorioSintetico")));
+    quira::openStatementQuery(synthetic, r.state.parameters);
+    db::Query products;
+    products.setSql(QStringLiteral("SELECT codigo_produto::text AS produto, sequencial_linha::text AS linha "
+                                   "FROM quira_ven.produto WHERE sequencial_linha IS NOT NULL"));
+    products.open();
+    QHash<QString, QString> lineOf;
+    for (products.first(); !products.eof(); products.next())
+        lineOf[products.fieldByName(QStringLiteral("PRODUTO")).asString()] = products.fieldByName(QStringLiteral("LINHA")).asString();
+    QHash<QString, double> lineMargin;
+    for (synthetic.first(); !synthetic.eof(); synthetic.next()) {
+        const QString product = synthetic.fieldByName(QStringLiteral("CODIGO_PRODUTO")).asString();
+        if (lineOf.contains(product))
+            lineMargin[lineOf[product]] += synthetic.fieldByName(QStringLiteral("APURACAO")).asFloat();
+    }
+    ASSERT_FALSE(lineMargin.isEmpty());
+    const std::vector<Range> lines = rangesOf(1);
+    ASSERT_EQ(lines.size(), 2u);
+    ASSERT_EQ(lines[1].last - lines[1].first + 1, page->linhasTable.categories.size());
+    ASSERT_EQ(lineMargin.size(), page->linhasTable.categories.size());
+    double previous = std::numeric_limits<double>::infinity();
+    for (int i = 0, row = lines[1].first; row <= lines[1].last; ++i, ++row) {
+        SCOPED_TRACE(text(lines[0].column, row).toStdString());
+        EXPECT_EQ(text(lines[0].column, row), page->linhasTable.categories[i]);
+        const double margin = number(lines[1].column, row);
+        EXPECT_NEAR(margin, lineMargin.value(page->linhasTable.keys[i]), 1e-6);
+        EXPECT_LE(margin, previous) << "largest margin first";
+        previous = margin;
+    }
+    // Chart 2, margin % by line: a formula over the same row's margin and gross.
+    const std::vector<Range> linePercent = rangesOf(2);
+    ASSERT_EQ(linePercent.size(), 2u);
+    EXPECT_EQ(linePercent[1].first, lines[1].first);
+    const QByteArray sheetXml = testxlsx::zipMember(file, QStringLiteral("xl/worksheets/sheet2.xml"));
+    const QString firstPercent = linePercent[1].column + QString::number(linePercent[1].first);
+    EXPECT_TRUE(QString::fromUtf8(sheetXml).contains(
+        QRegularExpression(QStringLiteral("<c r=\"%1\"[^>]*><f>IF\\(B%2=0,NA\\(\\),D%2/B%2\\)</f>")
+                               .arg(firstPercent).arg(linePercent[1].first))))
+        << sheetXml.left(3000).toStdString();
+
+    // Chart 3, net sales by day: the page's series, day by day.
+    const std::vector<Range> days = rangesOf(3);
+    ASSERT_EQ(days.size(), 2u);
+    ASSERT_EQ(days[1].last - days[1].first + 1, 30);
+    for (int i = 0; i < 30; ++i)
+        EXPECT_DOUBLE_EQ(number(days[1].column, days[1].first + i), page->periodo.lines[0].values[size_t(i)]) << i;
+
+    // Chart 5, the largest customers: each the by-customer statement's customer total.
+    db::Query& byCustomer = prepared.queries.Q_RelatorioSinteticoCliente;
+    QHash<QString, double> customerNet;
+    for (byCustomer.first(); !byCustomer.eof(); byCustomer.next())
+        customerNet[byCustomer.fieldByName(QStringLiteral("DESCRICAO_CLIENTE")).asString()] =
+            byCustomer.fieldByName(QStringLiteral("TOTAL_VENDA_LIQUIDA_CLIENTE")).asFloat();
+    const std::vector<Range> customers = rangesOf(5);
+    ASSERT_EQ(customers.size(), 2u);
+    ASSERT_EQ(customers[1].last - customers[1].first + 1, std::min<qsizetype>(20, customerNet.size()));
+    double whole = 0;
+    for (const double net : customerNet)
+        whole += net;
+    double running = 0;
+    const std::vector<Range> share = rangesOf(6);  // categories, cumulative %, categories, 80 %
+    ASSERT_EQ(share.size(), 4u);
+    for (int row = customers[1].first; row <= customers[1].last; ++row) {
+        const QString name = text(customers[0].column, row);
+        SCOPED_TRACE(name.toStdString());
+        ASSERT_TRUE(customerNet.contains(name));
+        EXPECT_DOUBLE_EQ(number(customers[1].column, row), customerNet.value(name));
+        running += customerNet.value(name);
+        // Chart 6: the cumulative share of every customer's net, and the 80 % mark.
+        EXPECT_NEAR(number(share[1].column, row), running / whole, 1e-9);
+        EXPECT_DOUBLE_EQ(number(share[3].column, row), 0.8);
+    }
+    // The whole the shares are of: every customer's net, in the row after the largest.
+    EXPECT_NEAR(number(customers[1].column, customers[1].last + 1), whole, 1e-6);
 }
 
 }  // namespace

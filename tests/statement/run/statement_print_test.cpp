@@ -160,6 +160,47 @@ TEST_F(StatementPrint, XlsxIsAWorkbook)
     EXPECT_FALSE(sheet.contains(QStringLiteral("<c r=\"%12\"").arg(header[1])));
 }
 
+// --charts with --xlsx: the layouts that close with a charts page add its sheet, named in the
+// report's language, with the spreadsheet's own charts; the others and a run without
+// --charts write the statement's sheet alone.
+TEST_F(StatementPrint, XlsxCarriesTheChartsPageWhereTheStatementHasOne)
+{
+    struct Case {
+        const char* name;
+        QStringList more;
+        QStringList sheets;
+        bool charts;
+    };
+    const Case cases[] = {
+        {"no charts", {}, {"Relatório"}, false},
+        {"synthetic", {"--charts"}, {"Relatório", "Gráficos"}, true},
+        {"summary only, English", {"--charts", "--variant", "resumo", "--language", "3"}, {"Relatório", "Charts"}, true},
+        {"analytic has no charts page", {"--charts", "--variant", "analitico"}, {"Relatório"}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString file = path(QStringLiteral("charts.xlsx"));
+        const Outcome o = print(january(QStringList{"--xlsx", file} + c.more));
+        ASSERT_EQ(o.status, 0) << o.err.toStdString();
+        QProcess unzip;
+        unzip.start(QStringLiteral("unzip"), {QStringLiteral("-Z1"), file});
+        ASSERT_TRUE(unzip.waitForFinished(30000));
+        const QStringList members = QString::fromUtf8(unzip.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+        QProcess book;
+        book.start(QStringLiteral("unzip"), {QStringLiteral("-p"), file, QStringLiteral("xl/workbook.xml")});
+        ASSERT_TRUE(book.waitForFinished(30000));
+        const QString workbook = QString::fromUtf8(book.readAllStandardOutput());
+        QStringList sheets;
+        QRegularExpressionMatchIterator it = QRegularExpression(QStringLiteral("<sheet name=\"([^\"]*)\"")).globalMatch(workbook);
+        while (it.hasNext())
+            sheets << it.next().captured(1);
+        EXPECT_EQ(sheets, c.sheets);
+        EXPECT_EQ(members.contains(QStringLiteral("xl/charts/chart1.xml")), c.charts) << members.join(' ').toStdString();
+        EXPECT_EQ(members.contains(QStringLiteral("xl/charts/chart6.xml")), c.charts);
+        QFile::remove(file);
+    }
+}
+
 // --rows: every billing row behind the statement with its line's keys, then the sum row;
 // CSV or a workbook by the file's ending, nothing else.
 TEST_F(StatementPrint, RowsBehindTheStatement)

@@ -1,16 +1,14 @@
 // One shared run of a statement query for the statements of a split: each part's rows are
 // exactly the rows of the query filtered to its value, on the demo data, for every key; and
 // a part whose parameters differ, or a shared run the server refuses, opens on its own.
-#include <QProcess>
 #include <gtest/gtest.h>
 
-#include "db/database.h"
+#include "data_base.h"
 #include "db/errors.h"
-#include "db/query.h"
+#include "demo_data.h"
 #include "statement/queries/split_queries.h"
 #include "statement/queries/statement_parameters.h"
 #include "statement/queries/statement_sql.h"
-#include "test_database.h"
 
 namespace {
 
@@ -19,11 +17,7 @@ protected:
     static void SetUpTestSuite()
     {
         conninfo_ = new QString(testsupport::scratchDatabase());
-        QProcess load;
-        load.start(testsupport::sourceRoot() + QStringLiteral("/scripts/load-demo-data"),
-                   {QStringLiteral("--conninfo"), *conninfo_, QStringLiteral("--items"), QStringLiteral("3000")});
-        ASSERT_TRUE(load.waitForFinished(300000));
-        ASSERT_EQ(load.exitCode(), 0) << load.readAllStandardError().toStdString();
+        testsupport::loadDemoData(*conninfo_, 3000);
     }
     static void TearDownTestSuite()
     {
@@ -36,23 +30,11 @@ protected:
         database.open();
     }
 
-    // The first column of `sql`, one text per row.
-    static QStringList column(const QString& sql)
-    {
-        db::Query q;
-        q.setSql(sql);
-        q.open();
-        QStringList values;
-        for (q.first(); !q.eof(); q.next())
-            values << q.field(0).asString();
-        return values;
-    }
-
     // The busiest month of the demo's billing rows, and its statement parameters.
     static quira::StatementParameters monthParameters()
     {
         const QDate month = QDate::fromString(
-            column(QStringLiteral("SELECT to_char(date_trunc('month', data_faturamento), 'YYYY-MM-DD') "
+            testsupport::column(QStringLiteral("SELECT to_char(date_trunc('month', data_faturamento), 'YYYY-MM-DD') "
                                   "FROM quira_ven.v_relacao_faturamento GROUP BY 1 ORDER BY count(*) DESC, 1 LIMIT 1"))
                 .value(0),
             Qt::ISODate);
@@ -123,7 +105,7 @@ TEST_F(SplitQueriesTest, EachPartOpensOnTheRowsOfItsFilteredQuery)
                                    "Q_DevolucaoSintetico", "Q_DevolucaoSinteticoCliente", "Q_Graficos"};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        QStringList values = column(busiest.arg(QLatin1String(c.value), from, to));
+        QStringList values = testsupport::column(busiest.arg(QLatin1String(c.value), from, to));
         ASSERT_EQ(values.size(), 3);
         values << QLatin1String(c.none);
 

@@ -44,7 +44,7 @@
 #include "statement/queries/statement_query_set.h"
 #include "statement/saved/saved_store.h"
 #include "statement/run/statement_output.h"
-#include "statement/run/statement_progress.h"
+#include "statement/run/statement_page_progress.h"
 #include "statement/run/statement_run.h"
 #include "report/layout.h"
 #include "report/page_store.h"

@@ -26,7 +26,7 @@
 #include "search/pesquisa_global5.h"
 #include "core/guard.h"
 #include "search/pesquisa_global5_report.h"
-#include "statement/run/statement_runner.h"
+#include "statement/preview/statement_runner.h"
 
 namespace {
 

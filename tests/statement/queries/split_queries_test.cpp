@@ -149,7 +149,7 @@ TEST_F(SplitQueriesTest, OtherParametersOrASecondOpeningRunAlone)
     db::Query q;
     q.setSql(quira::statementSql(QStringLiteral("Q_RelatorioSintetico")));
     quira::StatementParameters p = month;
-    // Part 0 is agent 1: agent 2's parameters are not its.
+    // The first part is agent 1: agent 2's parameters are not its.
     shared.setPart(0);
     p.p_codigo_representante = 2;
     EXPECT_FALSE(shared.open(q, p));

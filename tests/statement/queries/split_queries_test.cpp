@@ -129,8 +129,9 @@ TEST_F(SplitQueriesTest, EachPartOpensOnTheRowsOfItsFilteredQuery)
                 }
                 const QStringList expected = rowsOf(alone);
                 EXPECT_EQ(rowsOf(split), expected);
-                if (part == values.size() - 1)
+                if (part == values.size() - 1) {
                     EXPECT_EQ(split.recordCount(), 0);
+                }
                 rowsSeen += split.recordCount();
             }
         }

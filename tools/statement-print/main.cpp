@@ -102,17 +102,13 @@ void readNetFigures(quira::StatementLayouts& layouts, quira::StatementQuerySet& 
                     statementprint::PrintedStatement& printed)
 {
     using Id = quira::StatementLayoutId;
-    const auto variable = [&](const char* name) {
-        return layouts.element<report::Variable>(QString::fromLatin1(name)).value().toString();
-    };
     switch (id) {
     case Id::ResultadoVendaSintetico:
-        printed.netSales = variable("vVendaLiqSint");
-        printed.margin = variable("vMargemContribSint");
-        break;
     case Id::ResultadoVendaSinteticoCliente:
-        printed.netSales = variable("vVendaLiqSintCli");
-        printed.margin = variable("vMargemContribSintCli");
+        if (const auto net = layouts.netLineText(id)) {
+            printed.netSales = net->netSales;
+            printed.margin = net->margin;
+        }
         break;
     case Id::ResultadoVenda:
         if (queries.Q_Total.active() && !queries.Q_Total.isEmpty()) {

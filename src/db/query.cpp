@@ -194,8 +194,10 @@ PGresult* Query::run(Database& database)
 // server goes through the installed waiter (db/cancel.h), so a cancelled statement fails
 // like any other. Every result is read to the end, also after a failure, so the connection
 // is idle again when this returns; the first failure is the one reported (a backend that
-// ends reports the server's own text, not only that the socket closed).
-void Query::fetch(Database& database)
+// ends reports the server's own text, not only that the socket closed). `described` sees the
+// first result, `row` each row; an exception of theirs is the failure.
+void Query::fetchRows(Database& database, const std::function<void(const PGresult*)>& described,
+                      const std::function<void(const PGresult*)>& row)
 {
     const Statement st = prepare();
     PGconn* conn = database.handle();
@@ -207,19 +209,24 @@ void Query::fetch(Database& database)
         throw serverError(conn, nullptr);
     PQsetSingleRowMode(conn);
     std::optional<DatabaseError> failure;
+    std::exception_ptr refused;
     bool empty = false;
-    bool described = false;
+    bool seen = false;
     PGresult* failed = readResults(conn, [&](PGresult* res) {
         const ExecStatusType status = PQresultStatus(res);
         const bool rows = status == PGRES_SINGLE_TUPLE || status == PGRES_TUPLES_OK ||
                           status == PGRES_COMMAND_OK;
-        if (rows && !failure && !empty) {
-            if (!described) {
-                describe(res);
-                described = true;
+        if (rows && !failure && !empty && !refused) {
+            try {
+                if (!seen) {
+                    described(res);
+                    seen = true;
+                }
+                if (status == PGRES_SINGLE_TUPLE)
+                    row(res);
+            } catch (...) {
+                refused = std::current_exception();
             }
-            if (status == PGRES_SINGLE_TUPLE)
-                m_rows.append(res, 0);
         } else if (status == PGRES_EMPTY_QUERY) {
             empty = true;
         } else if (!rows && !failure) {
@@ -232,15 +239,27 @@ void Query::fetch(Database& database)
             failure = serverError(conn, failed);
         PQclear(failed);
     }
-    if (failure || empty || !described) {
+    if (failure)
+        throw *failure;
+    if (refused)
+        std::rethrow_exception(refused);
+    if (empty)
+        throw UsageError(QStringLiteral("The query has no statement."));
+    if (!seen)
+        throw serverError(conn, nullptr);
+}
+
+void Query::fetch(Database& database)
+{
+    try {
+        fetchRows(
+            database, [&](const PGresult* res) { describe(res); },
+            [&](const PGresult* res) { m_rows.append(res, 0); });
+    } catch (...) {
         m_rows.reset(0);
         m_columnNames.clear();
         m_columnTypes.clear();
-        if (failure)
-            throw *failure;
-        if (empty)
-            throw UsageError(QStringLiteral("The query has no statement."));
-        throw serverError(conn, nullptr);
+        throw;
     }
 }
 
@@ -256,11 +275,56 @@ void Query::describe(const PGresult* res)
     m_rows.reset(n);
 }
 
+std::vector<Query::Part> Query::fetchParts(int parts)
+{
+    close();
+    Database& database = resolveDatabase();
+    std::vector<Part> out(size_t(std::max(parts, 0)));
+    fetchRows(
+        database,
+        [&](const PGresult* res) {
+            const int n = PQnfields(res);
+            if (n < 1)
+                throw UsageError(QStringLiteral("A statement of parts has no part column."));
+            for (Part& part : out) {
+                for (int i = 1; i < n; ++i) {
+                    part.columnNames.append(QString::fromUtf8(PQfname(res, i)));
+                    part.columnTypes.push_back(PQftype(res, i));
+                }
+                part.rows.reset(n - 1);
+            }
+        },
+        [&](const PGresult* res) {
+            bool ok = false;
+            const int part = QByteArray(PQgetvalue(res, 0, 0), PQgetlength(res, 0, 0)).toInt(&ok);
+            if (!ok || part < 1 || part > parts)
+                throw UsageError(QStringLiteral("A row belongs to no part (%1).")
+                                     .arg(QString::fromUtf8(PQgetvalue(res, 0, 0))));
+            out[size_t(part - 1)].rows.append(res, 0, 1);
+        });
+    return out;
+}
+
 void Query::open()
 {
     close();
     Database& database = resolveDatabase();
     fetch(database);
+    activate(database);
+}
+
+void Query::openOn(Part part)
+{
+    close();
+    Database& database = resolveDatabase();
+    m_columnNames = std::move(part.columnNames);
+    m_columnTypes = std::move(part.columnTypes);
+    m_rows = std::move(part.rows);
+    activate(database);
+}
+
+void Query::activate(Database& database)
+{
     m_active = true;
     m_resultSerial = ++lastResultSerial;
     m_rowCount = m_rows.rowCount();

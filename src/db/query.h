@@ -67,6 +67,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <functional>
 #include <map>
 #include <memory>
 #include <vector>
@@ -226,6 +227,19 @@ public:
     // runs again). Throws UsageError (database unknown or not connected, parameter not set)
     // or DatabaseError (the server's refusal); the query stays closed then.
     void open();
+    // The rows of one result, handed from fetchParts to openOn.
+    struct Part {
+        QStringList columnNames;
+        std::vector<Oid> columnTypes;
+        detail::RowStore rows;
+    };
+    // Runs the statement once for several results: its first column numbers each row's part
+    // (1..parts), and each part gets its rows in the order they came, without that column.
+    // The query itself stays closed. Throws as open() does, and UsageError for a row whose
+    // number is not a part.
+    std::vector<Part> fetchParts(int parts);
+    // Opens on a part fetched before, sending nothing to the server; then as after open().
+    void openOn(Part part);
     // Runs a statement for its effect (rows, if any, are discarded) and leaves the rows of
     // an open query alone. Returns the number of rows affected (0 when the command reports
     // none).
@@ -297,7 +311,10 @@ private:
     Database& resolveDatabase() const;
     Statement prepare() const;
     PGresult* run(Database& database);  // execSql: the whole result
+    void fetchRows(Database& database, const std::function<void(const PGresult*)>& described,
+                   const std::function<void(const PGresult*)>& row);
     void fetch(Database& database);     // open: rows into m_rows
+    void activate(Database& database);  // open, openOn: the rows are in m_rows
     void describe(const PGresult* res);
     void buildFields();
     void applyFilter();

@@ -78,15 +78,15 @@ const char* RowStore::textAt(quint32 place) const
     return m_chunks[place >> kChunkBits].get() + (place & (kChunkBytes - 1));
 }
 
-void RowStore::append(const PGresult* result, int row)
+void RowStore::append(const PGresult* result, int row, int firstColumn)
 {
     size_t text = 0;
     for (int c = 0; c < m_columns; ++c) {
         const Shared& above = m_above[size_t(c)];
-        const int length = PQgetlength(result, row, c);
+        const int length = PQgetlength(result, row, firstColumn + c);
         const bool same = above.usable && length > int(kAboveBytes) && above.length == length &&
-                          !PQgetisnull(result, row, c) &&
-                          std::memcmp(textAt(above.place), PQgetvalue(result, row, c), size_t(length)) == 0;
+                          !PQgetisnull(result, row, firstColumn + c) &&
+                          std::memcmp(textAt(above.place), PQgetvalue(result, row, firstColumn + c), size_t(length)) == 0;
         m_sharesAbove[size_t(c)] = same;
         if (same)
             text += kAboveBytes;
@@ -112,12 +112,12 @@ void RowStore::append(const PGresult* result, int row)
             }
         }
         Shared& above = m_above[size_t(c)];
-        if (PQgetisnull(result, row, c)) {
+        if (PQgetisnull(result, row, firstColumn + c)) {
             codes[c] = kNull;
             above.usable = false;
             continue;
         }
-        const int length = PQgetlength(result, row, c);
+        const int length = PQgetlength(result, row, firstColumn + c);
         m_textBytes += length;
         if (m_sharesAbove[size_t(c)]) {
             codes[c] = kAbove;
@@ -134,7 +134,7 @@ void RowStore::append(const PGresult* result, int row)
         } else {
             codes[c] = quint8(length);
         }
-        std::memcpy(data + end, PQgetvalue(result, row, c), size_t(length));
+        std::memcpy(data + end, PQgetvalue(result, row, firstColumn + c), size_t(length));
         above.usable = length > int(kAboveBytes) && length <= kLongest && placeOf(data + end, &above.place);
         above.length = quint8(length);
         end += size_t(length);

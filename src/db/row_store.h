@@ -32,8 +32,8 @@ struct Cell {
 class RowStore {
 public:
     void reset(int columns);
-    // Copies row `row` of `result` (which has the store's number of columns).
-    void append(const PGresult* result, int row);
+    // Copies row `row` of `result`: its columns from `firstColumn` on, as many as the store has.
+    void append(const PGresult* result, int row, int firstColumn = 0);
     int rowCount() const { return int(m_rows.size()); }
     int columnCount() const { return m_columns; }
     Cell cell(int row, int column) const;

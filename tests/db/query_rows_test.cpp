@@ -494,3 +494,45 @@ TEST_F(Rows, DatesReadUnderEverySessionDateStyle)
 }
 
 }  // namespace
+
+namespace {
+
+// One statement's rows dealt out by their first column: each part keeps its rows in the order
+// they came, without that column, with the types and "same as above" texts of its own; a
+// filter applies to a part as to any result; a row of no part fails the whole fetch and
+// leaves the connection ready.
+TEST_F(Rows, PartsOfOneStatement)
+{
+    db::Query shared;
+    shared.setSql("select p, n, t from (values (2, 1.50, 'b'), (1, 2.25, 'a'), (2, 3.00, 'b'), (2, 4.75, null))"
+                  " v(p, n, t)");
+    std::vector<db::Query::Part> parts = shared.fetchParts(3);
+    ASSERT_EQ(parts.size(), 3u);
+    EXPECT_FALSE(shared.active());
+
+    db::Query first, second, third;
+    first.openOn(std::move(parts[0]));
+    second.openOn(std::move(parts[1]));
+    third.openOn(std::move(parts[2]));
+    EXPECT_EQ(first.fieldNames(), (QStringList{"N", "T"}));
+    EXPECT_EQ(first.recordCount(), 1);
+    EXPECT_EQ(first.fieldByName("N").asString(), "2.25");
+    EXPECT_EQ(third.recordCount(), 0);
+    EXPECT_EQ(third.fieldNames(), (QStringList{"N", "T"}));
+    QStringList seen;
+    for (second.first(); !second.eof(); second.next())
+        seen << second.fieldByName("N").asString() + "/" +
+                    (second.fieldByName("T").isNull() ? QStringLiteral("null") : second.fieldByName("T").asString());
+    EXPECT_EQ(seen, (QStringList{"1.50/b", "3.00/b", "4.75/null"}));
+    EXPECT_EQ(second.fieldByName("N").type(), db::FieldType::Float);
+    second.setFilter("T = 'b'");
+    second.setFiltered(true);
+    EXPECT_EQ(second.recordCount(), 2);
+
+    db::Query stray;
+    stray.setSql("select p from (values (1), (4)) v(p)");
+    EXPECT_THAT([&] { stray.fetchParts(3); }, Throws<db::UsageError>());
+    EXPECT_EQ(openQuery("select 42 as x")->field(0).asString(), "42");
+}
+
+}  // namespace

@@ -14,6 +14,7 @@
 
 #include "db/query.h"
 #include "report/whole_file.h"
+#include "statement/queries/split_queries.h"
 #include "statement/queries/statement_request.h"
 
 namespace statementprint {
@@ -21,10 +22,12 @@ namespace {
 
 enum { Written = 0, NoData = 3 };
 
-// Where a key's values come from: code and name as text, a join, a condition, the grouping.
+// Where a key's values come from: code and name as text, the value its filter binds, a
+// join, a condition.
 struct KeySql {
     const char* code;
     const char* name;
+    const char* parameter;
     const char* join;
     const char* where;
 };
@@ -33,15 +36,18 @@ KeySql sqlOf(SplitKey key)
 {
     switch (key) {
     case SplitKey::Agent:
-        return {"CAST(rvf.codigo_representante AS bigint)::text", "rvf.razao_social_representante", "",
+        return {"CAST(rvf.codigo_representante AS bigint)::text", "rvf.razao_social_representante",
+                "min(CAST(rvf.codigo_representante AS bigint))::text", "",
                 "rvf.codigo_representante IS NOT NULL"};
     case SplitKey::Customer:
-        return {"CAST(rvf.codigo_cliente AS bigint)::text", "rvf.razao_social_cliente", "", "rvf.codigo_cliente IS NOT NULL"};
+        return {"CAST(rvf.codigo_cliente AS bigint)::text", "rvf.razao_social_cliente", "min(CAST(rvf.codigo_cliente AS bigint))::text", "",
+                "rvf.codigo_cliente IS NOT NULL"};
     case SplitKey::Company:
-        return {"CAST(rvf.codigo_empresa AS bigint)::text", "rvf.razao_social_empresa", "", "true"};
+        return {"CAST(rvf.codigo_empresa AS bigint)::text", "rvf.razao_social_empresa",
+                "min(CAST(rvf.codigo_empresa AS bigint))::text", "", "true"};
     case SplitKey::Line:
-        return {"lin.codigo_linha", "lin.descricao", "JOIN quira_ven.linha lin ON lin.sequencial_linha = rvf.sequencial_linha",
-                "true"};
+        return {"lin.codigo_linha", "lin.descricao", "CAST(min(lin.sequencial_linha) AS bigint)::text",
+                "JOIN quira_ven.linha lin ON lin.sequencial_linha = rvf.sequencial_linha", "true"};
     case SplitKey::HeadOffice:
         break;
     }
@@ -117,6 +123,23 @@ void moveInto(const QString& from, const QString& to)
                                  std::strerror(errno));
 }
 
+quira::SplitParameter splitParameterOf(SplitKey key)
+{
+    switch (key) {
+    case SplitKey::Agent:
+        return quira::SplitParameter::Agent;
+    case SplitKey::Customer:
+        return quira::SplitParameter::Customer;
+    case SplitKey::HeadOffice:
+        return quira::SplitParameter::HeadOffice;
+    case SplitKey::Company:
+        return quira::SplitParameter::Company;
+    case SplitKey::Line:
+        break;
+    }
+    return quira::SplitParameter::ProductLine;
+}
+
 }  // namespace
 
 QList<SplitValue> splitValues(SplitKey key, const Arguments& a, const Delivery& d)
@@ -125,7 +148,8 @@ QList<SplitValue> splitValues(SplitKey key, const Arguments& a, const Delivery& 
     if (key == SplitKey::HeadOffice) {
         // A head office is a customer whose tax number is its own head office's; the filter
         // matches the rows by that number, so any such customer stands for it.
-        q.setSql(QStringLiteral("SELECT CAST(min(h.codigo_cliente) AS bigint)::text AS CODIGO, min(e.nome) AS NOME "
+        q.setSql(QStringLiteral("SELECT CAST(min(h.codigo_cliente) AS bigint)::text AS CODIGO, min(e.nome) AS NOME, "
+                                "h.cgc_matriz AS PARAMETRO "
                                 "FROM quira_fin.cliente h JOIN quira_ven.entidade e ON e.id_entidade = h.id_entidade "
                                 "WHERE h.cgc = h.cgc_matriz AND h.cgc_matriz IN (SELECT rvf.cgc_matriz_cliente %1) "
                                 "GROUP BY h.cgc_matriz ORDER BY min(h.codigo_cliente)")
@@ -134,8 +158,8 @@ QList<SplitValue> splitValues(SplitKey key, const Arguments& a, const Delivery& 
         // Numeric codes in numeric order, line codes as text.
         const KeySql k = sqlOf(key);
         const QString order = key == SplitKey::Line ? QStringLiteral("1") : QStringLiteral("CAST(%1 AS bigint)").arg(QLatin1String(k.code));
-        q.setSql(QStringLiteral("SELECT %1 AS CODIGO, min(%2) AS NOME %3 GROUP BY 1 ORDER BY %4")
-                     .arg(QLatin1String(k.code), QLatin1String(k.name),
+        q.setSql(QStringLiteral("SELECT %1 AS CODIGO, min(%2) AS NOME, %3 AS PARAMETRO %4 GROUP BY 1 ORDER BY %5")
+                     .arg(QLatin1String(k.code), QLatin1String(k.name), QLatin1String(k.parameter),
                           QString::fromLatin1(kRowsOfPeriod).arg(QLatin1String(k.join), QLatin1String(k.where)), order));
     }
     q.paramByName(QStringLiteral("de")).asString(a.from.toString(Qt::ISODate));
@@ -150,7 +174,8 @@ QList<SplitValue> splitValues(SplitKey key, const Arguments& a, const Delivery& 
     QList<SplitValue> values;
     for (q.first(); !q.eof(); q.next())
         values.push_back({q.fieldByName(QStringLiteral("CODIGO")).asString(),
-                          q.fieldByName(QStringLiteral("NOME")).asString().trimmed()});
+                          q.fieldByName(QStringLiteral("NOME")).asString().trimmed(),
+                          q.fieldByName(QStringLiteral("PARAMETRO")).asString()});
     return values;
 }
 
@@ -199,9 +224,18 @@ int writeSplit(const Arguments& a, const Delivery& d, const quira::DataFreshness
     if (!staging.isValid())
         throw BadArguments{QStringLiteral("--out-dir %1 is not writable: %2").arg(d.outDir, staging.errorString())};
 
+    // Each query runs once for all values, its rows dealt out to the values' statements.
+    QStringList parameters;
+    for (const SplitValue& value : values)
+        parameters << value.parameter;
+    quira::SplitQueries shared(splitParameterOf(*d.splitBy), parameters);
+    const quira::SplitQueries::Scope sharing(shared);
+
     QList<IndexRow> rows;
     QSet<QString> names;
-    for (const SplitValue& value : values) {
+    for (qsizetype part = 0; part < values.size(); ++part) {
+        const SplitValue& value = values[part];
+        shared.setPart(int(part));
         Arguments filtered = filteredTo(a, *d.splitBy, value, d);
         // Codes that differ in case only (line codes) keep files of their own.
         QString file = splitFileName(value, d.format);

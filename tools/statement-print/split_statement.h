@@ -5,9 +5,10 @@
 // statement's companies; each becomes the typed filter a person would add for it (--agent N,
 // --customer N, --head-office N, --companies N, --lines CODE), and the statement runs
 // exactly as that filtered command would, so each file holds the pages of that run. A value
-// whose run finds nothing to print (other filters narrow it) gets no file. One connection,
-// one session and one resolution of the filters serve every value; each value's queries run
-// with its filter bound, so the server reads that value's rows only.
+// whose run finds nothing to print (other filters narrow it) gets no file. One connection
+// and one session serve every value, and each statement query runs once for all of them
+// (statement/queries/split_queries.h): the server plans it once and each value's statement
+// opens on its own rows.
 //
 // The files are written into a private folder inside --out-dir and moved into place once
 // every value has been written, index.csv last: a failed run leaves --out-dir as it was.
@@ -32,6 +33,9 @@ struct PrintedStatement {
 struct SplitValue {
     QString code;
     QString name;
+    // What the value's filter binds in the statement's parameters: the code, a head
+    // office's tax number, a product line's key.
+    QString parameter;
 };
 
 // The candidates of `key` in the period and companies of `a` (every company the user may see

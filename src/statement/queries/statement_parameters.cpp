@@ -4,6 +4,7 @@
 #include <variant>
 
 #include "db/query.h"
+#include "statement/queries/split_queries.h"
 
 namespace quira {
 namespace {
@@ -143,6 +144,8 @@ void bindStatementParameters(db::Query& query, const StatementParameters& parame
 
 db::Query& openStatementQuery(db::Query& query, const StatementParameters& parameters)
 {
+    if (SplitQueries* split = SplitQueries::installed(); split && split->open(query, parameters))
+        return query;
     query.close();
     bindStatementParameters(query, parameters);
     query.open();

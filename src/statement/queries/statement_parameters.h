@@ -60,6 +60,8 @@ struct StatementParameters {
     QList<double> empresas;                // company codes, read when empresa = 1
     QList<double> linhas_produto;          // product-line keys, read when sequencial_linha = 1
     QList<double> tabelas_preco;           // price-table keys, read when tabelapreco = 1
+
+    friend bool operator==(const StatementParameters&, const StatementParameters&) = default;
 };
 
 // The names of the shared set, lower-case, in the order above.
@@ -70,6 +72,7 @@ const QStringList& statementParameterNames();
 void bindStatementParameters(db::Query& query, const StatementParameters& parameters);
 
 // The binding routine of the run: closes the query, binds the set, opens it; returns it.
+// While a split is under way (split_queries.h) the rows may come from the split's shared run.
 db::Query& openStatementQuery(db::Query& query, const StatementParameters& parameters);
 
 // Q_Total's sales totals: binds each X_V (CUSTO_TOTAL_GERAL_V, ..., TOTAL_VENDA_LIQUIDA_GERAL_V)

@@ -9,7 +9,6 @@
 #include <QHash>
 #include <QLineEdit>
 #include <QLocale>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QToolButton>
@@ -39,6 +38,7 @@
 #include "statement/run/statement_output.h"
 #include "statement/run/statement_run.h"
 #include "statement/preview/statement_runner.h"
+#include "demo_data.h"
 #include "program_output.h"
 #include "test_database.h"
 #include "xlsx_reader.h"
@@ -88,11 +88,7 @@ protected:
     static void SetUpTestSuite()
     {
         conninfo_ = new QString(testsupport::scratchDatabase());
-        QProcess load;
-        load.start(testsupport::sourceRoot() + QStringLiteral("/scripts/load-demo-data"),
-                   {QStringLiteral("--conninfo"), *conninfo_, QStringLiteral("--items"), QStringLiteral("3000")});
-        ASSERT_TRUE(load.waitForFinished(300000));
-        ASSERT_EQ(load.exitCode(), 0) << load.readAllStandardError().toStdString();
+        testsupport::loadDemoData(*conninfo_, 3000);
         // The customer of the period's first sale gets the quoted name.
         testsupport::execSql(*conninfo_,
                              QStringLiteral("UPDATE quira_fin.cliente SET nome_fantazia = $q$%1$q$, razao_social = $q$%1$q$ "

@@ -5,13 +5,13 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 #include <gtest/gtest.h>
 
 #include "db/database.h"
 #include "db/query.h"
 #include "statement/queries/statement_parameters.h"
 #include "statement/queries/statement_sql.h"
+#include "demo_data.h"
 #include "test_database.h"
 
 namespace {
@@ -21,11 +21,7 @@ protected:
     static void SetUpTestSuite()
     {
         conninfo_ = new QString(testsupport::scratchDatabase());
-        QProcess load;  // the loader analyzes what it loads
-        load.start(testsupport::sourceRoot() + QStringLiteral("/scripts/load-demo-data"),
-                   {QStringLiteral("--conninfo"), *conninfo_, QStringLiteral("--items"), QStringLiteral("20000")});
-        ASSERT_TRUE(load.waitForFinished(300000));
-        ASSERT_EQ(load.exitCode(), 0) << load.readAllStandardError().toStdString();
+        testsupport::loadDemoData(*conninfo_, 20000);
     }
     static void TearDownTestSuite()
     {

@@ -182,6 +182,38 @@ PeriodRule periodFromJson(const QJsonValue& value)
     return rule;
 }
 
+QJsonObject compareToJson(const filters::CompareChoice& choice)
+{
+    QJsonObject json{{QStringLiteral("rule"), QString::fromLatin1(filters::compareKindRow(choice.kind).key)}};
+    if (choice.kind == filters::CompareKind::Other) {
+        json.insert(QStringLiteral("from"), choice.otherFrom);
+        json.insert(QStringLiteral("to"), choice.otherTo);
+    }
+    return json;
+}
+
+filters::CompareChoice compareFromJson(const QJsonValue& value)
+{
+    if (value.isUndefined())
+        return {};
+    const QJsonObject json = value.toObject();
+    const QString key = json.value(QStringLiteral("rule")).toString();
+    const std::optional<filters::CompareKind> kind = filters::compareKindForKey(key);
+    if (!value.isObject() || !kind)
+        fail(QStringLiteral("unknown compare rule \"%1\"").arg(key));
+    filters::CompareChoice choice;
+    choice.kind = *kind;
+    if (choice.kind == filters::CompareKind::Other) {
+        const QJsonValue from = json.value(QStringLiteral("from"));
+        const QJsonValue to = json.value(QStringLiteral("to"));
+        if (!from.isString() || !to.isString())
+            fail(QStringLiteral("an \"other\" comparison needs the texts \"from\" and \"to\""));
+        choice.otherFrom = from.toString();
+        choice.otherTo = to.toString();
+    }
+    return choice;
+}
+
 }  // namespace
 
 SavedNameProblem savedNameProblem(const QString& trimmedName)
@@ -201,11 +233,16 @@ bool sameSavedName(const QString& a, const QString& b)
     return a.compare(b, Qt::CaseInsensitive) == 0;
 }
 
-SavedStatement makeSavedStatement(const QString& name, const PeriodRule& period, const StatementOptions& options)
+SavedStatement makeSavedStatement(const QString& name, const PeriodRule& period, const StatementOptions& options,
+                                  const filters::CompareChoice& compare)
 {
     SavedStatement saved;
     saved.name = name.trimmed();
     saved.period = period;
+    saved.compare = compare;
+    // Only Other keeps dates.
+    if (compare.kind != filters::CompareKind::Other)
+        saved.compare.otherFrom = saved.compare.otherTo = QString();
     for (const OptionRow& row : kOptionRows)
         std::visit([&](auto pointer) { saved.options.*pointer = options.*pointer; }, row.member);
     saved.options.variante = options.variante;
@@ -221,7 +258,13 @@ StatementOptions savedStatementOptions(const SavedStatement& saved, const QDate&
     const PeriodTexts texts = periodFieldTexts(saved.period, today);
     o.dataInicialTexto = texts.from;
     o.dataFinalTexto = texts.to;
+    filters::fillComparison(o, saved.compare);
     return o;
+}
+
+bool comparesPeriods(const SavedStatement& saved)
+{
+    return saved.compare.kind != filters::CompareKind::None;
 }
 
 QJsonObject toJson(const SavedStatement& saved)
@@ -233,9 +276,12 @@ QJsonObject toJson(const SavedStatement& saved)
     writeChoice(options, saved.options, kVariant);
     writeChoice(options, saved.options, kCurrencyMode);
     writeChoice(options, saved.options, kQuotationSource);
-    return {{QStringLiteral("name"), saved.name},
-            {QStringLiteral("period"), periodToJson(saved.period)},
-            {QStringLiteral("options"), options}};
+    QJsonObject json{{QStringLiteral("name"), saved.name},
+                     {QStringLiteral("period"), periodToJson(saved.period)},
+                     {QStringLiteral("options"), options}};
+    if (comparesPeriods(saved))
+        json.insert(QStringLiteral("compare"), compareToJson(saved.compare));
+    return json;
 }
 
 SavedStatement savedStatementFromJson(const QJsonObject& object)
@@ -246,6 +292,7 @@ SavedStatement savedStatementFromJson(const QJsonObject& object)
         fail(QStringLiteral("an entry has no valid name"));
     saved.name = name.toString().trimmed();
     saved.period = periodFromJson(object.value(QStringLiteral("period")));
+    saved.compare = compareFromJson(object.value(QStringLiteral("compare")));
     const QJsonValue options = object.value(QStringLiteral("options"));
     if (!options.isObject())
         fail(QStringLiteral("entry \"%1\" has no options").arg(saved.name));

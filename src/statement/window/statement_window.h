@@ -31,11 +31,13 @@ class QComboBox;
 class QLabel;
 class QPlainTextEdit;
 class QRadioButton;
+class QVBoxLayout;
 class TNumEdit;
 class TF_PesquisaGlobal5;
 class TF_PesquisaGlobal5Report;
 
 namespace quira {
+class CompareGroup;
 class DateField;
 class StatementRunner;
 class WindowTranslator;
@@ -125,6 +127,8 @@ public:
     QButtonGroup* rdjVendas;  // "Somente Vendas", "Transferências", "Vendas e Transferências"
     QWidget* Panel_4;
     QButtonGroup* rdgTipoRel;  // "Analítico", "Sintético", "Sintético por Cliente", "Somente Resumo"
+    // Under Panel_4: "Comparar com" (statement_window_compare.cpp); "Nenhum" unless chosen.
+    quira::CompareGroup* grpComparar;
 
     // --- State kept by the exit rules ---
     // The name the configuration gives a customer's registration document ("CNPJ" when unset).
@@ -172,6 +176,7 @@ private:
     void buildPanel1();
     void buildCurrencyPanels();
     void buildChoicePanels();
+    void buildCompareGroup(QVBoxLayout* client, quira::WindowTranslator* translator);
     void connectRules();
     void updateAccessibleNames();
     // One width for the caption column of every panel, after the texts changed.

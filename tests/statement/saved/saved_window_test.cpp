@@ -605,8 +605,8 @@ TEST_F(SavedStatements, BatchUnknownNameOrBadFileExitsWithTwo)
         const char* error;
     } cases[] = {
         {"unknown name", {"--saved", "Fechamento", "--csv", csv}, "no saved statement named \"Fechamento\""},
-        {"bad file", {"--saved", "x", "--saved-file", bad, "--csv", csv}, "version 1"},
-        {"bad file listed", {"--list-saved", "--saved-file", bad}, "version 1"},
+        {"bad file", {"--saved", "x", "--saved-file", bad, "--csv", csv}, "versions 1 and 2"},
+        {"bad file listed", {"--list-saved", "--saved-file", bad}, "versions 1 and 2"},
         {"no output", {"--saved", kFechamento.toUtf8().constData()}, "exactly one of --pdf, --xlsx, --csv"},
         {"file alone", {"--saved-file", bad, "--from", "2024-01-01", "--to", "2024-01-31", "--warehouse", "1", "--csv", csv},
          "--saved-file needs --saved or --list-saved"},

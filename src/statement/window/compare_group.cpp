@@ -99,15 +99,17 @@ CompareGroup::CompareGroup(QWidget* parent) : QFrame(parent)
     lblComparacaoAnalitico->setObjectName(QStringLiteral("lblComparacaoAnalitico"));
     lblComparacaoAnalitico->setTextFormat(Qt::PlainText);
     lblComparacaoAnalitico->hide();
+    // The texts take the row's room left; they never widen the panel's columns.
+    for (QLabel* label : {lblComparacao, lblComparacaoAnalitico})
+        label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     auto* dates = new QHBoxLayout;
     dates->setSpacing(6);
     dates->addWidget(edtComparacaoInicial);
     dates->addWidget(lblComparacaoAte);
     dates->addWidget(edtComparacaoFinal);
     dates->addSpacing(12);
-    dates->addWidget(lblComparacao);
-    dates->addWidget(lblComparacaoAnalitico);
-    dates->addStretch(1);
+    dates->addWidget(lblComparacao, 1);
+    dates->addWidget(lblComparacaoAnalitico, 1);
     grid->addLayout(dates, 1, 1, 1, 4);
     grid->setColumnStretch(4, 1);
 
@@ -185,8 +187,11 @@ void CompareGroup::refresh()
     for (QWidget* field : {static_cast<QWidget*>(edtComparacaoInicial), static_cast<QWidget*>(lblComparacaoAte),
                            static_cast<QWidget*>(edtComparacaoFinal)})
         field->setEnabled(typed);
+    // The reason takes the place of the typed period and the resolved one.
     lblComparacaoAnalitico->setVisible(m_analytic);
-    lblComparacao->setVisible(!m_analytic);
+    for (QWidget* shown : {static_cast<QWidget*>(edtComparacaoInicial), static_cast<QWidget*>(lblComparacaoAte),
+                           static_cast<QWidget*>(edtComparacaoFinal), static_cast<QWidget*>(lblComparacao)})
+        shown->setVisible(!m_analytic);
 
     QString text;
     const filters::DateRange current{dateOf(m_from), dateOf(m_to)};

@@ -60,9 +60,11 @@ public:
     // nothing for an unknown name.
     void focusControl(const QString& objectName);
 
-    // Window size with the conversion panel shown (the form's design size).
+    // Window size with the conversion panel shown: the form's design size (648) and the
+    // "Comparar com" panel under the option panel, with the client area's spacing.
     static constexpr int kClientWidth = 682;
-    static constexpr int kClientHeight = 648;
+    static constexpr int kComparePanelHeight = 56;
+    static constexpr int kClientHeight = 648 + kComparePanelHeight + 4;
 
     // --- Panel_1: general filters, in tab order ---
     QWidget* Panel_1;

@@ -17,6 +17,7 @@ void Window::buildCompareGroup(QVBoxLayout* client, quira::WindowTranslator* tra
     // Built after the translator, so that on a language change the panel reads its new texts.
     grpComparar = new quira::CompareGroup(clientArea());
     client->insertWidget(client->indexOf(Panel_4) + 1, grpComparar);
+    grpComparar->setFixedHeight(kComparePanelHeight);
     translator->addRows(quira::CompareGroup::translationRows());
     const auto period = [this] {
         grpComparar->setCurrentPeriod(cxDataInicial->displayText(), cxDataFinal->displayText());

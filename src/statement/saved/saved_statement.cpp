@@ -5,6 +5,7 @@
 #include <QJsonArray>
 #include <QJsonValue>
 #include <array>
+#include <tuple>
 #include <variant>
 
 namespace quira {
@@ -143,6 +144,16 @@ void readChoice(const QJsonObject& json, O& o, const Choice<E, N>& c)
     fail(QStringLiteral("option \"%1\" has an unknown value").arg(keyName(c.key)));
 }
 
+// The texts "from" and "to" of a period typed as dates (kept as typed, dates or not).
+std::pair<QString, QString> datesOf(const QJsonObject& json, const char* what)
+{
+    const QJsonValue from = json.value(QStringLiteral("from"));
+    const QJsonValue to = json.value(QStringLiteral("to"));
+    if (!from.isString() || !to.isString())
+        fail(QStringLiteral("%1 needs the texts \"from\" and \"to\"").arg(QString::fromUtf8(what)));
+    return {from.toString(), to.toString()};
+}
+
 QJsonObject periodToJson(const PeriodRule& rule)
 {
     QJsonObject json{{QStringLiteral("rule"), QString::fromLatin1(periodRuleRow(rule.kind).key)}};
@@ -166,12 +177,7 @@ PeriodRule periodFromJson(const QJsonValue& value)
     PeriodRule rule;
     rule.kind = *kind;
     if (rule.kind == PeriodKind::Fixed) {
-        const QJsonValue from = json.value(QStringLiteral("from"));
-        const QJsonValue to = json.value(QStringLiteral("to"));
-        if (!from.isString() || !to.isString())
-            fail(QStringLiteral("a fixed period needs the texts \"from\" and \"to\""));
-        rule.fixedFrom = from.toString();
-        rule.fixedTo = to.toString();
+        std::tie(rule.fixedFrom, rule.fixedTo) = datesOf(json, "a fixed period");
     } else if (rule.kind == PeriodKind::LastDays) {
         const QJsonValue days = json.value(QStringLiteral("days"));
         if (!days.isDouble() || days.toDouble() != double(days.toInt()) || days.toInt() < 1
@@ -203,14 +209,8 @@ filters::CompareChoice compareFromJson(const QJsonValue& value)
         fail(QStringLiteral("unknown compare rule \"%1\"").arg(key));
     filters::CompareChoice choice;
     choice.kind = *kind;
-    if (choice.kind == filters::CompareKind::Other) {
-        const QJsonValue from = json.value(QStringLiteral("from"));
-        const QJsonValue to = json.value(QStringLiteral("to"));
-        if (!from.isString() || !to.isString())
-            fail(QStringLiteral("an \"other\" comparison needs the texts \"from\" and \"to\""));
-        choice.otherFrom = from.toString();
-        choice.otherTo = to.toString();
-    }
+    if (choice.kind == filters::CompareKind::Other)
+        std::tie(choice.otherFrom, choice.otherTo) = datesOf(json, "an \"other\" comparison");
     return choice;
 }
 

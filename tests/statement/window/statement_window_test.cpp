@@ -235,6 +235,15 @@ protected:
 
     QWidget* focused() const { return QApplication::focusWidget(); }
 
+    // March 2026 typed as the period and the "Comparar com" item clicked.
+    quira::CompareGroup* chooseCompareWithMarch2026(int choice)
+    {
+        type(w->cxDataInicial, QStringLiteral("01032026"));
+        type(w->cxDataFinal, QStringLiteral("31032026"));
+        QTest::mouseClick(w->grpComparar->rgComparar->button(choice), Qt::LeftButton);
+        return w->grpComparar;
+    }
+
     void activate()
     {
         // Activations of the dialogs hidden meanwhile arrive queued: let them pass first.
@@ -1028,10 +1037,7 @@ TEST_F(StatementWindowTest, CompareWithFillsTheOptionsFromTheWindowsPeriod)
 // choice made comes back with another variant.
 TEST_F(StatementWindowTest, TheAnalyticStatementDoesNotCompare)
 {
-    quira::CompareGroup* g = w->grpComparar;
-    type(w->cxDataInicial, QStringLiteral("01032026"));
-    type(w->cxDataFinal, QStringLiteral("31032026"));
-    QTest::mouseClick(g->rgComparar->button(2), Qt::LeftButton);
+    quira::CompareGroup* g = chooseCompareWithMarch2026(2);
     ASSERT_EQ(w->statementOptions().comparacaoInicialTexto, QStringLiteral("01/03/2025"));
 
     QTest::mouseClick(w->rdgTipoRel->button(0), Qt::LeftButton);
@@ -1063,10 +1069,7 @@ TEST_F(StatementWindowTest, TheAnalyticStatementDoesNotCompare)
 TEST_F(StatementWindowTest, ABadOrOverlappingComparePeriodIsRefusedWithABox)
 {
     typeAndLeave(w->dbeAlmoxarifado, "2");
-    type(w->cxDataInicial, QStringLiteral("01032026"));
-    type(w->cxDataFinal, QStringLiteral("31032026"));
-    quira::CompareGroup* g = w->grpComparar;
-    QTest::mouseClick(g->rgComparar->button(3), Qt::LeftButton);
+    quira::CompareGroup* g = chooseCompareWithMarch2026(3);
     struct Case {
         const char* name;
         const char* from;
@@ -1098,10 +1101,7 @@ TEST_F(StatementWindowTest, ABadOrOverlappingComparePeriodIsRefusedWithABox)
 
 TEST_F(StatementWindowTest, CompareWithCaptionsAndNamesInEveryLanguage)
 {
-    quira::CompareGroup* g = w->grpComparar;
-    type(w->cxDataInicial, QStringLiteral("01032026"));
-    type(w->cxDataFinal, QStringLiteral("31032026"));
-    QTest::mouseClick(g->rgComparar->button(1), Qt::LeftButton);
+    quira::CompareGroup* g = chooseCompareWithMarch2026(1);
     struct Case {
         int language;
         const char* caption;

@@ -38,7 +38,7 @@
 #include "report/page_store.h"
 #include "statement/layouts/statement_layouts.h"
 #include "statement/queries/statement_query_set.h"
-#include "statement/run/statement_composition_window.h"
+#include "statement/preview/statement_composition_window.h"
 #include "statement/run/statement_output.h"
 #include "statement/run/statement_run.h"
 #include "variant_names.h"

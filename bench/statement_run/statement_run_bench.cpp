@@ -41,7 +41,7 @@
 #include "statement/queries/statement_parameters.h"
 #include "statement/queries/statement_query_set.h"
 #include "statement/run/statement_run.h"
-#include "statement/run/statement_runner.h"
+#include "statement/preview/statement_runner.h"
 #include "variant_names.h"
 
 namespace {

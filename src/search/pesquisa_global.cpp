@@ -13,7 +13,7 @@
 #include "core/guard.h"
 #include "forms/base/dialogs.h"
 #include "search/query_table_model.h"
-#include "search/search_statement.h"
+#include "data/search_statement.h"
 
 TF_PesquisaGlobal::TF_PesquisaGlobal(QWidget* parent) : SearchDialog(QStringLiteral("DBGrid1"), false, parent)
 {

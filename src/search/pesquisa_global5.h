@@ -27,7 +27,7 @@
 #include <QVariant>
 
 #include "search/search_dialog.h"
-#include "search/search_statement.h"
+#include "data/search_statement.h"
 
 namespace quira {
 class SearchBar;

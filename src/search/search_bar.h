@@ -11,7 +11,7 @@
 // two preselections only.
 #include <QWidget>
 
-#include "search/search_statement.h"
+#include "data/search_statement.h"
 
 class QComboBox;
 class QLineEdit;

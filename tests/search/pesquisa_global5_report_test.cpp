@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "dialog_driver.h"
-#include "search/search_statement.h"
+#include "data/search_statement.h"
 #include "search_fixture.h"
 
 using namespace searchtest;

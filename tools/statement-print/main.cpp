@@ -44,7 +44,7 @@
 #include "statement/queries/statement_query_set.h"
 #include "statement/saved/saved_store.h"
 #include "statement/run/statement_output.h"
-#include "statement/run/statement_progress.h"
+#include "statement/run/statement_page_progress.h"
 #include "statement/run/statement_run.h"
 #include "report/layout.h"
 #include "report/page_store.h"
@@ -102,17 +102,13 @@ void readNetFigures(quira::StatementLayouts& layouts, quira::StatementQuerySet& 
                     statementprint::PrintedStatement& printed)
 {
     using Id = quira::StatementLayoutId;
-    const auto variable = [&](const char* name) {
-        return layouts.element<report::Variable>(QString::fromLatin1(name)).value().toString();
-    };
     switch (id) {
     case Id::ResultadoVendaSintetico:
-        printed.netSales = variable("vVendaLiqSint");
-        printed.margin = variable("vMargemContribSint");
-        break;
     case Id::ResultadoVendaSinteticoCliente:
-        printed.netSales = variable("vVendaLiqSintCli");
-        printed.margin = variable("vMargemContribSintCli");
+        if (const auto net = layouts.netLineText(id)) {
+            printed.netSales = net->netSales;
+            printed.margin = net->margin;
+        }
         break;
     case Id::ResultadoVenda:
         if (queries.Q_Total.active() && !queries.Q_Total.isEmpty()) {

@@ -10,7 +10,7 @@
 #include "forms/base/dialogs.h"
 #include "forms/report/desktop_open.h"
 #include "forms/report/f_relatorio_exportar.h"
-#include "forms/report/query_workbook.h"
+#include "report/query_workbook.h"
 #include "report/devices.h"
 #include "report/layout.h"
 

@@ -4,8 +4,8 @@
 
 #include "data/lookups.h"
 #include "db/query.h"
-#include "search/clausula_in.h"
-#include "search/search_statement.h"
+#include "data/clausula_in.h"
+#include "data/search_statement.h"
 
 namespace quira::filters {
 namespace {

@@ -56,7 +56,7 @@ private:
 };
 
 // The measures of a net line, one member each. T is a figure (Decimal), the name of the
-// field a query holds it in, or the name of the variable that prints it. The query totals a
+// field a query holds it in, or the name of (or the handle to) the variable that prints it. The query totals a
 // net line subtracts have no average weight, margin or percentage.
 template <class T>
 struct NetMeasures {

@@ -106,7 +106,7 @@ void StatementLayouts::Impl::buildResultadoVenda()
                    Qt::AlignHCenter);
         h.addText(QStringLiteral("rv_TxtNomeAgente"), {29.0, 1.2, 150, 3.6}, nullptr,
                   QStringLiteral("NOME_REPRESENTANTE"), {}, bold8);
-        addHeadings(h, sales, kBands.agentHeadingsTop, QStringLiteral("rvVen"), kCurrencyRvVen);
+        headings(h, sales, kBands.agentHeadingsTop, QStringLiteral("rvVen"), kCurrencyRvVen);
 
         Band& f = agent.footer(kBands.agentFooter);
         addTotalsRow(f, sales, kBands.totalsTop, QStringLiteral("rvAgente"), QStringLiteral("rv_LblTotalAgente"),
@@ -114,7 +114,7 @@ void StatementLayouts::Impl::buildResultadoVenda()
         addTotalsRow(f, sales, kBands.percentsTop, QStringLiteral("rvAgentePerc"), {}, QString(), kAgentPercents, nullptr,
                      arial(5, true));
     }
-    addDetailFields(r.detail(kBands.detail), sales, QStringLiteral("rvVen"), kCurrencyRvVen, arial(5));
+    detailFields(r.detail(kBands.detail), sales, QStringLiteral("rvVen"), kCurrencyRvVen, arial(5));
 
     // Billing-date footer: the date's totals, its returns and its net line.
     Band& footer = date.footer(kBands.dateFooter);
@@ -124,7 +124,7 @@ void StatementLayouts::Impl::buildResultadoVenda()
                  QStringLiteral("Total Data:"), kDateTotals, nullptr, arial(5, true));
     report::SubReport& sub = footer.addSubReport(QStringLiteral("rv_Devolucoes"), {0, kBands.returnsTop, kPageWidth, 1.0});
     buildReturnsChildAnalitico(r, sub.child());
-    addNetRegion(footer, sub, sales, QStringLiteral("rv"), kNetAnalitico);
+    addNetRegion(footer, sub, sales, QStringLiteral("rv"), kNetAnalitico, handlesOf(id).netLine);
 
     // Period totals: sales of Q_Relatorio, returns and net of Q_Total.
     Band& summary = r.summary(kBands.summary);
@@ -152,15 +152,17 @@ void StatementLayouts::Impl::buildReturnsChildAnalitico(Report& r, report::Child
     type.reprintHeader = true;  // headings again where a date's returns go on to a new page
     {
         Band& h = type.header(kBands.typeHeader);
-        const double bottom = addHeadings(h, cols, 0.5, QStringLiteral("rvDev"), kCurrencyRvDev);
+        const double bottom = headings(h, cols, 0.5, QStringLiteral("rvDev"), kCurrencyRvDev).bottom;
         addFieldBar(h, QStringLiteral("rvDev_Tipo"), bottom + 1.3, 5.0, {}, 0, QStringLiteral("DESCRICAO_TIPO"),
                     arial(7, true), arial(7, true));
         Band& f = type.footer(kBands.typeFooter);
-        f.beforePrint = [this] { typeCaption(QStringLiteral("rv_TipoCaption"), q.Q_Devolucoes); };
-        addAggregateRow(f, cols, QStringLiteral("rvDevTipo"), QStringLiteral("rv_TipoCaption"),
-                        QStringLiteral("Total Tipo Devolução:"), &type, arial(6, true), arial(6, true), true);
+        Label& caption = addAggregateRow(f, cols, QStringLiteral("rvDevTipo"), QStringLiteral("rv_TipoCaption"),
+                                         QStringLiteral("Total Tipo Devolução:"), &type, arial(6, true),
+                                         arial(6, true), true);
+        f.beforePrint = [this, &caption] { typeCaption(caption, q.Q_Devolucoes); };
     }
     Group& reason = child.addGroup(QStringLiteral("rv_GrupoMotivo"), QStringLiteral("MOTIVO_DEVOLUCAO_BO"));
+    handlesOf(StatementLayoutId::ResultadoVenda).reasonGroup = &reason;
     {
         reason.header(kBands.reasonHeader).addText(QStringLiteral("rvDev_Motivo"), {2.0, 0.8, 150, 3.4}, nullptr,
                                    QStringLiteral("MOTIVO_DEVOLUCAO_BO"), {}, arial(7, true));
@@ -168,7 +170,7 @@ void StatementLayouts::Impl::buildReturnsChildAnalitico(Report& r, report::Child
                         QStringLiteral("Total Motivo Devolução:"), &reason, arial(6, true), arial(6, true), true);
     }
     const Total qtde[] = {{"qtde", "QUANTIDADE", "#,##0.00"}};
-    addDetailFields(child.detail(kBands.detail), cols, QStringLiteral("rvDev"), kCurrencyRvDev, arial(5), qtde);
+    detailFields(child.detail(kBands.detail), cols, QStringLiteral("rvDev"), kCurrencyRvDev, arial(5), qtde);
     addAggregateRow(child.summary(kBands.returnsSummary), cols, QStringLiteral("rvDevTotal"), QStringLiteral("rvDev_LblTotal"),
                     QStringLiteral("Total Devoluções/Bonificações:"), nullptr, arial(6, true), arial(6, true), true,
                     [](const Column& c) {

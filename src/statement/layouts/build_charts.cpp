@@ -19,6 +19,8 @@ void StatementLayouts::Impl::addChartsPage(Report& r, StatementLayoutId id, Band
     // band is cut into the same parts as without it.
     const double top = std::max(last ? last->box.bottom() : 0.0, summary.height);
     report::SubReport& sub = summary.addSubReport(prefixOf(id) + QStringLiteral("_Graficos"), {0, top, kPageWidth, 0});
+    ChartsHandles& charts = handlesOf(id).charts;
+    charts.page = &sub;
     sub.shiftRelativeTo = last;
     sub.visible = false;
     report::ChildReport& child = sub.child();
@@ -30,13 +32,13 @@ void StatementLayouts::Impl::addChartsPage(Report& r, StatementLayoutId id, Band
     band.beforePrint = [this, id] { fillCharts(id); };
     report::Shape& bar = band.addShape(p + QStringLiteral("_Faixa"), {0, 0.5, kPageWidth, kBarHeight - 1}, kLightGrey);
     bar.penWidth = 0;
-    band.addLabel(p + QStringLiteral("_Titulo"), {0, 0.9, kPageWidth, 3.4}, QStringLiteral("Gráficos"), arial(8, true),
+    charts.title = &band.addLabel(p + QStringLiteral("_Titulo"), {0, 0.9, kPageWidth, 3.4}, QStringLiteral("Gráficos"), arial(8, true),
                   Qt::AlignHCenter);
     const double chartHeight = (body - kBarHeight - kChartGap - 1) / 2;
     const double secondRow = kBarHeight + chartHeight + kChartGap;
-    band.addChart(p + QStringLiteral("_Linhas"), {0, kBarHeight, kHalfWidth, chartHeight});
-    band.addChart(p + QStringLiteral("_Periodo"), {kHalfWidth + kChartGap, kBarHeight, kHalfWidth, chartHeight});
-    band.addChart(p + QStringLiteral("_Clientes"), {0, secondRow, kPageWidth, chartHeight});
+    charts.lines = &band.addChart(p + QStringLiteral("_Linhas"), {0, kBarHeight, kHalfWidth, chartHeight});
+    charts.period = &band.addChart(p + QStringLiteral("_Periodo"), {kHalfWidth + kChartGap, kBarHeight, kHalfWidth, chartHeight});
+    charts.customers = &band.addChart(p + QStringLiteral("_Clientes"), {0, secondRow, kPageWidth, chartHeight});
 }
 
 void StatementLayouts::Impl::fillCharts(StatementLayoutId id)
@@ -51,11 +53,11 @@ void StatementLayouts::Impl::fillCharts(StatementLayoutId id)
     }
     const ChartsPage page = chartsPageOf(rows, state.parameters.p_data_inicial.date(),
                                          state.parameters.p_data_final.date(), language);
-    const QString p = prefixOf(id) + QStringLiteral("Graf");
-    element<Label>(p + QStringLiteral("_Titulo")).caption = page.caption;
-    element<report::Chart>(p + QStringLiteral("_Linhas")).data = page.linhas;
-    element<report::Chart>(p + QStringLiteral("_Periodo")).data = page.periodo;
-    element<report::Chart>(p + QStringLiteral("_Clientes")).data = page.clientes;
+    const ChartsHandles& charts = handlesOf(id).charts;
+    charts.title->caption = page.caption;
+    charts.lines->data = page.linhas;
+    charts.period->data = page.periodo;
+    charts.customers->data = page.clientes;
 }
 
 }  // namespace quira

@@ -17,7 +17,7 @@ Report& StatementLayouts::Impl::make(StatementLayoutId id, int passes, const cha
         r->addPipeline(QLatin1String(kPipelines[i]), sources[i].get());
     Pipeline& main = r->pipelineByName(QLatin1String(mainQuery));
     r->setPipeline(&main);
-    addPageFooter(*r, prefixOf(id), &main, userLeft, productLabel);
+    handlesOf(id).productLabel = &addPageFooter(*r, prefixOf(id), &main, userLeft, productLabel);
     reports[size_t(id)] = std::move(r);
     return *reports[size_t(id)];
 }
@@ -25,7 +25,7 @@ Report& StatementLayouts::Impl::make(StatementLayoutId id, int passes, const cha
 Band& StatementLayouts::Impl::pageHeader(Report& r, StatementLayoutId id, double height)
 {
     Band& band = r.pageHeader(height);
-    addHeaderBlock(band, prefixOf(id), kNames[int(id)].run);
+    handlesOf(id).header = addHeaderBlock(band, prefixOf(id), kNames[int(id)].run);
     return band;
 }
 
@@ -49,8 +49,27 @@ void StatementLayouts::Impl::addFieldBar(report::Container& c, const QString& pr
               fieldFont);
 }
 
+Headings StatementLayouts::Impl::headings(report::Container& c, const std::vector<Column>& columns, double top,
+                                          const QString& prefix, const CurrencyNames& currency,
+                                          const HeadingStyle& style)
+{
+    const Headings made = addHeadings(c, columns, top, prefix, currency, style);
+    currencyHeadings.push_back(made.currency);
+    for (const char* translated : kTranslatedIcms)
+        if (made.icms && prefix == QLatin1String(translated))
+            icmsHeadings.push_back(made.icms);
+    return made;
+}
+
+void StatementLayouts::Impl::detailFields(Band& band, const std::vector<Column>& columns, const QString& prefix,
+                                          const CurrencyNames& currency, const Font& font,
+                                          std::span<const Total> formats)
+{
+    currencyTexts.push_back(addDetailFields(band, columns, prefix, currency, font, formats));
+}
+
 report::Region& StatementLayouts::Impl::addNetRegion(Band& band, report::Element& below, const std::vector<Column>& columns,
-                             const QString& prefix, const NetLineElements& e)
+                             const QString& prefix, const NetLineElements& e, NetLineHandles& handles)
 {
     report::Region& region = band.addRegion(prefix + QStringLiteral("_Liquido"),
                                             {0, below.box.bottom() + 0.5, kPageWidth, 5.2});
@@ -68,23 +87,25 @@ report::Region& StatementLayouts::Impl::addNetRegion(Band& band, report::Element
                                            format.isEmpty() ? QLatin1String(col.format) : format, font);
         var.visible = visible;
         var.shrinkToFit = true;
+        return &var;
     };
     const NetMeasures<const char*>& v = e.variables;
-    add(v.quantidade, "qtde", kInteger, true);
-    add(v.peso, "peso", kThree, true);
-    add(v.pesoMedio, "pesoMedio", kTwo, true);
-    add(v.vendaBruta, "vendaBruta", kTwo, true);
-    add(v.comissao, "comissao", kThree, true);
-    add(v.icms, "icms", kTwo, true);
-    add(v.pisCofins, "pisCofins", kTwo, true);
-    add(v.stIpi, "stIpi", kTwo, true);
-    add(v.desconto, "desconto", kTwo, e.printsExtras);
-    add(v.acrescimo, "acrescimo", kTwo, true);
-    add(v.vendaLiquida, "vendaLiquida", kTwo, true);
-    add(v.custoTotal, "custoTotal", kTwo, true);
-    add(v.margem, "margem", kTwo, e.printsExtras);
-    add(v.percMargem, "margem", kPercent, false);
-    add(e.percMargemCopia, "perc", kTwo, e.printsExtras);
+    NetMeasures<Variable*>& h = handles.variables;
+    h.quantidade = add(v.quantidade, "qtde", kInteger, true);
+    h.peso = add(v.peso, "peso", kThree, true);
+    h.pesoMedio = add(v.pesoMedio, "pesoMedio", kTwo, true);
+    h.vendaBruta = add(v.vendaBruta, "vendaBruta", kTwo, true);
+    h.comissao = add(v.comissao, "comissao", kThree, true);
+    h.icms = add(v.icms, "icms", kTwo, true);
+    h.pisCofins = add(v.pisCofins, "pisCofins", kTwo, true);
+    h.stIpi = add(v.stIpi, "stIpi", kTwo, true);
+    h.desconto = add(v.desconto, "desconto", kTwo, e.printsExtras);
+    h.acrescimo = add(v.acrescimo, "acrescimo", kTwo, true);
+    h.vendaLiquida = add(v.vendaLiquida, "vendaLiquida", kTwo, true);
+    h.custoTotal = add(v.custoTotal, "custoTotal", kTwo, true);
+    h.margem = add(v.margem, "margem", kTwo, e.printsExtras);
+    h.percMargem = add(v.percMargem, "margem", kPercent, false);
+    handles.percMargemCopia = add(e.percMargemCopia, "perc", kTwo, e.printsExtras);
     return region;
 }
 

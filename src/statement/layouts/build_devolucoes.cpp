@@ -70,21 +70,23 @@ void StatementLayouts::Impl::buildDevAnalitico()
         style.font = arial(7, true);
         style.rowHeight = 3.0;
         style.smallKeys = small;
-        const double bottom = addHeadings(h, cols, kDevAnalitico.headingsTop, QStringLiteral("devA"), kCurrencyDevA, style);
+        const double bottom = headings(h, cols, kDevAnalitico.headingsTop, QStringLiteral("devA"), kCurrencyDevA, style).bottom;
         addFieldBar(h, QStringLiteral("devA_Tipo"), bottom + kDevAnalitico.typeBarGap, 5.0, {}, 0, QStringLiteral("DESCRICAO_TIPO"),
                     arial(7, true), arial(7, true));
         Band& f = type.footer(kDevAnalitico.typeFooter);
-        f.beforePrint = [this] { typeCaption(QStringLiteral("devA_TipoCaption"), q.Q_Devolucoes); };
-        addAggregateRow(f, cols, QStringLiteral("devATipo"), QStringLiteral("devA_TipoCaption"),
-                        QStringLiteral("Total Tipo Devolução"), &type, arial(7, true), arial(5, true), true);
+        Label& caption = addAggregateRow(f, cols, QStringLiteral("devATipo"), QStringLiteral("devA_TipoCaption"),
+                                         QStringLiteral("Total Tipo Devolução"), &type, arial(7, true),
+                                         arial(5, true), true);
+        f.beforePrint = [this, &caption] { typeCaption(caption, q.Q_Devolucoes); };
     }
     Group& reason = r.addGroup(QStringLiteral("devA_GrupoMotivo"), QStringLiteral("MOTIVO_DEVOLUCAO_BO"));
+    handlesOf(id).reasonGroup = &reason;
     reason.keepTogether = true;
     reason.header(kDevAnalitico.reasonHeader).addText(QStringLiteral("devA_Motivo"), {2.0, 0.8, 150, 3.4}, nullptr,
                                QStringLiteral("MOTIVO_DEVOLUCAO_BO"), {}, arial(7, true));
     addAggregateRow(reason.footer(kDevAnalitico.reasonFooter), cols, QStringLiteral("devAMotivo"), QStringLiteral("devA_LblMotivo"),
                     QStringLiteral("Total Motivo Devolução"), &reason, arial(7, true), arial(5, true), true);
-    addDetailFields(r.detail(kDevAnalitico.detail), cols, QStringLiteral("devA"), kCurrencyDevA, arial(5));
+    detailFields(r.detail(kDevAnalitico.detail), cols, QStringLiteral("devA"), kCurrencyDevA, arial(5));
     addAggregateRow(r.summary(kDevAnalitico.summary), cols, QStringLiteral("devATotal"), QStringLiteral("devA_LblTotal"),
                     QStringLiteral("Total Devoluções/Bonificações"), nullptr, arial(7, true), arial(5, true), true,
                     [](const Column& c) {
@@ -112,19 +114,20 @@ void StatementLayouts::Impl::buildDevSintetico(bool byClient)
     Band& header = pageHeader(r, id, t.pageHeader);
     header.addLabel(p + QStringLiteral("_Titulo2"), {0, kDevTitleTop, 100, 3.8},
                     QStringLiteral("Devoluções / Bonificações"), arial(8, true));
-    addHeadings(header, cols, kDevHeadingsTop, p, currency);
+    headings(header, cols, kDevHeadingsTop, p, currency);
 
     Group& type = r.addGroup(p + QStringLiteral("_GrupoTipo"), QStringLiteral("DESCRICAO_TIPO"));
     type.reprintHeader = true;
     addFieldBar(type.header(t.typeHeader), p + QStringLiteral("_Tipo"), kDevTypeBarTop, kDevTypeBarHeight, {}, 0,
                 QStringLiteral("DESCRICAO_TIPO"), groupFont, groupFont);
-    const QString typeCaptionName = p + QStringLiteral("_TipoCaption");
     Band& typeFooter = type.footer(t.typeFooter);
-    typeFooter.beforePrint = [this, typeCaptionName, &query] { typeCaption(typeCaptionName, query); };
-    addAggregateRow(typeFooter, cols, p + QStringLiteral("Tipo"), typeCaptionName,
-                    QStringLiteral("Total Tipo Devolução"), &type, arial(7, true), arial(5, true), true);
+    Label& caption = addAggregateRow(typeFooter, cols, p + QStringLiteral("Tipo"), p + QStringLiteral("_TipoCaption"),
+                                     QStringLiteral("Total Tipo Devolução"), &type, arial(7, true), arial(5, true),
+                                     true);
+    typeFooter.beforePrint = [&caption, &query] { typeCaption(caption, query); };
 
     Group& reason = r.addGroup(p + QStringLiteral("_GrupoMotivo"), QStringLiteral("MOTIVO_DEVOLUCAO_BO"));
+    handlesOf(id).reasonGroup = &reason;
     reason.keepTogether = true;
     reason.header(t.reasonHeader)
         .addText(p + QStringLiteral("_Motivo"), {2.0, 1.0, 150, 3.6}, nullptr, QStringLiteral("MOTIVO_DEVOLUCAO_BO"), {},
@@ -144,7 +147,7 @@ void StatementLayouts::Impl::buildDevSintetico(bool byClient)
                         p + QStringLiteral("_LblTotalCliente"), QStringLiteral("Total Cliente"), &client,
                         arial(7, true), arial(5, true), true);
     }
-    addDetailFields(r.detail(t.detail), cols, p, currency, arial(5));
+    detailFields(r.detail(t.detail), cols, p, currency, arial(5));
 
     Band& s = r.summary(t.summary);
     s.addLabel(p + QStringLiteral("_LblTotal"), {10.6, 0.6, 42, 3.2}, QStringLiteral("Total Devoluções/Bonificações"),

@@ -6,28 +6,22 @@
 namespace quira {
 namespace {
 
-const Total kSinteticoTotals[] = {
-    {"qtde", "QUANTIDADE_GERAL"},      {"peso", "PESO_GERAL"},
-    {"pesoMedio", "PESO_MEDIO_GERAL"}, {"preco", "PRECO_GERAL"},
-    {"prazo", "PRAZO_MEDIO_GERAL"},    {"vendaBruta", "VENDA_BRUTA_GERAL"},
-    {"frete", "FRETE_GERAL"},          {"comissao", "COMISSAO_GERAL"},
-    {"icms", "ICMS_GERAL"},            {"pisCofins", "PIS_COFINS_GERAL"},
-    {"stIpi", "STIPI_GERAL"},          {"desconto", "DESCONTO_GERAL"},
-    {"acrescimo", "DESP_ACESSORIAS_GERAL"}, {"vendaLiquida", "TOTAL_VENDA_LIQUIDA_GERAL"},
-    {"custo", "CUSTO_GERAL"},          {"custoTotal", "CUSTO_TOTAL_GERAL"},
-    {"margem", "APURACAO_GERAL"},      {"perc", "PERC_APURACAO_GERAL"},
-};
-const Total kSinteticoClienteTotals[] = {
-    {"qtde", "QUANTIDADE_GERAL"},      {"peso", "PESO_GERAL"},
-    {"pesoMedio", "PESO_MEDIO_GERAL"}, {"preco", "PRECO_GERAL"},
-    {"prazo", "PRAZO_MEDIO_GERAL"},    {"vendaBruta", "VENDA_BRUTA_GERAL"},
-    {"frete", "FRETE_GERAL"},          {"comissao", "COMISSAO_GERAL"},
-    {"icms", "ICMS_GERAL"},            {"pisCofins", "PIS_COFINS_GERAL"},
-    {"stIpi", "STIPI_GERAL"},          {"desconto", "DESCONTO_GERAL"},
-    {"acrescimo", "DESPESAS_ACESSORIAS_GERAL"}, {"vendaLiquida", "TOTAL_VENDA_LIQUIDA_GERAL"},
-    {"custo", "CUSTO_GERAL"},          {"custoTotal", "CUSTO_TOTAL_GERAL"},
-    {"margem", "APURACAO_GERAL"},      {"perc", "PERC_LIQUIDO_GERAL"},
-};
+// The "Total Geral:" row of both synthetic layouts. Two of its figures go by another name in
+// each query (the accessory expenses and the margin %): the layout's row names them.
+std::array<Total, 18> grandTotalsOf(const char* accessories, const char* marginPercent)
+{
+    return {{
+        {"qtde", "QUANTIDADE_GERAL"},      {"peso", "PESO_GERAL"},
+        {"pesoMedio", "PESO_MEDIO_GERAL"}, {"preco", "PRECO_GERAL"},
+        {"prazo", "PRAZO_MEDIO_GERAL"},    {"vendaBruta", "VENDA_BRUTA_GERAL"},
+        {"frete", "FRETE_GERAL"},          {"comissao", "COMISSAO_GERAL"},
+        {"icms", "ICMS_GERAL"},            {"pisCofins", "PIS_COFINS_GERAL"},
+        {"stIpi", "STIPI_GERAL"},          {"desconto", "DESCONTO_GERAL"},
+        {"acrescimo", accessories},        {"vendaLiquida", "TOTAL_VENDA_LIQUIDA_GERAL"},
+        {"custo", "CUSTO_GERAL"},          {"custoTotal", "CUSTO_TOTAL_GERAL"},
+        {"margem", "APURACAO_GERAL"},      {"perc", marginPercent},
+    }};
+}
 const Total kPeriodPercents[] = {
     {"vendaLiquida", "PERC_LIQUIDA", "0.00 %"},
     {"custoTotal", "PORCENTAGEM_CUSTO", "0.00 %"},
@@ -55,7 +49,9 @@ struct SinteticoTable {
     const char* mainQuery;
     SalesSet sales;
     const CurrencyNames* salesCurrency;
-    std::span<const Total> grandTotals;
+    // The two grand totals the query names its own way: accessory expenses, margin %.
+    const char* grandAccessories;
+    const char* grandMarginPercent;
     const NetLineElements* net;
     double pageHeader;
     double clientHeader, clientFooter;  // 0: no client group
@@ -70,11 +66,11 @@ struct SinteticoTable {
 
 const SinteticoTable kSinteticoTables[] = {
     {StatementLayoutId::ResultadoVendaSintetico, "Q_RelatorioSintetico", SalesSet::Sintetico, &kCurrencyRvsVen,
-     kSinteticoTotals, &kNetSintetico, 60.6, 0, 0, ReturnsSet::ChildSintetico, &kCurrencyRvsDev, 15.1, 5.4, 7, true,
-     true},
+     "DESP_ACESSORIAS_GERAL", "PERC_APURACAO_GERAL", &kNetSintetico, 60.6, 0, 0, ReturnsSet::ChildSintetico,
+     &kCurrencyRvsDev, 15.1, 5.4, 7, true, true},
     {StatementLayoutId::ResultadoVendaSinteticoCliente, "Q_RelatorioSinteticoCliente", SalesSet::SinteticoCliente,
-     &kCurrencyRvscVen, kSinteticoClienteTotals, &kNetSinteticoCliente, 60.9, 6.9, 8.5, ReturnsSet::ChildSinteticoCliente,
-     &kCurrencyRvscDev, 18.5, 7.6, 8, false, false},
+     &kCurrencyRvscVen, "DESPESAS_ACESSORIAS_GERAL", "PERC_LIQUIDO_GERAL", &kNetSinteticoCliente, 60.9, 6.9, 8.5,
+     ReturnsSet::ChildSinteticoCliente, &kCurrencyRvscDev, 18.5, 7.6, 8, false, false},
 };
 
 // Both layouts.
@@ -110,7 +106,7 @@ void StatementLayouts::Impl::buildSintetico(bool byClient)
     Band& header = pageHeader(r, id, t.pageHeader);
     header.beforePrint = [this, id] { ppHeaderBandBeforePrint(id); };
     addRule(header, p + QStringLiteral("_RegFiltros"), kFiltersRuleTop);
-    addHeadings(header, sales, kSalesHeadingsTop, ven, salesCurrency);
+    headings(header, sales, kSalesHeadingsTop, ven, salesCurrency);
     addRule(header, p + QStringLiteral("_RegCabecalho"), kHeadingsRuleTop);
 
     if (t.clientHeader > 0) {
@@ -125,24 +121,24 @@ void StatementLayouts::Impl::buildSintetico(bool byClient)
         addTotalsRow(f, sales, 4.9, p + QStringLiteral("ClientePerc"), {}, QString(), kClientPercents, nullptr,
                      arial(5, true));
     }
-    addDetailFields(r.detail(kDetailHeight), sales, ven, salesCurrency, arial(5));
+    detailFields(r.detail(kDetailHeight), sales, ven, salesCurrency, arial(5));
 
     Band& summary = r.summary(kSummaryHeight);
     summary.stretch = true;
     if (byClient)
-        summary.beforePrint = [this] { ppSummaryBand4BeforePrint(); };
+        summary.beforePrint = [this] { syntheticByClientSummaryBeforePrint(); };
     else
-        summary.beforePrint = [this] { ppSummaryBand3BeforePrint(); };
+        summary.beforePrint = [this] { syntheticSummaryBeforePrint(); };
     addRule(summary, p + QStringLiteral("_RegResumo"), 0.4);
     addTotalsRow(summary, sales, kGrandTotalsTop, p + QStringLiteral("TotGeral"), p + QStringLiteral("_LblTotalGeral"),
-                 QStringLiteral("Total Geral:"), t.grandTotals, nullptr, arial(5, true));
+                 QStringLiteral("Total Geral:"), grandTotalsOf(t.grandAccessories, t.grandMarginPercent), nullptr, arial(5, true));
     addTotalsRow(summary, sales, kPercentsTop, p + QStringLiteral("TotPerc"), {}, QString(), kPeriodPercents, nullptr,
                  arial(5, true));
 
     report::SubReport& sub =
         summary.addSubReport(p + QStringLiteral("_Devolucoes"), {0, kReturnsTop, kPageWidth, 1.0});
     buildReturnsChildSintetico(r, sub.child(), byClient, sales);
-    report::Region& net = addNetRegion(summary, sub, sales, p, *t.net);
+    report::Region& net = addNetRegion(summary, sub, sales, p, *t.net, handlesOf(id).netLine);
 
     if (t.productLineGrid) {
         report::SubReport& lines = summary.addSubReport(p + QStringLiteral("_ResumoLinhas"),
@@ -181,19 +177,20 @@ void StatementLayouts::Impl::buildReturnsChildSintetico(Report& r, report::Child
 
     Band& title = child.title(t.returnsTitle);
     addReturnsTitle(title, p, 0.4);
-    addHeadings(title, cols, t.returnsHeadingsTop, p, currency);
+    headings(title, cols, t.returnsHeadingsTop, p, currency);
 
     Group& type = child.addGroup(p + QStringLiteral("_GrupoTipo"), QStringLiteral("DESCRICAO_TIPO"));
     type.reprintHeader = true;
     addFieldBar(type.header(6.4), p + QStringLiteral("_Tipo"), 0.7, 5.0, {}, 0, QStringLiteral("DESCRICAO_TIPO"),
                 arial(7, true), arial(7, true));
-    const QString typeCaptionName = p + QStringLiteral("_TipoCaption");
     Band& typeFooter = type.footer(7.4);
-    typeFooter.beforePrint = [this, typeCaptionName, &query] { typeCaption(typeCaptionName, query); };
-    addAggregateRow(typeFooter, cols, p + QStringLiteral("Tipo"), typeCaptionName,
-                    QStringLiteral("Total Tipo Devolução:"), &type, arial(7, true), arial(5, true), true);
+    Label& caption = addAggregateRow(typeFooter, cols, p + QStringLiteral("Tipo"), p + QStringLiteral("_TipoCaption"),
+                                     QStringLiteral("Total Tipo Devolução:"), &type, arial(7, true), arial(5, true),
+                                     true);
+    typeFooter.beforePrint = [&caption, &query] { typeCaption(caption, query); };
 
     Group& reason = child.addGroup(p + QStringLiteral("_GrupoMotivo"), QStringLiteral("MOTIVO_DEVOLUCAO_BO"));
+    handlesOf(t.id).reasonGroup = &reason;
     reason.keepTogether = true;
     reason.header(5.3).addText(p + QStringLiteral("_Motivo"), {2.0, 0.9, 150, 3.6}, nullptr,
                                QStringLiteral("MOTIVO_DEVOLUCAO_BO"), {}, arial(t.returnsGroupFont, true));
@@ -209,7 +206,7 @@ void StatementLayouts::Impl::buildReturnsChildSintetico(Report& r, report::Child
         addAggregateRow(client.footer(5.6), cols, p + QStringLiteral("Cliente"), p + QStringLiteral("_LblTotalCliente"),
                         QStringLiteral("Total Cliente:"), &client, arial(7, true), arial(5, true), false);
     }
-    addDetailFields(child.detail(3.7), cols, p, currency, arial(5));
+    detailFields(child.detail(3.7), cols, p, currency, arial(5));
 
     // The query's own period totals; the bonus cell under the discount where the query has it.
     Band& s = child.summary(4.2);

@@ -38,9 +38,10 @@ report::Line& addRule(report::Container& c, const QString& n, double top, double
     return c.addLine(n, {left, top, width, 0.3}, weight);
 }
 
-void addHeaderBlock(report::Band& band, const QString& prefix, const RunLabels& labels)
+HeaderHandles addHeaderBlock(report::Band& band, const QString& prefix, const RunLabels& labels)
 {
-    band.addImage(name(prefix, QStringLiteral("Logo")), {3.2, 0.8, 37.6, 23.5});
+    HeaderHandles h;
+    h.logo = &band.addImage(name(prefix, QStringLiteral("Logo")), {3.2, 0.8, 37.6, 23.5});
     const double titleWidth = 170;
     band.addLabel(name(prefix, QStringLiteral("Titulo")), {283.6 - titleWidth, 15.9, titleWidth, 7.0},
                   QStringLiteral("Demonstrativo de Resultado de Venda"), arial(16, true), Qt::AlignRight);
@@ -62,12 +63,12 @@ void addHeaderBlock(report::Band& band, const QString& prefix, const RunLabels& 
         if (row.field)
             band.addText(name(prefix, value), box, nullptr, QLatin1String(row.field), {}, valueFont);
         else if (value == QLatin1String("@empresa"))
-            boxedLabel(band, QLatin1String(labels.empresa), box, text(row.designText), valueFont);
+            h.companies = &boxedLabel(band, QLatin1String(labels.empresa), box, text(row.designText), valueFont);
         else if (value == QLatin1String("@matriz"))
-            boxedLabel(band, name(prefix, QStringLiteral("Matriz")), box, text(row.designText), valueFont);
+            h.headOffice = &boxedLabel(band, name(prefix, QStringLiteral("Matriz")), box, text(row.designText), valueFont);
         else if (value == QLatin1String("@linha"))
             // The product-line list is long: a smaller font over most of the row.
-            boxedLabel(band, QLatin1String(labels.linha), {kLeftValueLeft, top + 0.3, 120.0, kHeaderRowHeight},
+            h.productLines = &boxedLabel(band, QLatin1String(labels.linha), {kLeftValueLeft, top + 0.3, 120.0, kHeaderRowHeight},
                        text(row.designText), arial(6, true));
     }
 
@@ -80,7 +81,7 @@ void addHeaderBlock(report::Band& band, const QString& prefix, const RunLabels& 
         const QString value = QLatin1String(row.valueName);
         const QString captionName =
             value == QLatin1String("@moeda") ? name(prefix, QStringLiteral("CapMoeda")) : name(prefix, QLatin1String(row.captionName));
-        band.addLabel(captionName, captionBox, text(row.caption), captionFont, Qt::AlignRight);
+        report::Label& caption = band.addLabel(captionName, captionBox, text(row.caption), captionFont, Qt::AlignRight);
         if (row.field) {
             band.addText(name(prefix, value), box, nullptr, QLatin1String(row.field), {}, valueFont);
         } else if (value == QLatin1String("@periodo")) {
@@ -92,18 +93,19 @@ void addHeaderBlock(report::Band& band, const QString& prefix, const RunLabels& 
             band.addText(name(prefix, QStringLiteral("TxtDataFinal")), {kRightValueLeft + 16.3, top, 14.5, kHeaderRowHeight},
                          nullptr, QStringLiteral("P_DATA_FINAL"), kDate, valueFont);
         } else if (value == QLatin1String("@moeda")) {
-            boxedLabel(band, name(prefix, QStringLiteral("Moeda")), box, text(row.designText), valueFont);
+            h.currencyCaption = &caption;
+            h.currency = &boxedLabel(band, name(prefix, QStringLiteral("Moeda")), box, text(row.designText), valueFont);
         } else if (value == QLatin1String("@tabela")) {
-            boxedLabel(band, QLatin1String(labels.tabela), box, text(row.designText), valueFont);
+            h.priceTables = &boxedLabel(band, QLatin1String(labels.tabela), box, text(row.designText), valueFont);
         }
     }
 
     // Category check boxes on the "Produto:" row.
     const double top = rowTop(6);
     const report::Font boxFont = arial(7);
-    band.addCheckBox(name(prefix, QStringLiteral("ChkVendas")), {109.7, top + 0.1, 2.8, 2.8});
+    h.salesCheck = &band.addCheckBox(name(prefix, QStringLiteral("ChkVendas")), {109.7, top + 0.1, 2.8, 2.8});
     band.addLabel(name(prefix, QStringLiteral("LblVendas")), {113.0, top, 11.0, kHeaderRowHeight}, QStringLiteral("Vendas"), boxFont);
-    band.addCheckBox(name(prefix, QStringLiteral("ChkTransferencia")), {125.0, top + 0.1, 2.8, 2.8});
+    h.transferCheck = &band.addCheckBox(name(prefix, QStringLiteral("ChkTransferencia")), {125.0, top + 0.1, 2.8, 2.8});
     band.addLabel(name(prefix, QStringLiteral("LblTransferencia")), {128.3, top, 18.0, kHeaderRowHeight},
                   QStringLiteral("Transferência"), boxFont);
 
@@ -113,9 +115,10 @@ void addHeaderBlock(report::Band& band, const QString& prefix, const RunLabels& 
     box.penWidth = 0;
     band.addLabel(name(prefix, QStringLiteral("Codigo")), code, QStringLiteral("VEN50"), arial(11, true),
                   Qt::AlignHCenter | Qt::AlignVCenter);
+    return h;
 }
 
-void addPageFooter(report::Report& r, const QString& prefix, report::Pipeline* main, double userLeft,
+report::Label& addPageFooter(report::Report& r, const QString& prefix, report::Pipeline* main, double userLeft,
                    const QString& productLabel)
 {
     report::Band& f = r.pageFooter(5.8);
@@ -123,7 +126,7 @@ void addPageFooter(report::Report& r, const QString& prefix, report::Pipeline* m
     const report::Font font = arial(8);
     report::Font verdana = font;
     verdana.family = QStringLiteral("Verdana");
-    f.addLabel(name(prefix, QStringLiteral("Produto")), {0, 1.2, 80, 3.6}, productLabel, verdana);
+    report::Label& product = f.addLabel(name(prefix, QStringLiteral("Produto")), {0, 1.2, 80, 3.6}, productLabel, verdana);
     report::DBText& user = f.addText(name(prefix, QStringLiteral("Usuario")), {userLeft, 1.2, 40, 3.6}, main,
                                      QStringLiteral("USUARIO"), {}, font);
     user.autoSize = true;
@@ -133,11 +136,13 @@ void addPageFooter(report::Report& r, const QString& prefix, report::Pipeline* m
     f.addLabel(name(prefix, QStringLiteral("LblPagina")), {262.2, 1.2, 11, 3.6}, QStringLiteral("Página:"), font);
     f.addSystemVariable(name(prefix, QStringLiteral("Pagina")), {273.3, 1.2, kPageWidth - 273.3, 3.6},
                         report::SystemKind::PageNumber, {}, font, Qt::AlignRight);
+    return product;
 }
 
-double addHeadings(report::Container& c, const std::vector<Column>& columns, double top, const QString& prefix,
+Headings addHeadings(report::Container& c, const std::vector<Column>& columns, double top, const QString& prefix,
                    const CurrencyNames& currency, const HeadingStyle& style)
 {
+    Headings made;
     const double h = style.rowHeight;
     const double ruleTop = top + 3 * h + 0.2;
     double descriptionRight = 0;
@@ -170,16 +175,22 @@ double addHeadings(report::Container& c, const std::vector<Column>& columns, dou
             // The upper line of the currency column shows only with the price tables.
             if (isCurrency && i == 0)
                 l.visible = false;
+            if (isCurrency)
+                (i == 0 ? made.currency.upper : made.currency.lower) = &l;
+            if (key == QLatin1String("icms") && i == 0)
+                made.icms = &l;
         }
         addRule(c, name(prefix, QStringLiteral("Reg%1").arg(key)), ruleTop, col.left, col.width);
     }
-    return ruleTop + 0.3;
+    made.bottom = ruleTop + 0.3;
+    return made;
 }
 
-void addDetailFields(report::Band& band, const std::vector<Column>& columns, const QString& prefix,
+report::DBText* addDetailFields(report::Band& band, const std::vector<Column>& columns, const QString& prefix,
                      const CurrencyNames& currency, const report::Font& font, std::span<const Total> formats)
 {
     band.stretch = true;
+    report::DBText* currencyText = nullptr;
     for (const Column& col : columns) {
         QString format = QLatin1String(col.format);
         for (const Total& f : formats)
@@ -196,7 +207,10 @@ void addDetailFields(report::Band& band, const std::vector<Column>& columns, con
         } else {
             t.shrinkToFit = true;
         }
+        if (key == QLatin1String("moeda"))
+            currencyText = &t;
     }
+    return currencyText;
 }
 
 void addTotalsRow(report::Container& c, const std::vector<Column>& columns, double top, const QString& prefix,

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "report/layout.h"
+#include "statement/layouts/layout_handles.h"
 #include "statement/layouts/layout_tables.h"
 
 namespace quira::layouts {
@@ -24,12 +25,13 @@ struct RunLabels {
 
 // The header block at the top of a page header band. `prefix` names the other elements:
 // prefix_Logo, prefix_Titulo, prefix_Matriz (matrix value), prefix_CapMoeda and prefix_Moeda
-// (currency caption and value), prefix_ChkVendas and prefix_ChkTransferencia.
-void addHeaderBlock(report::Band& band, const QString& prefix, const RunLabels& labels);
+// (currency caption and value), prefix_ChkVendas and prefix_ChkTransferencia. Returns the
+// values the run and the handlers write.
+HeaderHandles addHeaderBlock(report::Band& band, const QString& prefix, const RunLabels& labels);
 
 // The page footer: rule, product label, user name (USUARIO of `main`) at `userLeft`, print
-// date and time, page number.
-void addPageFooter(report::Report& r, const QString& prefix, report::Pipeline* main, double userLeft,
+// date and time, page number. Returns the product label.
+report::Label& addPageFooter(report::Report& r, const QString& prefix, report::Pipeline* main, double userLeft,
                    const QString& productLabel);
 
 // Names of the currency column's heading lines and data text.
@@ -48,14 +50,20 @@ struct HeadingStyle {
 };
 
 // Headings of `columns` in three rows from `top`, lines bottom-aligned, a 0.75 pt rule under
-// each. "Produto" spans the code and description columns. Returns the bottom of the rules.
-// Labels are prefix_Cab<key><line>, the currency column's by `currency`.
-double addHeadings(report::Container& c, const std::vector<Column>& columns, double top, const QString& prefix,
+// each. "Produto" spans the code and description columns. Labels are prefix_Cab<key><line>,
+// the currency column's by `currency`.
+struct Headings {
+    double bottom = 0;                    // of the rules under them
+    CurrencyHeadingHandles currency;      // null without a currency column
+    report::Label* icms = nullptr;        // the "ICMS" heading's line; null without one
+};
+Headings addHeadings(report::Container& c, const std::vector<Column>& columns, double top, const QString& prefix,
                    const CurrencyNames& currency, const HeadingStyle& style = {});
 
 // Detail fields of `columns` at `top` (prefix_Txt<key>, the currency text by `currency`);
 // `formats` replaces a column's format by key. The description wraps and stretches the band.
-void addDetailFields(report::Band& band, const std::vector<Column>& columns, const QString& prefix,
+// Returns the currency text (null without a currency column).
+report::DBText* addDetailFields(report::Band& band, const std::vector<Column>& columns, const QString& prefix,
                      const CurrencyNames& currency, const report::Font& font,
                      std::span<const Total> formats = {});
 

@@ -20,6 +20,7 @@
 #include "report/query_pipeline.h"
 #include "statement/layouts/band_computations.h"
 #include "statement/layouts/charts_page.h"
+#include "statement/layouts/layout_handles.h"
 #include "statement/layouts/layout_parts.h"
 #include "statement/layouts/layout_tables.h"
 #include "statement/layouts/rows_by_date.h"
@@ -57,12 +58,9 @@ inline const char* const kPipelines[] = {
     "Q_DevolucaoSintetico",  "Q_DevolucaoSinteticoCliente", "Q_Total",
 };
 
-// Headings whose "ICMS" reads "IVA" in Spanish; the synthetic layout's sales heading and the
-// by-client layout's returns heading keep "ICMS".
-inline const char* const kTranslatedIcms[] = {
-    "rvVen_Cabicms0", "rvDev_Cabicms0", "rvsDev_Cabicms0", "rvscVen_Cabicms0",
-    "devA_Cabicms0",  "devS_Cabicms0",  "devSC_Cabicms0",
-};
+// The headings (by their prefix) whose "ICMS" (<prefix>_Cabicms0) reads "IVA" in Spanish; the
+// synthetic layout's sales headings and the by-client layout's returns headings keep "ICMS".
+inline const char* const kTranslatedIcms[] = {"rvVen", "rvDev", "rvsDev", "rvscVen", "devA", "devS", "devSC"};
 
 // The value label names of one layout's header and footer.
 struct LayoutNames {
@@ -90,9 +88,6 @@ inline const CurrencyNames kCurrencyRvsDev{"ppLabel869", "ppLabel802", "ppDBText
 inline const CurrencyNames kCurrencyDevSC{"ppLabel870", "ppLabel807", "ppDBText434"};
 inline const CurrencyNames kCurrencyRvscVen{"ppLabel871", "ppLabel805", "ppDBText435"};
 inline const CurrencyNames kCurrencyRvscDev{"ppLabel872", "ppLabel806", "ppDBText436"};
-inline const CurrencyNames* const kCurrencyColumns[] = {&kCurrencyDevA,  &kCurrencyRvVen,  &kCurrencyRvDev,
-                                                 &kCurrencyDevS,  &kCurrencyRvsVen, &kCurrencyRvsDev,
-                                                 &kCurrencyDevSC, &kCurrencyRvscVen, &kCurrencyRvscDev};
 
 // Totals rows, one table each: column key and field.
 
@@ -177,6 +172,12 @@ struct StatementLayouts::Impl {
     QString productLabel = defaultProductLabel();
     std::vector<std::unique_ptr<report::QueryPipeline>> sources;
     std::array<std::unique_ptr<Report>, 7> reports;
+    // The elements the handlers and the run write, taken as the builders make them: per
+    // layout, and the currency columns and "ICMS" headings of all seven.
+    std::array<LayoutHandles, 7> handles;
+    std::vector<CurrencyHeadingHandles> currencyHeadings;
+    std::vector<report::DBText*> currencyTexts;
+    std::vector<report::Label*> icmsHeadings;
     // Lives on the layouts' thread: language changes and a generating thread's requests for
     // data arrive through it.
     QObject context;
@@ -224,12 +225,21 @@ struct StatementLayouts::Impl {
                             const QString& caption, double captionWidth, const QString& field, const Font& font,
                             const Font& fieldFont);
 
-    // The net line below a returns child report: rule, "Total Líquido:" and the variables.
-    report::Region& addNetRegion(Band& band, report::Element& below, const std::vector<Column>& columns,
-                                 const QString& prefix, const NetLineElements& e);
+    // Column headings and detail fields (layout_parts.h), their currency column and "ICMS"
+    // heading kept in the handles.
+    Headings headings(report::Container& c, const std::vector<Column>& columns, double top, const QString& prefix,
+                      const CurrencyNames& currency, const HeadingStyle& style = {});
+    void detailFields(Band& band, const std::vector<Column>& columns, const QString& prefix,
+                      const CurrencyNames& currency, const Font& font, std::span<const Total> formats = {});
 
-    // A returns group footer or summary: optional rule, caption and the aggregates.
-    static void addAggregateRow(Band& band, const std::vector<Column>& columns, const QString& prefix,
+    // The net line below a returns child report: rule, "Total Líquido:" and the variables,
+    // kept in `handles`.
+    report::Region& addNetRegion(Band& band, report::Element& below, const std::vector<Column>& columns,
+                                 const QString& prefix, const NetLineElements& e, NetLineHandles& handles);
+
+    // A returns group footer or summary: optional rule, caption and the aggregates. Returns
+    // the caption.
+    static Label& addAggregateRow(Band& band, const std::vector<Column>& columns, const QString& prefix,
                                 const QString& captionName, const QString& caption, report::Group* reset,
                                 const Font& captionFont, const Font& valueFont, bool rule,
                                 const std::function<QString(const Column&)>& format = {})
@@ -237,8 +247,9 @@ struct StatementLayouts::Impl {
         const double top = rule ? 1.4 : 0.8;
         if (rule)
             addRule(band, prefix + QStringLiteral("_Reg"), 0.5);
-        band.addLabel(captionName, {10.6, top, 42, 3.2}, caption, captionFont);
+        Label& label = band.addLabel(captionName, {10.6, top, 42, 3.2}, caption, captionFont);
         addAggregates(band, columns, top + 0.5, prefix, nullptr, reset, valueFont, format);
+        return label;
     }
 
     // One per layout family (build_analitico.cpp, build_sintetico.cpp, build_devolucoes.cpp).
@@ -296,6 +307,7 @@ struct StatementLayouts::Impl {
     // ---- handlers -----------------------------------------------------------------------
 
     Report& report(StatementLayoutId id) { return *reports[size_t(id)]; }
+    LayoutHandles& handlesOf(StatementLayoutId id) { return handles[size_t(id)]; }
 
     // Start of print, one family for the seven layouts (PPR_ResultadoVendaBeforePrint,
     // ppReportDevAnaliticoBeforePrint, ...). The engine runs it at each pass; the first pass
@@ -304,31 +316,17 @@ struct StatementLayouts::Impl {
 
     // ppHeaderBand1BeforePrint, ppHeaderBand2BeforePrint, ppHeaderBand3BeforePrint,
     // ppHeaderBand7BeforePrint: the category check boxes on every page of the sales layouts.
-    void ppHeaderBandBeforePrint(StatementLayoutId id) { setCategoryChecks(prefixOf(id)); }
+    void ppHeaderBandBeforePrint(StatementLayoutId id) { setCategoryChecks(handlesOf(id).header); }
 
-    void setCategoryChecks(const QString& p);
+    void setCategoryChecks(const HeaderHandles& header);
 
     // The reason group's bands print only with "Utiliza Quebra por Motivo nas Devoluções".
-    void setReasonBands(Report& r, const QString& group);
+    void setReasonBands(Group* reason);
 
     // ppGroupFooterBand3/6/4/8/9/10BeforePrint: "Total " + the closing type + ":".
-    void typeCaption(const QString& label, db::Query& query);
+    static void typeCaption(Label& label, db::Query& query);
 
-    // Handlers reach their elements by name; a long analytic print asks for the net line's
-    // variables at every billing date, so names are looked up once.
-    QHash<QString, report::Element*> elementCache;
-
-    report::Element* findElement(const QString& name);
-
-    template <class T>
-    T& element(const QString& name)
-    {
-        if (T* t = dynamic_cast<T*>(findElement(name)))
-            return *t;
-        throw report::LayoutError(QStringLiteral("no statement layout has the element %1").arg(name));
-    }
-
-    void setNetLine(const NetLineElements& e, const NetLine& n);
+    void setNetLine(const NetLineHandles& h, const NetLine& n);
 
     // The net line of a billing date: the date's sales less the date's returns, whose
     // totals sit on the date's last returns row. The date's returns child report prints
@@ -339,13 +337,15 @@ struct StatementLayouts::Impl {
     void ppSummaryBand1BeforePrint() { needSummary(); }
 
     // The synthetic net lines: sales less the period's returns, from the current rows.
-    void synteticNetLine(db::Query& sales, db::Query& returns, const NetFields& salesFields, const NetLineElements& e);
+    void syntheticNetLine(db::Query& sales, db::Query& returns, const NetFields& salesFields, StatementLayoutId id);
 
-    void ppSummaryBand3BeforePrint();
-
-    void ppSummaryBand4BeforePrint();
+    // Before the summaries of the synthetic layout (ppSummaryBand3BeforePrint) and of the
+    // synthetic layout by client (ppSummaryBand4BeforePrint).
+    void syntheticSummaryBeforePrint();
+    void syntheticByClientSummaryBeforePrint();
 
     // Captions follow the interface language: only "ICMS" changes, to "IVA" in Spanish.
-    void applyLanguage();};
+    void applyLanguage();
+};
 
 }  // namespace quira

@@ -279,14 +279,14 @@ bool StatementLayouts::Impl::summaryRead()
 void StatementLayouts::Impl::startOfPrint(StatementLayoutId id)
 {
     Report& r = report(id);
-    const QString p = prefixOf(id);
+    const LayoutHandles& h = handlesOf(id);
     if (r.currentPass() <= 1) {
         startSummary(id);
         if (id == StatementLayoutId::ResultadoVenda)
             DataDevolucao = QDateTime();
     }
 
-    report::Image& logoElement = element<report::Image>(p + QStringLiteral("_Logo"));
+    report::Image& logoElement = *h.header.logo;
     if (logoElement.visible && logoElement.tag.toInt() == 0) {
         logoElement.tag = 1;
         const std::optional<QImage> image = logo();
@@ -295,88 +295,63 @@ void StatementLayouts::Impl::startOfPrint(StatementLayoutId id)
     }
 
     const StatementOptions& o = state.options;
-    element<Label>(p + QStringLiteral("_Matriz")).caption = matrixCaption(o);
+    h.header.headOffice->caption = matrixCaption(o);
     const CurrencyCaption currency = currencyCaption(o, currencySign(headerCurrency(o)));
-    element<Label>(p + QStringLiteral("_CapMoeda")).caption = currency.caption;
-    element<Label>(p + QStringLiteral("_Moeda")).caption = currency.value;
+    h.header.currencyCaption->caption = currency.caption;
+    h.header.currency->caption = currency.value;
     applyLanguage();
-    if (id == StatementLayoutId::ResultadoVendaSintetico || id == StatementLayoutId::ResultadoVendaSinteticoCliente
-        || id == StatementLayoutId::ResultadoVendaResumo) {
-        element<report::SubReport>(p + QStringLiteral("_Graficos")).visible = state.options.graficos;
+    if (h.charts.page) {
+        h.charts.page->visible = state.options.graficos;
         std::lock_guard lock(mutex);
         chartsLanguage = languageDispatcher().textLanguage();
     }
 
+    setReasonBands(h.reasonGroup);
     switch (id) {
-    case StatementLayoutId::ResultadoVenda:
-        setReasonBands(r, QStringLiteral("rv_GrupoMotivo"));
-        break;
-    case StatementLayoutId::ResultadoVendaSintetico:
-        setReasonBands(r, QStringLiteral("rvsDev_GrupoMotivo"));
-        break;
-    case StatementLayoutId::ResultadoVendaSinteticoCliente:
-        setReasonBands(r, QStringLiteral("rvscDev_GrupoMotivo"));
-        break;
-    case StatementLayoutId::ResultadoVendaResumo:
-        break;
     case StatementLayoutId::DevAnalitico:
     case StatementLayoutId::DevSintetico:
     case StatementLayoutId::DevSinteticoCliente:
-        setReasonBands(r, p + QStringLiteral("_GrupoMotivo"));
-        setCategoryChecks(p);
+        setCategoryChecks(h.header);
+        break;
+    default:
         break;
     }
 }
 
-void StatementLayouts::Impl::setCategoryChecks(const QString& p)
+void StatementLayouts::Impl::setCategoryChecks(const HeaderHandles& header)
 {
     const auto checks = categoryChecks(state.options.categoria);
     if (!checks)
         return;
-    element<report::CheckBox>(p + QStringLiteral("_ChkVendas")).checked = checks->first;
-    element<report::CheckBox>(p + QStringLiteral("_ChkTransferencia")).checked = checks->second;
+    header.salesCheck->checked = checks->first;
+    header.transferCheck->checked = checks->second;
 }
 
-void StatementLayouts::Impl::setReasonBands(Report& r, const QString& group)
+void StatementLayouts::Impl::setReasonBands(Group* reason)
 {
-    Group& g = r.group(group);
+    if (!reason)
+        return;
     const bool on = state.options.quebraMotivoDevolucao;
-    if (g.headerBand())
-        g.headerBand()->visible = on;
-    if (g.footerBand())
-        g.footerBand()->visible = on;
+    if (reason->headerBand())
+        reason->headerBand()->visible = on;
+    if (reason->footerBand())
+        reason->footerBand()->visible = on;
 }
 
-void StatementLayouts::Impl::typeCaption(const QString& label, db::Query& query)
+void StatementLayouts::Impl::typeCaption(Label& label, db::Query& query)
 {
-    Label& l = element<Label>(label);
     if (query.active() && query.recNo() > 0)
-        l.caption = QStringLiteral("Total ") + query.fieldByName(QStringLiteral("DESCRICAO_TIPO")).asString()
-                    + QStringLiteral(":");
+        label.caption = QStringLiteral("Total ") + query.fieldByName(QStringLiteral("DESCRICAO_TIPO")).asString()
+                        + QStringLiteral(":");
 }
 
-report::Element* StatementLayouts::Impl::findElement(const QString& name)
+void StatementLayouts::Impl::setNetLine(const NetLineHandles& h, const NetLine& n)
 {
-    auto it = elementCache.constFind(name);
-    if (it != elementCache.constEnd())
-        return it.value();
-    for (const auto& r : reports)
-        if (r)
-            if (report::Element* e = r->findElement(name)) {
-                elementCache.insert(name, e);
-                return e;
-            }
-    return nullptr;
-}
-
-void StatementLayouts::Impl::setNetLine(const NetLineElements& e, const NetLine& n)
-{
-    using Names = NetMeasures<const char*>;
-    element<Variable>(QLatin1String(e.variables.quantidade)).setValue(n.quantidade);
-    for (size_t i = 1; i < std::size(Names::members); ++i)
-        element<Variable>(QLatin1String(e.variables.*Names::members[i]))
-            .setValue(n.figures.*NetMeasures<QString>::members[i]);
-    element<Variable>(QLatin1String(e.percMargemCopia)).setValue(n.figures.percMargem);
+    using Handles = NetMeasures<Variable*>;
+    h.variables.quantidade->setValue(n.quantidade);
+    for (size_t i = 1; i < std::size(Handles::members); ++i)
+        (h.variables.*Handles::members[i])->setValue(n.figures.*NetMeasures<QString>::members[i]);
+    h.percMargemCopia->setValue(n.figures.percMargem);
 }
 
 void StatementLayouts::Impl::ppGroupFooterBand2BeforePrint()
@@ -393,25 +368,27 @@ void StatementLayouts::Impl::ppGroupFooterBand2BeforePrint()
     if (returnsOfDate.lastRowOfDate())
         returns = readFigures(q.Q_Devolucoes, kReturnsTotals);
     DataDevolucao = when;
-    setNetLine(kNetAnalitico, netLine(readFigures(sales, kSalesOfDate), returns));
+    setNetLine(handlesOf(StatementLayoutId::ResultadoVenda).netLine, netLine(readFigures(sales, kSalesOfDate), returns));
     returnsOfDate.first();
 }
 
-void StatementLayouts::Impl::synteticNetLine(db::Query& sales, db::Query& returns, const NetFields& salesFields, const NetLineElements& e)
+void StatementLayouts::Impl::syntheticNetLine(db::Query& sales, db::Query& returns, const NetFields& salesFields,
+                                              StatementLayoutId id)
 {
     needSummary();
-    setNetLine(e, netLine(readFigures(sales, salesFields), readFigures(returns, kReturnsTotals)));
+    setNetLine(handlesOf(id).netLine, netLine(readFigures(sales, salesFields), readFigures(returns, kReturnsTotals)));
 }
 
-void StatementLayouts::Impl::ppSummaryBand3BeforePrint()
+void StatementLayouts::Impl::syntheticSummaryBeforePrint()
 {
-    synteticNetLine(q.Q_RelatorioSintetico, q.Q_DevolucaoSintetico, kSalesSintetico, kNetSintetico);
+    syntheticNetLine(q.Q_RelatorioSintetico, q.Q_DevolucaoSintetico, kSalesSintetico,
+                     StatementLayoutId::ResultadoVendaSintetico);
 }
 
-void StatementLayouts::Impl::ppSummaryBand4BeforePrint()
+void StatementLayouts::Impl::syntheticByClientSummaryBeforePrint()
 {
-    synteticNetLine(q.Q_RelatorioSinteticoCliente, q.Q_DevolucaoSinteticoCliente, kSalesSinteticoCliente,
-                    kNetSinteticoCliente);
+    syntheticNetLine(q.Q_RelatorioSinteticoCliente, q.Q_DevolucaoSinteticoCliente, kSalesSinteticoCliente,
+                     StatementLayoutId::ResultadoVendaSinteticoCliente);
 }
 
 void StatementLayouts::Impl::applyLanguage()
@@ -420,8 +397,8 @@ void StatementLayouts::Impl::applyLanguage()
     if (!LanguageDispatcher::isTranslated(language))
         return;
     const QString caption = language == LanguageDispatcher::Spanish ? QStringLiteral("IVA") : QStringLiteral("ICMS");
-    for (const char* name : kTranslatedIcms)
-        element<Label>(QLatin1String(name)).caption = caption;
+    for (Label* heading : icmsHeadings)
+        heading->caption = caption;
 }
 
 StatementLayouts::StatementLayouts(StatementQuerySet& queries) : m(std::make_unique<Impl>(queries))
@@ -453,19 +430,20 @@ report::Report& StatementLayouts::layout(StatementLayoutId id) { return m->repor
 void StatementLayouts::setRunState(const StatementRunState& state)
 {
     m->state = state;
-    for (const LayoutNames& names : kNames) {
-        element<Label>(QLatin1String(names.run.empresa)).caption = state.EmpresasCabecalho;
-        element<Label>(QLatin1String(names.run.linha)).caption = state.LinhaProdutoCabecalho;
-        element<Label>(QLatin1String(names.run.tabela)).caption = state.TabelaPrecoCabecalho;
+    for (const LayoutHandles& h : m->handles) {
+        h.header.companies->caption = state.EmpresasCabecalho;
+        h.header.productLines->caption = state.LinhaProdutoCabecalho;
+        h.header.priceTables->caption = state.TabelaPrecoCabecalho;
     }
     const bool tabela = state.options.exibirTabelaPreco;
     const QString heading = tabela ? QStringLiteral("Preço") : QStringLiteral("Moeda");
     const QString field = tabela ? QStringLiteral("NUMERO_TABELA") : QStringLiteral("CIFRA_CONVERSAO");
-    for (const CurrencyNames* c : kCurrencyColumns) {
-        element<Label>(QLatin1String(c->upper)).visible = tabela;
-        element<Label>(QLatin1String(c->lower)).caption = heading;
-        element<report::DBText>(QLatin1String(c->text)).field = field;
+    for (const CurrencyHeadingHandles& c : m->currencyHeadings) {
+        c.upper->visible = tabela;
+        c.lower->caption = heading;
     }
+    for (report::DBText* text : m->currencyTexts)
+        text->field = field;
 }
 
 const StatementRunState& StatementLayouts::runState() const { return m->state; }
@@ -497,8 +475,9 @@ void StatementLayouts::abandonWaits()
 
 report::Element& StatementLayouts::element(const QString& name)
 {
-    if (report::Element* e = m->findElement(name))
-        return *e;
+    for (const auto& r : m->reports)
+        if (report::Element* e = r->findElement(name))
+            return *e;
     throw report::LayoutError(QStringLiteral("no statement layout has the element %1").arg(name));
 }
 
@@ -511,15 +490,23 @@ QString StatementLayouts::defaultProductLabel()
 void StatementLayouts::setProductLabel(const QString& label)
 {
     m->productLabel = label;
-    for (size_t i = 0; i < m->reports.size(); ++i)
-        m->reports[i]->find<Label>(prefixOf(StatementLayoutId(i)) + QStringLiteral("_Produto")).caption = label;
+    for (const LayoutHandles& h : m->handles)
+        h.productLabel->caption = label;
 }
 
 QString StatementLayouts::productLabel() const { return m->productLabel; }
 
 void StatementLayouts::setHooks(StatementLayoutHooks hooks) { m->hooks = std::move(hooks); }
 
-bool StatementLayouts::abriuResumos() const { return m->summaryRead(); }
+bool StatementLayouts::summaryDataRead() const { return m->summaryRead(); }
+
+std::optional<StatementLayouts::NetLineText> StatementLayouts::netLineText(StatementLayoutId id) const
+{
+    const NetLineHandles& net = m->handlesOf(id).netLine;
+    if (!net.variables.vendaLiquida)
+        return std::nullopt;
+    return NetLineText{net.variables.vendaLiquida->value().toString(), net.variables.margem->value().toString()};
+}
 
 QDateTime StatementLayouts::dataDevolucao() const { return m->DataDevolucao; }
 

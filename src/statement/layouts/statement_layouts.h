@@ -83,8 +83,10 @@ public:
     // A generation waiting for data from this thread stops (report::GenerationCancelled).
     void abandonWaits();
 
-    // The element named `name` in whichever of the seven layouts holds it (names are unique
-    // across them); report::LayoutError when none does or when it is not a T.
+    // The element with the designer's name `name` in whichever of the seven layouts holds it
+    // (names are unique across them), for tests that check what a layout holds; the handlers
+    // and the run reach their elements through the handles the builders keep
+    // (layout_handles.h). report::LayoutError when none does or when it is not a T.
     report::Element& element(const QString& name);
     template <class T>
     T& element(const QString& name)
@@ -102,10 +104,20 @@ public:
 
     void setHooks(StatementLayoutHooks hooks);
 
-    // Window state the handlers keep between bands: AbriuResumos (the summary data of this
-    // print are open) and DataDevolucao (the billing date of the last analytic net line).
-    bool abriuResumos() const;
+    // Window state the handlers keep between bands: whether the summary data of this print
+    // are open (AbriuResumos) and the billing date of the last analytic net line
+    // (DataDevolucao).
+    bool summaryDataRead() const;
     QDateTime dataDevolucao() const;
+
+    // The net sales and margin the layout's net line printed last (the period's in the
+    // synthetic layouts, the last billing date's in the analytic one), as its variables hold
+    // them; empty for a layout without a net line.
+    struct NetLineText {
+        QString netSales;
+        QString margin;
+    };
+    std::optional<NetLineText> netLineText(StatementLayoutId id) const;
 
     struct Impl;
 

@@ -10,14 +10,14 @@
 #include <vector>
 
 #include "db/query.h"
-#include "forms/report/xlsx_workbook.h"
 #include "report/devices.h"
 #include "report/layout.h"
 #include "report/whole_file.h"
+#include "report/xlsx_workbook.h"
 #include "statement/layouts/statement_layouts.h"
 #include "statement/options/statement_run_state.h"
 #include "statement/queries/statement_request.h"
-#include "statement/run/statement_progress.h"
+#include "statement/run/statement_page_progress.h"
 
 namespace quira {
 

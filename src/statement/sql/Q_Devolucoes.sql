@@ -39,27 +39,27 @@ janelas AS (
 -- @include cabecalho.sql cliente_razao colunas
 SELECT
 -- @include devolucao_colunas.sql dia
-  j.r_vb                   AS "VENDA_BRUTA_GERAL",
-  j.dfx                    AS "DESPESA_FIXA",
-  j.fr                     AS "FRETE",
-  CASE WHEN j.cm = 0 OR j.cm IS NULL THEN 0 ELSE round(j.cm, j.d3) END AS "COMISSAO",
-  round(j.r_cm3, j.d3)     AS "COMISSAO_GERAL",
-  round(j.da, j.d2)        AS "DESPESAS_ACESSORIAS",
-  j.r_da                   AS "DESPESAS_ACESSORIAS_GERAL",
-  round(j.ic, j.d2)        AS "ICMS",
-  j.r_ic                   AS "ICMS_GERAL",
-  j.st                     AS "STIPI",
-  j.r_st                   AS "STIPI_GERAL",
-  j.pc                     AS "PIS_COFINS",
-  j.r_pc                   AS "PIS_COFINS_GERAL",
-  j.nld                    AS "VENDA_LIQUIDA",
-  round(round(j.nld, 3), j.d2)   AS "TOTAL_VENDA_LIQUIDA",
-  round(j.r_q, 3)          AS "QUANTIDADE_GERAL",
-  round(j.r_w, 3)          AS "PESO_GERAL",
-  round(round(j.r_nld, 3), j.d2) AS "TOTAL_VENDA_LIQUIDA_GERAL",
-  coalesce(round(j.r_ct, 3), 0)  AS "CUSTO_TOTAL_GERAL",
+  t.r_vb                   AS "VENDA_BRUTA_GERAL",
+  t.dfx                    AS "DESPESA_FIXA",
+  t.fr                     AS "FRETE",
+  CASE WHEN t.cm = 0 OR t.cm IS NULL THEN 0 ELSE round(t.cm, t.d3) END AS "COMISSAO",
+  round(t.r_cm3, t.d3)     AS "COMISSAO_GERAL",
+  round(t.da, t.d2)        AS "DESPESAS_ACESSORIAS",
+  t.r_da                   AS "DESPESAS_ACESSORIAS_GERAL",
+  round(t.ic, t.d2)        AS "ICMS",
+  t.r_ic                   AS "ICMS_GERAL",
+  t.st                     AS "STIPI",
+  t.r_st                   AS "STIPI_GERAL",
+  t.pc                     AS "PIS_COFINS",
+  t.r_pc                   AS "PIS_COFINS_GERAL",
+  t.nld                    AS "VENDA_LIQUIDA",
+  round(round(t.nld, 3), t.d2)   AS "TOTAL_VENDA_LIQUIDA",
+  round(t.r_q, 3)          AS "QUANTIDADE_GERAL",
+  round(t.r_w, 3)          AS "PESO_GERAL",
+  round(round(t.r_nld, 3), t.d2) AS "TOTAL_VENDA_LIQUIDA_GERAL",
+  coalesce(round(t.r_ct, 3), 0)  AS "CUSTO_TOTAL_GERAL",
   cab.*
-FROM janelas j
+FROM janelas t
 CROSS JOIN filtros cab
-ORDER BY j.data_faturamento, j.descricao_tipo, j.motivo_devolucao_bo, j.codigo_produto,
-         j.numero_tabela, j.descricao_produto, j.unidade, j.codigo_indice, j.cifra_conversao
+ORDER BY t.data_faturamento, t.descricao_tipo, t.motivo_devolucao_bo, t.codigo_produto,
+         t.numero_tabela, t.descricao_produto, t.unidade, t.codigo_indice, t.cifra_conversao

@@ -178,8 +178,7 @@ SELECT
        ELSE coalesce(p.peso_medio_agente, round(p.a_w / p.a_q, 2)) END AS "PESO_MEDIO_GERAL_AGENTE",
   p.peso_medio_data        AS "PESO_MEDIO_GERAL_DATA",
   p.peso_medio_geral       AS "PESO_MEDIO_GERAL",
-  round(CASE WHEN t.b = 0 THEN 0 WHEN t.vb = 0 THEN 0
-             ELSE round(t.vb / t.b, t.dp) END, t.dp) AS "PRECO",
+-- @include preco.sql
   p.preco_agente           AS "PRECO_GERAL_AGENTE",
   p.preco_data             AS "PRECO_GERAL_DATA",
   p.preco_geral            AS "PRECO_GERAL",

@@ -26,7 +26,7 @@
 #include "search/pesquisa_global5.h"
 #include "core/guard.h"
 #include "search/pesquisa_global5_report.h"
-#include "statement/run/statement_runner.h"
+#include "statement/preview/statement_runner.h"
 #include "statement/window/compare_group.h"
 
 namespace {
@@ -255,7 +255,7 @@ void TF_RDemonstrativoResultadoVendaFaturamento::buildPanel1()
          "txtMatriz", kTodos},
         {"capCliente", "Cliente", &W::dbeCliente, nullptr, "dbeCliente", &W::B_Cliente, "B_Cliente", &W::lblCliente,
          "lblCliente", kTodos},
-        {"capPedido", "Pedido", &W::dbePedido, nullptr, "dbePedido", &W::B_Pedido, "B_Pedido", &W::Label13, "Label13",
+        {"capPedido", "Pedido", &W::dbePedido, nullptr, "dbePedido", &W::B_Pedido, "B_Pedido", &W::lblPedido, "Label13",
          kTodos},
         {"capLinha", "Linha Produto", nullptr, &W::dbeMemoLinhaProdutos, "dbeMemoLinhaProdutos", &W::B_Linha,
          "B_Linha", &W::lblLinha, "lblLinha", kTodos},
@@ -267,7 +267,7 @@ void TF_RDemonstrativoResultadoVendaFaturamento::buildPanel1()
          "B_RegiaoVendas", &W::lblRegiaoVendas, "lblRegiaoVendas", kTodos},
         {"capCategoriaPedido", "Categoria Pedido", &W::edtCategoriaPedido, nullptr, "edtCategoriaPedido",
          &W::b_CategoriaPedido, "b_CategoriaPedido", &W::lblCategoriaPedido, "lblCategoriaPedido", kTodas},
-        {"capTipoCliente", "Tipo Cliente", &W::edtTipoCliente, nullptr, "edtTipoCliente", &W::b_TipoPedido,
+        {"capTipoCliente", "Tipo Cliente", &W::edtTipoCliente, nullptr, "edtTipoCliente", &W::b_TipoCliente,
          "b_TipoPedido", &W::lblTipoCliente, "lblTipoCliente", kTodos},
     };
     for (const FilterRow& r : rows) {
@@ -480,13 +480,13 @@ void TF_RDemonstrativoResultadoVendaFaturamento::updateAccessibleNames()
         {"capAgente", dbeAgente, B_Agente, lblAgente},
         {"capMatriz", edtMatriz, btnMatriz, txtMatriz},
         {"capCliente", dbeCliente, B_Cliente, lblCliente},
-        {"capPedido", dbePedido, B_Pedido, Label13},
+        {"capPedido", dbePedido, B_Pedido, lblPedido},
         {"capLinha", dbeMemoLinhaProdutos, B_Linha, lblLinha},
         {"capProduto", dbeProduto, B_Produto, lblProduto},
         {"capAlmoxarifado", dbeAlmoxarifado, B_Almoxarifado, lblAlmoxarifado},
         {"capRegiaoVendas", edtRegiaoVendas, B_RegiaoVendas, lblRegiaoVendas},
         {"capCategoriaPedido", edtCategoriaPedido, b_CategoriaPedido, lblCategoriaPedido},
-        {"capTipoCliente", edtTipoCliente, b_TipoPedido, lblTipoCliente},
+        {"capTipoCliente", edtTipoCliente, b_TipoCliente, lblTipoCliente},
         {"capDataFaturamento", cxDataInicial, nullptr, nullptr},
         {"capDataAte", cxDataFinal, nullptr, nullptr},
         {"capTabelaPreco", dbeTabelaPreco, Btn_TabelaPreco, Lbl_TabelaPreco},

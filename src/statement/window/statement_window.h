@@ -13,6 +13,10 @@
 // focusControl(). The tool bar's "Salvos" box, "Salvar..." and "Excluir" keep named sets of
 // these filters with a period rule (statement/saved); choosing one fills the fields as typed.
 //
+// Controls keep the form's names as object names (tests and translations find them by it);
+// the members do too, except where the form's name misleads: there the member says what it
+// is and its object name follows in brackets.
+//
 //   auto* w = quira::createForm<TF_RDemonstrativoResultadoVendaFaturamento>();
 //   w->setSearchDialogs(F_PesquisaGlobal5, F_PesquisaGlobal5Report);
 //   w->show();
@@ -82,7 +86,7 @@ public:
     QLabel* lblCliente;
     TNumEdit* dbePedido;
     QToolButton* B_Pedido;
-    QLabel* Label13;
+    QLabel* lblPedido;  // [Label13] the order's description
     QPlainTextEdit* dbeMemoLinhaProdutos;  // one product-line code per line
     QToolButton* B_Linha;
     QLabel* lblLinha;
@@ -99,7 +103,7 @@ public:
     QToolButton* b_CategoriaPedido;
     QLabel* lblCategoriaPedido;
     TNumEdit* edtTipoCliente;
-    QToolButton* b_TipoPedido;
+    QToolButton* b_TipoCliente;  // [b_TipoPedido] searches the customer types
     QLabel* lblTipoCliente;
     quira::DateField* cxDataInicial;
     quira::DateField* cxDataFinal;
@@ -219,7 +223,7 @@ private:
     void B_AlmoxarifadoClick();
     void B_RegiaoVendasClick();
     void b_CategoriaPedidoClick();
-    void b_TipoPedidoClick();
+    void b_TipoClienteClick();  // b_TipoPedidoClick
     void Btn_TabelaPrecoClick();
     void btnFiltrarMoedaClick();
     void btnConverterParaClick();

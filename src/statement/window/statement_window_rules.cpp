@@ -51,7 +51,7 @@ void Window::connectRules()
         {dbeAlmoxarifado, B_Almoxarifado, &Window::B_AlmoxarifadoClick},
         {edtRegiaoVendas, B_RegiaoVendas, &Window::B_RegiaoVendasClick},
         {edtCategoriaPedido, b_CategoriaPedido, &Window::b_CategoriaPedidoClick},
-        {edtTipoCliente, b_TipoPedido, &Window::b_TipoPedidoClick},
+        {edtTipoCliente, b_TipoCliente, &Window::b_TipoClienteClick},
         {dbeTabelaPreco, Btn_TabelaPreco, &Window::Btn_TabelaPrecoClick},
         {edtFiltrarMoeda, btnFiltrarMoeda, &Window::btnFiltrarMoedaClick},
         {edtConverterPara, btnConverterPara, &Window::btnConverterParaClick},
@@ -162,7 +162,7 @@ void Window::dbeClienteExit()
 
 void Window::dbePedidoExit()
 {
-    showOutcome(*this, dbePedido, Label13, filters::orderRule(dbePedido->Value()));
+    showOutcome(*this, dbePedido, lblPedido, filters::orderRule(dbePedido->Value()));
 }
 
 void Window::dbeProdutoExit()
@@ -378,7 +378,7 @@ void Window::b_CategoriaPedidoClick()
     lookUpNumber(edtCategoriaPedido, filters::orderCategoryLookup, &Window::edtCategoriaPedidoExit);
 }
 
-void Window::b_TipoPedidoClick()
+void Window::b_TipoClienteClick()
 {
     lookUpNumber(edtTipoCliente, filters::customerTypeLookup, &Window::edtTipoClienteExit);
 }

@@ -2,7 +2,7 @@
 #include <QToolButton>
 
 #include "core/guard.h"
-#include "statement/run/statement_runner.h"
+#include "statement/preview/statement_runner.h"
 #include "statement/window/statement_window.h"
 
 TF_RDemonstrativoResultadoVendaFaturamento::~TF_RDemonstrativoResultadoVendaFaturamento() = default;

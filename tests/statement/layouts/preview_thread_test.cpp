@@ -14,7 +14,7 @@
 #include "forms/report/f_preview.h"
 #include "forms/report/page_viewer.h"
 #include "layouts_fixture.h"
-#include "statement/run/statement_runner.h"
+#include "statement/preview/statement_runner.h"
 
 namespace {
 

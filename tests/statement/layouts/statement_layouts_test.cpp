@@ -117,7 +117,7 @@ TEST_F(LayoutsTest, PeriodTotalsOpenTheirQueryOncePerPrint)
 {
     const report::Document doc = generate(Id::ResultadoVenda);
     EXPECT_EQ(opened, QStringList{QStringLiteral("Q_Total")});
-    EXPECT_TRUE(layouts->abriuResumos());
+    EXPECT_TRUE(layouts->summaryDataRead());
 
     // Sales 15 units, returns 11 (10 + 1), net 4; weights 14, 5.5 and 8.5.
     const Found sales = findFirst(doc, QStringLiteral("Total Vendas Período:"));
@@ -159,6 +159,8 @@ TEST_F(LayoutsTest, DateFooterGeneratedAgainKeepsItsFirstValues)
     EXPECT_EQ(returns.recordCount(), 1);
     EXPECT_EQ(returns.recNo(), 1);
 }
+
+QString printed(const QString& decimalText, const QString& format);
 
 TEST_F(LayoutsTest, SyntheticNetLines)
 {
@@ -203,6 +205,11 @@ TEST_F(LayoutsTest, SyntheticNetLines)
         EXPECT_EQ(valueAt(doc, net, col::custoTotal), c.custoTotal);
         EXPECT_EQ(valueAt(doc, net, col::margem), c.margem);
         EXPECT_EQ(valueAt(doc, net, col::perc), c.perc);
+        // What the batch command reports as the statement's net sales and margin.
+        const auto text = layouts->netLineText(c.layout);
+        ASSERT_TRUE(text);
+        EXPECT_EQ(printed(text->netSales, QStringLiteral("#,0.00;-#,0.00")), c.vendaLiquida);
+        EXPECT_EQ(printed(text->margin, QStringLiteral("#,0.00;-#,0.00")), c.margem);
         // The summary data (returns, and the product-line grid of the synthetic layout) is
         // opened once although the layout runs twice.
         const QStringList summary = c.layout == Id::ResultadoVendaSintetico
@@ -220,6 +227,8 @@ TEST_F(LayoutsTest, SyntheticNetLines)
             EXPECT_EQ(findAll(doc, QStringLiteral("Devoluções / Bonificações")).size(), 0u);
         }
     }
+    for (Id without : {Id::ResultadoVendaResumo, Id::DevAnalitico, Id::DevSintetico, Id::DevSinteticoCliente})
+        EXPECT_FALSE(layouts->netLineText(without)) << quira::statementLayoutName(without).toStdString();
 }
 
 TEST_F(LayoutsTest, ProductLineGridKeepsItsCurrencyColumnWithPriceTables)

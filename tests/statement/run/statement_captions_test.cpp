@@ -7,7 +7,7 @@
 #include "statement/layouts/statement_layouts.h"
 #include "statement/queries/statement_query_set.h"
 #include "statement/run/statement_output.h"
-#include "statement/run/statement_progress.h"
+#include "statement/run/statement_page_progress.h"
 #include "statement/run/statement_run.h"
 
 namespace {

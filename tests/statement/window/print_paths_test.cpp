@@ -23,7 +23,7 @@
 #include "report/page_store.h"
 #include "run_fixture.h"
 #include "statement/run/statement_output.h"
-#include "statement/run/statement_runner.h"
+#include "statement/preview/statement_runner.h"
 #include "statement/window/date_field.h"
 #include "statement/window/statement_window.h"
 

@@ -367,7 +367,7 @@ TEST_F(StatementWindowTest, UnknownCodesAreReportedOnceAndKeptAndKnownOnesNamed)
                                         .value(0));
     const QString pedido = DemoDatabase::column("SELECT min(sequencial_pedido) FROM quira_ven.pedido").value(0);
     typeAndLeave(w->dbePedido, pedido);
-    EXPECT_EQ(w->Label13->text(), pedido);
+    EXPECT_EQ(w->lblPedido->text(), pedido);
     EXPECT_TRUE(hook.boxes.empty());
 }
 

@@ -31,47 +31,47 @@ SELECT
 -- @else
 -- @include devolucao_colunas.sql
 -- @endif
-  j.fr                     AS "FRETE",
-  j.dfx                    AS "DESPESA_FIXA",
-  round(j.ic, j.d2)        AS "ICMS",
-  j.st                     AS "STIPI",
-  j.pc                     AS "PIS_COFINS",
-  round(j.da, j.d2)        AS "DESPESAS_ACESSORIAS",
-  round(j.g_vb, j.d2)      AS "VENDA_BRUTA_GERAL",
-  j.g_fr                   AS "FRETE_GERAL",
-  j.g_ic                   AS "ICMS_GERAL",
-  j.g_st                   AS "STIPI_GERAL",
-  j.g_pc                   AS "PIS_COFINS_GERAL",
-  j.g_da                   AS "DESPESAS_ACESSORIAS_GERAL",
+  t.fr                     AS "FRETE",
+  t.dfx                    AS "DESPESA_FIXA",
+  round(t.ic, t.d2)        AS "ICMS",
+  t.st                     AS "STIPI",
+  t.pc                     AS "PIS_COFINS",
+  round(t.da, t.d2)        AS "DESPESAS_ACESSORIAS",
+  round(t.g_vb, t.d2)      AS "VENDA_BRUTA_GERAL",
+  t.g_fr                   AS "FRETE_GERAL",
+  t.g_ic                   AS "ICMS_GERAL",
+  t.g_st                   AS "STIPI_GERAL",
+  t.g_pc                   AS "PIS_COFINS_GERAL",
+  t.g_da                   AS "DESPESAS_ACESSORIAS_GERAL",
 -- @if cliente
-  CASE WHEN j.cm = 0 OR j.cm IS NULL THEN 0 ELSE round(j.cm, 3) END AS "COMISSAO",
+  CASE WHEN t.cm = 0 OR t.cm IS NULL THEN 0 ELSE round(t.cm, 3) END AS "COMISSAO",
 -- @else
-  CASE WHEN j.cm = 0 OR j.cm IS NULL THEN 0 ELSE round(j.cm, j.d3) END AS "COMISSAO",
+  CASE WHEN t.cm = 0 OR t.cm IS NULL THEN 0 ELSE round(t.cm, t.d3) END AS "COMISSAO",
 -- @endif
-  round(j.g_cm3, j.d3)     AS "COMISSAO_GERAL",
-  j.nld                    AS "VENDA_LIQUIDA",
+  round(t.g_cm3, t.d3)     AS "COMISSAO_GERAL",
+  t.nld                    AS "VENDA_LIQUIDA",
 -- @if cliente
-  round(round(j.nld, 3), j.d2) AS "TOTAL_VENDA_LIQUIDA",
+  round(round(t.nld, 3), t.d2) AS "TOTAL_VENDA_LIQUIDA",
 -- @else
-  round(j.nld, 3)          AS "TOTAL_VENDA_LIQUIDA",
+  round(t.nld, 3)          AS "TOTAL_VENDA_LIQUIDA",
 -- @endif
-  round(j.g_q, 3)          AS "QUANTIDADE_GERAL",
-  round(j.g_w, 3)          AS "PESO_GERAL",
-  round(j.g_peso_medio, 3) AS "PESO_MEDIO_GERAL",
+  round(t.g_q, 3)          AS "QUANTIDADE_GERAL",
+  round(t.g_w, 3)          AS "PESO_GERAL",
+  round(t.g_peso_medio, 3) AS "PESO_MEDIO_GERAL",
 -- @if cliente
-  round(round(j.g_nld, 3), j.d2) AS "TOTAL_VENDA_LIQUIDA_GERAL",
-  round(j.g_ct, 3)         AS "CUSTO_TOTAL_GERAL",
+  round(round(t.g_nld, 3), t.d2) AS "TOTAL_VENDA_LIQUIDA_GERAL",
+  round(t.g_ct, 3)         AS "CUSTO_TOTAL_GERAL",
 -- @else
-  round(j.g_vl3, 3)        AS "TOTAL_VENDA_LIQUIDA_GERAL",
-  round(j.g_ct, 3)         AS "CUSTO_TOTAL_GERAL",
+  round(t.g_vl3, 3)        AS "TOTAL_VENDA_LIQUIDA_GERAL",
+  round(t.g_ct, 3)         AS "CUSTO_TOTAL_GERAL",
   0                        AS "BONIFICACAO",
 -- @endif
   cab.*
-FROM janelas j
+FROM janelas t
 CROSS JOIN filtros cab
-ORDER BY j.descricao_tipo, j.motivo_devolucao_bo,
+ORDER BY t.descricao_tipo, t.motivo_devolucao_bo,
 -- @if cliente
-         j.descricao_cliente,
+         t.descricao_cliente,
 -- @endif
-         j.codigo_produto, j.numero_tabela, j.descricao_produto, j.unidade, j.codigo_indice,
-         j.cifra_conversao
+         t.codigo_produto, t.numero_tabela, t.descricao_produto, t.unidade, t.codigo_indice,
+         t.cifra_conversao

@@ -17,17 +17,11 @@
 --           period's quotation
 -- The two branches, with what differs between them.
 ramos AS (
-  SELECT rvf.codigo_empresa, rvf.data_faturamento, rvf.codigo_representante, rvf.codigo_produto,
-         rvf.descricao_produto, rvf.sequencial_produto, rvf.codigo_unidade_medida,
-         rvf.quantidade_peso, rvf.valor_produto_item, rvf.valor_frete, rvf.valor_icms,
-         rvf.icms_st, rvf.valor_ipi, rvf.valor_pis, rvf.valor_cofins, rvf.desconto_item,
-         rvf.despesas_acessorias, rvf.codigo_cliente, rvf.razao_social_cliente,
-         rvf.cgc_matriz_cliente, rvf.codigo_indice, rvf.numero_tabela,
-         rvf.sequencial_tabela_preco, rvf.categoria_saida, rvf.sequencial_linha,
-         rvf.sequencial_regiao_venda, rvf.sequencial_tipo_cliente,
+  SELECT
 -- @if composicao
-         rvf.sequencial_nota_saida, rvf.numero_nota_fiscal, rvf.serie_nota_fiscal,
-         rvf.razao_social_empresa, rvf.razao_social_representante,
+-- @include devolucao_ramo.sql composicao
+-- @else
+-- @include devolucao_ramo.sql
 -- @endif
          'D'                                                  AS tipo_devolucao,
          'DEVOLUÇÃO'                                          AS descricao_tipo,
@@ -52,17 +46,11 @@ ramos AS (
     AND (par.sequencial_pedido = 0 OR coalesce(rvf.sequencial_pedido, 0) = par.sequencial_pedido)
     AND (par.codigo_cliente = 0 OR coalesce(rvf.codigo_cliente, 0) = par.codigo_cliente)
   UNION ALL
-  SELECT rvf.codigo_empresa, rvf.data_faturamento, rvf.codigo_representante, rvf.codigo_produto,
-         rvf.descricao_produto, rvf.sequencial_produto, rvf.codigo_unidade_medida,
-         rvf.quantidade_peso, rvf.valor_produto_item, rvf.valor_frete, rvf.valor_icms,
-         rvf.icms_st, rvf.valor_ipi, rvf.valor_pis, rvf.valor_cofins, rvf.desconto_item,
-         rvf.despesas_acessorias, rvf.codigo_cliente, rvf.razao_social_cliente,
-         rvf.cgc_matriz_cliente, rvf.codigo_indice, rvf.numero_tabela,
-         rvf.sequencial_tabela_preco, rvf.categoria_saida, rvf.sequencial_linha,
-         rvf.sequencial_regiao_venda, rvf.sequencial_tipo_cliente,
+  SELECT
 -- @if composicao
-         rvf.sequencial_nota_saida, rvf.numero_nota_fiscal, rvf.serie_nota_fiscal,
-         rvf.razao_social_empresa, rvf.razao_social_representante,
+-- @include devolucao_ramo.sql composicao
+-- @else
+-- @include devolucao_ramo.sql
 -- @endif
          '99',
          rvf.descricao_categoria,
@@ -83,27 +71,27 @@ ramos AS (
 -- Returns and bonus rows: source, the filters both branches share, per-row measures.
 faturamento_devolucao AS (
   SELECT
-    CAST(nullif(r.codigo_produto, '') AS numeric)            AS codigo_produto,
-    r.descricao_produto,
+    CAST(nullif(rvf.codigo_produto, '') AS numeric)            AS codigo_produto,
+    rvf.descricao_produto,
     bas.unidade,
-    r.tipo_devolucao,
-    r.descricao_tipo,
+    rvf.tipo_devolucao,
+    rvf.descricao_tipo,
     moe.cifra_conversao,
     moe.codigo_pais_empresa,
     moe.moeda_nacional,
-    r.codigo_indice,
+    rvf.codigo_indice,
 -- @if motivo
-    r.motivo_devolucao_bo,
+    rvf.motivo_devolucao_bo,
 -- @endif
 -- @if composicao
-    concat(to_char(r.codigo_empresa, '09'), ' - ', r.razao_social_empresa) AS empresa,
-    r.codigo_representante,
-    r.razao_social_representante                             AS nome_representante,
-    r.codigo_cliente,
-    r.sequencial_linha,
-    r.sequencial_nota_saida,
-    r.numero_nota_fiscal,
-    r.serie_nota_fiscal,
+    concat(to_char(rvf.codigo_empresa, '09'), ' - ', rvf.razao_social_empresa) AS empresa,
+    rvf.codigo_representante,
+    rvf.razao_social_representante                             AS nome_representante,
+    rvf.codigo_cliente,
+    rvf.sequencial_linha,
+    rvf.sequencial_nota_saida,
+    rvf.numero_nota_fiscal,
+    rvf.serie_nota_fiscal,
 -- @endif
 -- @if resumo
     lin.sequencial_linha,
@@ -114,76 +102,67 @@ faturamento_devolucao AS (
 -- @endif
     par.p_data_inicial,
     par.p_data_final,
-    CASE WHEN par.lista_tabela_preco = 1 THEN r.numero_tabela END AS numero_tabela,
-    date_trunc('day', r.data_faturamento)                    AS data_faturamento,
-    concat(trim_scale(r.codigo_cliente), ' - ', r.razao_social_cliente) AS descricao_cliente,
-    r.quantidade,
-    r.peso,
-    moe.indice_conversao * r.valor_produto_item              AS venda_bruta_temp,
+    CASE WHEN par.lista_tabela_preco = 1 THEN rvf.numero_tabela END AS numero_tabela,
+    date_trunc('day', rvf.data_faturamento)                    AS data_faturamento,
+    concat(trim_scale(rvf.codigo_cliente), ' - ', rvf.razao_social_cliente) AS descricao_cliente,
+    rvf.quantidade,
+    rvf.peso,
+    moe.indice_conversao * rvf.valor_produto_item              AS venda_bruta_temp,
 -- @if total
-    round(moe.indice_conversao * r.comissao, moe.d3)         AS comissao,
+    round(moe.indice_conversao * rvf.comissao, moe.d3)         AS comissao,
 -- @else
-    moe.indice_conversao * r.comissao                        AS comissao,
+    moe.indice_conversao * rvf.comissao                        AS comissao,
 -- @endif
-    moe.indice_conversao * coalesce(r.valor_frete, 0)        AS frete,
-    moe.indice_conversao * coalesce(r.valor_icms, 0)         AS icms,
-    moe.indice_conversao * (coalesce(r.icms_st, 0) + coalesce(r.valor_ipi, 0))     AS stipi,
-    moe.indice_conversao * (coalesce(r.valor_pis, 0) + coalesce(r.valor_cofins, 0)) AS pis_cofins,
+    moe.indice_conversao * coalesce(rvf.valor_frete, 0)        AS frete,
+    moe.indice_conversao * coalesce(rvf.valor_icms, 0)         AS icms,
+    moe.indice_conversao * (coalesce(rvf.icms_st, 0) + coalesce(rvf.valor_ipi, 0))     AS stipi,
+    moe.indice_conversao * (coalesce(rvf.valor_pis, 0) + coalesce(rvf.valor_cofins, 0)) AS pis_cofins,
 -- @if total
-    round(moe.indice_conversao * coalesce(r.desconto_item, 0), moe.d2)             AS desconto,
+    round(moe.indice_conversao * coalesce(rvf.desconto_item, 0), moe.d2)             AS desconto,
 -- @else
-    moe.indice_conversao * coalesce(r.desconto_item, 0)      AS desconto,
+    moe.indice_conversao * coalesce(rvf.desconto_item, 0)      AS desconto,
 -- @endif
-    moe.indice_conversao * coalesce(r.despesas_acessorias, 0) AS despesas_acessorias,
+    moe.indice_conversao * coalesce(rvf.despesas_acessorias, 0) AS despesas_acessorias,
     0                                                        AS despesa_fixa,
 -- @if resumo
 -- @else
     moe.indice_conversao * coalesce(quira_mat.custo_medio_composto(
-        r.sequencial_produto, r.data_faturamento, r.codigo_empresa,
-        par.codigo_almoxarifado, r.quantidade_peso), 0)      AS custo,
+        rvf.sequencial_produto, rvf.data_faturamento, rvf.codigo_empresa,
+        par.codigo_almoxarifado, rvf.quantidade_peso), 0)      AS custo,
 -- @endif
     moe.d2, moe.d3, moe.dp
-  FROM ramos r
+  FROM ramos rvf
   CROSS JOIN parametros par
 -- @if comparacao
   CROSS JOIN comparacao cmp
   CROSS JOIN LATERAL (
-    SELECT CASE WHEN r.data_faturamento >= cmp.inicio_atual AND r.data_faturamento < cmp.fim_atual
+    SELECT CASE WHEN rvf.data_faturamento >= cmp.inicio_atual AND rvf.data_faturamento < cmp.fim_atual
                 THEN 'A' ELSE 'C' END AS periodo) per
 -- @endif
   JOIN quira_mat.almoxarifado alm ON alm.codigo_almoxarifado = par.codigo_almoxarifado
-  JOIN moeda moe ON moe.codigo_indice = r.codigo_indice
+  JOIN moeda moe ON moe.codigo_indice = rvf.codigo_indice
 -- @if comparacao
                 AND moe.periodo = per.periodo
 -- @endif
 -- @if resumo
-  JOIN quira_ven.linha lin ON lin.sequencial_linha = r.sequencial_linha
+  JOIN quira_ven.linha lin ON lin.sequencial_linha = rvf.sequencial_linha
 -- @endif
   -- Unit basis: "KG", and no unit at all, weigh; every other unit counts.
-  CROSS JOIN LATERAL (SELECT nullif(r.codigo_unidade_medida, '') AS unidade) bas
-  WHERE ((par.empresa = 1 AND r.codigo_empresa = ANY (par.empresas))
-         OR par.empresa = 0)
-    AND (par.p_codigo_representante = 0 OR coalesce(r.codigo_representante, 0) = par.p_codigo_representante)
-    AND (CASE WHEN par.codigo_produto = 0 THEN nullif(r.codigo_produto, '') IS NOT NULL
-              ELSE CAST(nullif(r.codigo_produto, '') AS numeric) = par.codigo_produto END)
+  CROSS JOIN LATERAL (SELECT nullif(rvf.codigo_unidade_medida, '') AS unidade) bas
+  WHERE
 -- @if comparacao
-    AND ((r.data_faturamento >= cmp.inicio_atual AND r.data_faturamento < cmp.fim_atual)
-         OR (r.data_faturamento >= cmp.inicio_comparacao AND r.data_faturamento < cmp.fim_comparacao))
--- @else
-    AND r.data_faturamento >= date_trunc('day', par.p_data_inicial)
-    AND r.data_faturamento < date_trunc('day', par.p_data_final) + interval '1 day'
--- @endif
-    AND (par.cliente_matriz IS NULL OR coalesce(nullif(r.cgc_matriz_cliente, ''), 'x') = par.cliente_matriz)
-    AND ((par.sequencial_linha = 1 AND r.sequencial_linha = ANY (par.linhas_produto))
-         OR par.sequencial_linha = 0)
 -- @if total
+-- @include filtros_faturamento.sql comparacao total
 -- @else
-    AND (par.sequencial_regiao_venda = 0 OR coalesce(r.sequencial_regiao_venda, 0) = par.sequencial_regiao_venda)
-    AND (par.sequencial_tipo_cliente = 0 OR coalesce(r.sequencial_tipo_cliente, 0) = par.sequencial_tipo_cliente)
-    AND (par.categoria_saida = 0 OR coalesce(r.categoria_saida, 0) = par.categoria_saida)
+-- @include filtros_faturamento.sql comparacao
 -- @endif
-    AND ((par.tabelapreco = 1 AND r.sequencial_tabela_preco = ANY (par.tabelas_preco))
-         OR par.tabelapreco = 0)
+-- @else
+-- @if total
+-- @include filtros_faturamento.sql total
+-- @else
+-- @include filtros_faturamento.sql
+-- @endif
+-- @endif
 ),
 -- Per row: total cost, gross and two nets. The returns net (venda_liquida) deducts
 -- commission, ICMS, PIS/COFINS and accessory expenses (S'); the sales net

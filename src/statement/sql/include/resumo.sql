@@ -35,27 +35,25 @@ venda_linhas AS (
            f.comissao + f.icms + f.pis_cofins + f.stipi + f.desconto + f.despesas_acessorias AS s
   ) v
 ),
--- Step 1: sales per product.
-venda_produto AS (
-  SELECT sequencial_linha, descricao_linha, cifra_conversao, numero_tabela,
+-- Steps 1 and 2: sales per product, and returns and bonus per product and type.
 -- @if comparacao
-         periodo,
--- @endif
-         sum(quantidade) AS quantidade, sum(peso) AS peso, sum(venda_bruta) AS bruta,
 -- @if somente_resumo
-         round(round(sum(venda_liquida), 3), d2) AS liquida
+-- @include resumo_produto.sql comparacao somente_resumo
+-- @include resumo_produto.sql comparacao somente_resumo devolucao
 -- @else
-         sum(round(round(venda_liquida, 3), d2)) AS liquida
+-- @include resumo_produto.sql comparacao
+-- @include resumo_produto.sql comparacao devolucao
 -- @endif
-  FROM venda_linhas
-  GROUP BY codigo_produto, descricao_produto, cifra_conversao, unidade, p_data_inicial,
-           p_data_final, sequencial_linha, descricao_linha, codigo_pais_empresa, moeda_nacional,
-           codigo_indice, numero_tabela, d2
--- @if comparacao
-           , periodo
+-- @else
+-- @if somente_resumo
+-- @include resumo_produto.sql somente_resumo
+-- @include resumo_produto.sql somente_resumo devolucao
+-- @else
+-- @include resumo_produto.sql
+-- @include resumo_produto.sql devolucao
 -- @endif
-),
--- Step 2: sales per line, unrounded.
+-- @endif
+-- Step 3: sales per line, unrounded.
 venda_linha AS (
   SELECT sequencial_linha, descricao_linha, cifra_conversao, numero_tabela,
 -- @if comparacao
@@ -64,26 +62,6 @@ venda_linha AS (
          sum(quantidade) AS quantidade, sum(peso) AS peso, sum(bruta) AS bruta, sum(liquida) AS liquida
   FROM venda_produto
   GROUP BY sequencial_linha, descricao_linha, cifra_conversao, numero_tabela
--- @if comparacao
-           , periodo
--- @endif
-),
--- Step 3: returns and bonus per product and type.
-devolucao_produto AS (
-  SELECT sequencial_linha, descricao_linha, cifra_conversao, numero_tabela,
--- @if comparacao
-         periodo,
--- @endif
-         sum(quantidade) AS quantidade, sum(peso) AS peso, sum(venda_bruta) AS bruta,
--- @if somente_resumo
-         round(round(sum(venda_liquida), 3), d2) AS liquida
--- @else
-         sum(round(round(venda_liquida_vendas, 3), d2)) AS liquida
--- @endif
-  FROM devolucao_linhas
-  GROUP BY codigo_produto, descricao_produto, cifra_conversao, unidade, p_data_inicial,
-           p_data_final, sequencial_linha, descricao_linha, codigo_pais_empresa, moeda_nacional,
-           codigo_indice, numero_tabela, d2, tipo_devolucao, descricao_tipo
 -- @if comparacao
            , periodo
 -- @endif

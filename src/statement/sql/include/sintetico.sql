@@ -160,8 +160,7 @@ SELECT
   t.q                      AS "QUANTIDADE",
   t.w                      AS "PESO",
   t.peso_medio             AS "PESO_MEDIO",
-  round(CASE WHEN t.b = 0 THEN 0 WHEN t.vb = 0 THEN 0
-             ELSE round(t.vb / t.b, t.dp) END, t.dp) AS "PRECO",
+-- @include preco.sql
   t.venda_bruta            AS "VENDA_BRUTA",
   t.fr                     AS "FRETE",
   round(t.ic, t.d2)        AS "ICMS",

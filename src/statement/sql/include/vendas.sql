@@ -138,35 +138,21 @@ faturamento AS (
 -- @if comparacao
         CROSS JOIN comparacao cmp
 -- @endif
-        WHERE (par.sequencial_pedido = 0 OR coalesce(rvf.sequencial_pedido, 0) = par.sequencial_pedido)
-          AND ((par.empresa = 1 AND rvf.codigo_empresa = ANY (par.empresas))
-               OR par.empresa = 0)
-          AND (par.p_codigo_representante = 0 OR coalesce(rvf.codigo_representante, 0) = par.p_codigo_representante)
-          AND (CASE WHEN par.codigo_produto = 0 THEN nullif(rvf.codigo_produto, '') IS NOT NULL
-                    ELSE CAST(nullif(rvf.codigo_produto, '') AS numeric) = par.codigo_produto END)
+        WHERE
 -- @if comparacao
-          AND ((rvf.data_faturamento >= cmp.inicio_atual AND rvf.data_faturamento < cmp.fim_atual)
-               OR (rvf.data_faturamento >= cmp.inicio_comparacao AND rvf.data_faturamento < cmp.fim_comparacao))
+-- @include filtros_faturamento.sql comparacao
 -- @else
-          AND rvf.data_faturamento >= date_trunc('day', par.p_data_inicial)
-          AND rvf.data_faturamento < date_trunc('day', par.p_data_final) + interval '1 day'
+-- @include filtros_faturamento.sql
 -- @endif
+          AND (par.sequencial_pedido = 0 OR coalesce(rvf.sequencial_pedido, 0) = par.sequencial_pedido)
 -- @if cliente_tolerante
           AND (par.codigo_cliente = 0 OR coalesce(rvf.codigo_cliente, 0) = par.codigo_cliente)
 -- @else
           AND (CASE WHEN par.codigo_cliente = 0 THEN rvf.codigo_cliente IS NOT NULL
                     ELSE rvf.codigo_cliente = par.codigo_cliente END)
 -- @endif
-          AND (par.cliente_matriz IS NULL OR coalesce(nullif(rvf.cgc_matriz_cliente, ''), 'x') = par.cliente_matriz)
-          AND ((par.sequencial_linha = 1 AND rvf.sequencial_linha = ANY (par.linhas_produto))
-               OR par.sequencial_linha = 0)
           AND rvf.operacao_categoria IN (par.vendas, par.transferencia)
           AND rvf.situacao_nota NOT IN ('C', 'R')
-          AND (par.sequencial_regiao_venda = 0 OR coalesce(rvf.sequencial_regiao_venda, 0) = par.sequencial_regiao_venda)
-          AND (par.sequencial_tipo_cliente = 0 OR coalesce(rvf.sequencial_tipo_cliente, 0) = par.sequencial_tipo_cliente)
-          AND (par.categoria_saida = 0 OR coalesce(rvf.categoria_saida, 0) = par.categoria_saida)
-          AND ((par.tabelapreco = 1 AND rvf.sequencial_tabela_preco = ANY (par.tabelas_preco))
-               OR par.tabelapreco = 0)
           -- The currency rows keep these only; said here too so that no other row is costed.
           AND rvf.codigo_indice = CASE WHEN par.filtra_moeda = 1 THEN par.codigo_moeda ELSE rvf.codigo_indice END
         OFFSET NULL

@@ -1,4 +1,4 @@
-#include "statement/run/statement_runner.h"
+#include "statement/preview/statement_runner.h"
 
 #include <QCoreApplication>
 #include <QPrinter>
@@ -14,9 +14,9 @@
 #include "report/layout.h"
 #include "report/page_store.h"
 #include "statement/layouts/statement_layouts.h"
-#include "statement/run/statement_composition_window.h"
+#include "statement/preview/statement_composition_window.h"
 #include "statement/run/statement_output.h"
-#include "statement/run/statement_progress.h"
+#include "statement/preview/statement_progress.h"
 
 namespace quira {
 

@@ -1,4 +1,4 @@
-#include "search/search_statement.h"
+#include "data/search_statement.h"
 
 #include <algorithm>
 #include <stdexcept>

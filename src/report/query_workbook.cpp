@@ -1,11 +1,11 @@
-#include "forms/report/query_workbook.h"
+#include "report/query_workbook.h"
 
 #include <QLocale>
 #include <optional>
 #include <vector>
 
 #include "db/query.h"
-#include "forms/report/xlsx_workbook.h"
+#include "report/xlsx_workbook.h"
 #include "report/whole_file.h"
 
 namespace quira {

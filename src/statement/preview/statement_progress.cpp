@@ -1,4 +1,4 @@
-#include "statement/run/statement_progress.h"
+#include "statement/preview/statement_progress.h"
 
 #include <QCoreApplication>
 #include <QProgressDialog>

@@ -1,4 +1,4 @@
-#include "search/clausula_in.h"
+#include "data/clausula_in.h"
 
 #include <QDate>
 #include <QDateTime>

@@ -10,7 +10,7 @@
 #include "db/query.h"
 #include "run_fixture.h"
 #include "statement/queries/statement_query_set.h"
-#include "statement/run/statement_progress.h"
+#include "statement/preview/statement_progress.h"
 #include "statement/run/statement_run.h"
 
 using quira::StatementRunStatus;

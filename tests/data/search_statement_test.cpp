@@ -1,5 +1,5 @@
 // The statement text of the search dialogs: identifiers, Predicado and the line edits.
-#include "search/search_statement.h"
+#include "data/search_statement.h"
 
 #include "forms/base/forms.h"
 

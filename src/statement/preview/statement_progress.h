@@ -18,30 +18,15 @@
 #include <QPointer>
 #include <QString>
 #include <functional>
-#include <stdexcept>
 
 #include "db/cancel.h"
+#include "statement/run/statement_page_progress.h"
 #include "statement/run/statement_run.h"
 
 class QProgressDialog;
 class QWidget;
 
 namespace quira {
-
-// The person cancelled page generation.
-class StatementCancelled : public std::runtime_error {
-public:
-    StatementCancelled() : std::runtime_error("statement cancelled") {}
-};
-
-// What generation reports; the batch command and the window implement it.
-class StatementPageProgress {
-public:
-    virtual ~StatementPageProgress() = default;
-    // Called before each band while pages generate; `page` is the page being filled (1-based).
-    // May throw StatementCancelled.
-    virtual void page(int page) = 0;
-};
 
 class StatementProgress : public QObject,
                           public StatementRunNotices,

@@ -1,4 +1,4 @@
-#include "statement/run/statement_composition_window.h"
+#include "statement/preview/statement_composition_window.h"
 
 #include <QHeaderView>
 #include <QTableWidget>

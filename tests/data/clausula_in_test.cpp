@@ -1,15 +1,15 @@
 // Keyed lists on the real server: the column by value type, clearing by key.
-#include "search/clausula_in.h"
+#include "data/clausula_in.h"
 
 #include <QDate>
 #include <gtest/gtest.h>
 
-#include "search_fixture.h"
+#include "data_base.h"
 #include "matchers.h"
 
 using namespace testsupport;  // Throws, ThrowsMessage, HasSubstr, SqlState ...
 
-using searchtest::column;
+using testsupport::column;
 
 namespace {
 
@@ -17,7 +17,7 @@ class ClausulaIn : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        searchtest::scratch();
+        static testsupport::DataBase database;
         for (int key : {2, 3, 4, 5, 6, 9})
             LimpaClausulaIn(key);
     }

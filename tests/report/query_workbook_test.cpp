@@ -3,8 +3,8 @@
 #include <cmath>
 #include <gtest/gtest.h>
 
-#include "forms/report/query_workbook.h"
-#include "forms/report/xlsx_workbook.h"
+#include "report/query_workbook.h"
+#include "report/xlsx_workbook.h"
 #include "data_base.h"
 #include "xlsx_reader.h"
 

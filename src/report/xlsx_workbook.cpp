@@ -1,4 +1,4 @@
-#include "forms/report/xlsx_workbook.h"
+#include "report/xlsx_workbook.h"
 
 #include <locale.h>
 #include <stdexcept>

@@ -3,7 +3,7 @@
 //   statement-print --conninfo C --from YYYY-MM-DD --to YYYY-MM-DD --warehouse N
 //       [--variant analitico|sintetico|sintetico-cliente|resumo] [--companies 1,3] ...
 //       [--company N] (--pdf FILE | --xlsx FILE | --csv FILE | --page-commands FILE | --rows FILE)
-//       [--compare previous-period|previous-year|YYYY-MM-DD..YYYY-MM-DD]
+//       [--compare previous-period|previous-year|YYYY-MM-DD..YYYY-MM-DD|none]
 //   statement-print --conninfo C --saved NAME [--saved-file PATH] [other options] (--pdf FILE | ...)
 //   statement-print --conninfo C --list-saved [--saved-file PATH]
 //   statement-print ... --split-by agent|customer|head-office|company|line --out-dir DIR --format pdf|xlsx|csv

@@ -47,7 +47,7 @@ const OptionRow kOptions[] = {
     {"convert-to", "N", "Convert every document into this currency."},
     {"quotation-date", "YYYY-MM-DD", "With --convert-to: quotations of this day (default: today)."},
     {"quotation", "V", "With --convert-to: this quotation value."},
-    {"compare", "RULE", "Compare with previous-period, previous-year or FROM..TO (YYYY-MM-DD..YYYY-MM-DD); "
+    {"compare", "RULE", "Compare with previous-period, previous-year or FROM..TO (YYYY-MM-DD..YYYY-MM-DD), or none; "
                         "not for the analytic variant."},
     {"language", "1|2|3", "Report language: 1 Portuguese (default), 2 Spanish, 3 English."},
     {"progress", nullptr, "Progress lines on standard error."},
@@ -152,12 +152,15 @@ void readCompare(const QCommandLineParser& p, Arguments& a)
             throw BadArguments{QStringLiteral("--compare needs dates YYYY-MM-DD..YYYY-MM-DD, got \"%1\"").arg(text)};
     } else {
         const std::optional<filters::CompareKind> kind = filters::compareKindForKey(text);
-        if (!kind || *kind == filters::CompareKind::None || *kind == filters::CompareKind::Other)
+        if (!kind || *kind == filters::CompareKind::Other)
             throw BadArguments{
-                QStringLiteral("--compare is previous-period, previous-year or YYYY-MM-DD..YYYY-MM-DD, got \"%1\"")
+                QStringLiteral("--compare is previous-period, previous-year, YYYY-MM-DD..YYYY-MM-DD or none, got \"%1\"")
                     .arg(text)};
         a.compareKind = *kind;
     }
+    // "none" undoes a saved statement's comparison.
+    if (a.compareKind == filters::CompareKind::None)
+        return;
     if (a.variant == quira::StatementVariant::Analitico)
         throw BadArguments{QStringLiteral("--compare: the analytic variant does not compare periods")};
     // A reversed current period is the run's own message.
@@ -321,10 +324,6 @@ quira::StatementOptions resolveOptions(const Arguments& a, QStringList& warnings
     o.quebraMotivoDevolucao = a.reasonBreak;
     o.exibirTabelaPreco = a.showPriceTable;
     o.graficos = a.charts;
-    if (a.compare) {
-        o.comparacaoInicialTexto = dmy(a.compare->from);
-        o.comparacaoFinalTexto = dmy(a.compare->to);
-    }
 
     // The fields in the window's tab order, each through its exit rule.
     o.agente = double(a.agent);
@@ -375,9 +374,6 @@ quira::StatementOptions resolveOptions(const Arguments& a, QStringList& warnings
         } else {
             o.cotacaoFonte = quira::QuotationSource::CotacaoDoDia;
             o.dataCotacaoTexto = dmy(a.quotationDate.value_or(today));
-            if (a.compare)
-                o.dataCotacaoComparacaoTexto = dmy(filters::compareQuotationDate(
-                    a.compareKind, {a.from, a.to}, *a.compare, a.quotationDate.value_or(today)));
         }
     } else {
         o.moedaModo = quira::CurrencyMode::Filtrar;
@@ -386,6 +382,9 @@ quira::StatementOptions resolveOptions(const Arguments& a, QStringList& warnings
         show(currency, warnings);
         o.txtFiltrarMoeda = currency.label;
     }
+    // The compare period and its quotation day as the window resolves them.
+    if (a.compare)
+        filters::fillComparison(o, {a.compareKind, dmy(a.compare->from), dmy(a.compare->to)});
     return o;
 }
 

@@ -161,6 +161,13 @@ QStringList savedStatementArguments(const quira::SavedStatement& saved, const QD
     } else {
         args << QStringLiteral("--currency") << code(o.filtrarMoeda);
     }
+    // The rule, resolved on the period above by --compare's own reading.
+    const quira::filters::CompareChoice& compare = saved.compare;
+    if (compare.kind == quira::filters::CompareKind::Other)
+        args << QStringLiteral("--compare")
+             << QStringLiteral("%1..%2").arg(isoDate(compare.otherFrom), isoDate(compare.otherTo));
+    else if (compare.kind != quira::filters::CompareKind::None)
+        args << QStringLiteral("--compare") << QString::fromLatin1(quira::filters::compareKindRow(compare.kind).key);
     return args;
 }
 

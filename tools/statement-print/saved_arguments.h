@@ -6,8 +6,12 @@
 // brings. The result goes through the same parsing and checks as a typed command line
 // (readArguments), so a saved statement is never trusted more than typed options.
 //
-//   --saved "Fechamento — mês anterior" --variant analitico --pdf out.pdf
-//   == --from 2026-11-01 --to 2026-11-30 --warehouse 1 ... --variant analitico --pdf out.pdf
+//   --saved "Fechamento — mês anterior" --variant resumo --pdf out.pdf
+//   == --from 2026-11-01 --to 2026-11-30 --warehouse 1 ... --variant resumo --pdf out.pdf
+//
+// A saved comparison becomes --compare with the rule's key (previous-period, previous-year),
+// resolved on the saved period as the window resolves it, or the typed dates
+// (YYYY-MM-DD..YYYY-MM-DD); "--compare none" on the command line drops it.
 #include <QDate>
 #include <QStringList>
 

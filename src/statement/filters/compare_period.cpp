@@ -24,6 +24,16 @@ int monthsSpanned(const DateRange& period)
     return (period.to.year() - period.from.year()) * 12 + period.to.month() - period.from.month() + 1;
 }
 
+QDate dateOfText(const QString& text)
+{
+    return QDate::fromString(text.trimmed(), QStringLiteral("dd/MM/yyyy"));
+}
+
+QString textOfDate(const QDate& day)
+{
+    return day.toString(QStringLiteral("dd/MM/yyyy"));
+}
+
 ComparePeriodResult refused(const char16_t* text)
 {
     return {std::nullopt, QString::fromUtf16(text)};
@@ -82,6 +92,32 @@ ComparePeriodResult comparePeriod(CompareKind kind, const DateRange& current, co
         return {other, {}};
     }
     return {};
+}
+
+void fillComparison(StatementOptions& o, const CompareChoice& choice)
+{
+    o.comparacaoInicialTexto.clear();
+    o.comparacaoFinalTexto.clear();
+    o.dataCotacaoComparacaoTexto.clear();
+    if (choice.kind == CompareKind::None)
+        return;
+    const DateRange current{dateOfText(o.dataInicialTexto), dateOfText(o.dataFinalTexto)};
+    const bool validPeriod = current.from.isValid() && current.to.isValid() && current.from <= current.to;
+    if (choice.kind == CompareKind::Other) {
+        o.comparacaoInicialTexto = choice.otherFrom;
+        o.comparacaoFinalTexto = choice.otherTo;
+    } else if (validPeriod) {
+        const DateRange range = *comparePeriod(choice.kind, current).range;
+        o.comparacaoInicialTexto = textOfDate(range.from);
+        o.comparacaoFinalTexto = textOfDate(range.to);
+    }
+    const DateRange compare{dateOfText(o.comparacaoInicialTexto), dateOfText(o.comparacaoFinalTexto)};
+    if (validPeriod && compare.from.isValid() && o.moedaModo == CurrencyMode::Converter
+        && o.cotacaoFonte == QuotationSource::CotacaoDoDia) {
+        const QDate day = compareQuotationDate(choice.kind, current, compare, dateOfText(o.dataCotacaoTexto));
+        if (day.isValid())
+            o.dataCotacaoComparacaoTexto = textOfDate(day);
+    }
 }
 
 QDate compareQuotationDate(CompareKind kind, const DateRange& current, const DateRange& compare,

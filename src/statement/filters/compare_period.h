@@ -26,6 +26,8 @@
 #include <optional>
 #include <span>
 
+#include "statement/options/statement_options.h"
+
 namespace quira::filters {
 
 enum class CompareKind {
@@ -78,5 +80,26 @@ ComparePeriodResult comparePeriod(CompareKind kind, const DateRange& current,
 //                        31/03/2026)   // 28/02/2026
 QDate compareQuotationDate(CompareKind kind, const DateRange& current, const DateRange& compare,
                            const QDate& quotation);
+
+// A "Comparar com" choice as a person makes it in the window or a saved statement keeps it:
+// the rule, and for Other the two dates' texts as typed ("dd/mm/yyyy", or the empty mask).
+struct CompareChoice {
+    CompareKind kind = CompareKind::None;
+    QString otherFrom;
+    QString otherTo;
+
+    bool operator==(const CompareChoice&) const = default;
+};
+
+// Fills the comparison fields of `o` from `choice`, on o's own period and quotation texts;
+// the one resolution the window, saved statements and statement-print share.
+//   None             all three fields empty (the variant's own statement)
+//   relative rules   the compare period of comparePeriod(); nothing while o's period is no
+//                    valid period (the run reports that period first)
+//   Other            the typed texts as they stand: the run refuses bad or overlapping ones
+//                    with comparePeriod()'s texts
+// In conversion at the day's quotation, dataCotacaoComparacaoTexto is compareQuotationDate()
+// of o's quotation day (empty when that is empty: the current period's day).
+void fillComparison(StatementOptions& o, const CompareChoice& choice);
 
 }  // namespace quira::filters

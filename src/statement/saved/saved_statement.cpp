@@ -5,6 +5,7 @@
 #include <QJsonArray>
 #include <QJsonValue>
 #include <array>
+#include <tuple>
 #include <variant>
 
 namespace quira {
@@ -143,6 +144,16 @@ void readChoice(const QJsonObject& json, O& o, const Choice<E, N>& c)
     fail(QStringLiteral("option \"%1\" has an unknown value").arg(keyName(c.key)));
 }
 
+// The texts "from" and "to" of a period typed as dates (kept as typed, dates or not).
+std::pair<QString, QString> datesOf(const QJsonObject& json, const char* what)
+{
+    const QJsonValue from = json.value(QStringLiteral("from"));
+    const QJsonValue to = json.value(QStringLiteral("to"));
+    if (!from.isString() || !to.isString())
+        fail(QStringLiteral("%1 needs the texts \"from\" and \"to\"").arg(QString::fromUtf8(what)));
+    return {from.toString(), to.toString()};
+}
+
 QJsonObject periodToJson(const PeriodRule& rule)
 {
     QJsonObject json{{QStringLiteral("rule"), QString::fromLatin1(periodRuleRow(rule.kind).key)}};
@@ -166,12 +177,7 @@ PeriodRule periodFromJson(const QJsonValue& value)
     PeriodRule rule;
     rule.kind = *kind;
     if (rule.kind == PeriodKind::Fixed) {
-        const QJsonValue from = json.value(QStringLiteral("from"));
-        const QJsonValue to = json.value(QStringLiteral("to"));
-        if (!from.isString() || !to.isString())
-            fail(QStringLiteral("a fixed period needs the texts \"from\" and \"to\""));
-        rule.fixedFrom = from.toString();
-        rule.fixedTo = to.toString();
+        std::tie(rule.fixedFrom, rule.fixedTo) = datesOf(json, "a fixed period");
     } else if (rule.kind == PeriodKind::LastDays) {
         const QJsonValue days = json.value(QStringLiteral("days"));
         if (!days.isDouble() || days.toDouble() != double(days.toInt()) || days.toInt() < 1
@@ -180,6 +186,32 @@ PeriodRule periodFromJson(const QJsonValue& value)
         rule.days = days.toInt();
     }
     return rule;
+}
+
+QJsonObject compareToJson(const filters::CompareChoice& choice)
+{
+    QJsonObject json{{QStringLiteral("rule"), QString::fromLatin1(filters::compareKindRow(choice.kind).key)}};
+    if (choice.kind == filters::CompareKind::Other) {
+        json.insert(QStringLiteral("from"), choice.otherFrom);
+        json.insert(QStringLiteral("to"), choice.otherTo);
+    }
+    return json;
+}
+
+filters::CompareChoice compareFromJson(const QJsonValue& value)
+{
+    if (value.isUndefined())
+        return {};
+    const QJsonObject json = value.toObject();
+    const QString key = json.value(QStringLiteral("rule")).toString();
+    const std::optional<filters::CompareKind> kind = filters::compareKindForKey(key);
+    if (!value.isObject() || !kind)
+        fail(QStringLiteral("unknown compare rule \"%1\"").arg(key));
+    filters::CompareChoice choice;
+    choice.kind = *kind;
+    if (choice.kind == filters::CompareKind::Other)
+        std::tie(choice.otherFrom, choice.otherTo) = datesOf(json, "an \"other\" comparison");
+    return choice;
 }
 
 }  // namespace
@@ -201,11 +233,16 @@ bool sameSavedName(const QString& a, const QString& b)
     return a.compare(b, Qt::CaseInsensitive) == 0;
 }
 
-SavedStatement makeSavedStatement(const QString& name, const PeriodRule& period, const StatementOptions& options)
+SavedStatement makeSavedStatement(const QString& name, const PeriodRule& period, const StatementOptions& options,
+                                  const filters::CompareChoice& compare)
 {
     SavedStatement saved;
     saved.name = name.trimmed();
     saved.period = period;
+    saved.compare = compare;
+    // Only Other keeps dates.
+    if (compare.kind != filters::CompareKind::Other)
+        saved.compare.otherFrom = saved.compare.otherTo = QString();
     for (const OptionRow& row : kOptionRows)
         std::visit([&](auto pointer) { saved.options.*pointer = options.*pointer; }, row.member);
     saved.options.variante = options.variante;
@@ -221,7 +258,13 @@ StatementOptions savedStatementOptions(const SavedStatement& saved, const QDate&
     const PeriodTexts texts = periodFieldTexts(saved.period, today);
     o.dataInicialTexto = texts.from;
     o.dataFinalTexto = texts.to;
+    filters::fillComparison(o, saved.compare);
     return o;
+}
+
+bool comparesPeriods(const SavedStatement& saved)
+{
+    return saved.compare.kind != filters::CompareKind::None;
 }
 
 QJsonObject toJson(const SavedStatement& saved)
@@ -233,9 +276,12 @@ QJsonObject toJson(const SavedStatement& saved)
     writeChoice(options, saved.options, kVariant);
     writeChoice(options, saved.options, kCurrencyMode);
     writeChoice(options, saved.options, kQuotationSource);
-    return {{QStringLiteral("name"), saved.name},
-            {QStringLiteral("period"), periodToJson(saved.period)},
-            {QStringLiteral("options"), options}};
+    QJsonObject json{{QStringLiteral("name"), saved.name},
+                     {QStringLiteral("period"), periodToJson(saved.period)},
+                     {QStringLiteral("options"), options}};
+    if (comparesPeriods(saved))
+        json.insert(QStringLiteral("compare"), compareToJson(saved.compare));
+    return json;
 }
 
 SavedStatement savedStatementFromJson(const QJsonObject& object)
@@ -246,6 +292,7 @@ SavedStatement savedStatementFromJson(const QJsonObject& object)
         fail(QStringLiteral("an entry has no valid name"));
     saved.name = name.toString().trimmed();
     saved.period = periodFromJson(object.value(QStringLiteral("period")));
+    saved.compare = compareFromJson(object.value(QStringLiteral("compare")));
     const QJsonValue options = object.value(QStringLiteral("options"));
     if (!options.isObject())
         fail(QStringLiteral("entry \"%1\" has no options").arg(saved.name));

@@ -130,9 +130,10 @@ SavedStatementStore::Contents SavedStatementStore::readContents(const QString& p
     const QJsonValue statements = root.value(QStringLiteral("statements"));
     if (version.toDouble() > kSavedFileVersion)
         return {readableEntries(statements), version.toDouble()};
-    if (version.toDouble() != kSavedFileVersion)
-        throw SavedFormatError(QStringLiteral("has version %1; this program reads version %2")
+    if (version.toDouble() != kSavedFileVersion && version.toDouble() != kSavedFileVersionWithoutComparisons)
+        throw SavedFormatError(QStringLiteral("has version %1; this program reads versions %2 and %3")
                                    .arg(version.toDouble())
+                                   .arg(kSavedFileVersionWithoutComparisons)
                                    .arg(kSavedFileVersion));
     if (!statements.isArray())
         throw SavedFormatError(QStringLiteral("has no list of statements"));
@@ -235,9 +236,13 @@ QList<SavedStatement> SavedStatementStore::loadForWriting(QString* problem)
 void SavedStatementStore::write(const QList<SavedStatement>& list)
 {
     QJsonArray statements;
-    for (const SavedStatement& saved : list)
+    int version = kSavedFileVersionWithoutComparisons;
+    for (const SavedStatement& saved : list) {
         statements.append(toJson(saved));
-    const QJsonObject root{{QStringLiteral("version"), kSavedFileVersion}, {QStringLiteral("statements"), statements}};
+        if (comparesPeriods(saved))
+            version = kSavedFileVersion;
+    }
+    const QJsonObject root{{QStringLiteral("version"), version}, {QStringLiteral("statements"), statements}};
     // A temporary file beside the old one, renamed over it on commit.
     QSaveFile file(m_path);
     if (!file.open(QIODevice::WriteOnly) || file.write(QJsonDocument(root).toJson(QJsonDocument::Indented)) < 0

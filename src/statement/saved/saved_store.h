@@ -3,6 +3,11 @@
 //
 //   {"version": 1, "statements": [{"name": ..., "period": ..., "options": ...}, ...]}
 //
+// Version 2 is version 1 whose entries may hold "compare" (saved_statement.h). A file is
+// written as version 1 while no entry compares, so it stays a file every version-1 reader
+// uses and changes; once one compares it is version 2, which a version-1 reader lists but
+// does not rewrite (rewriting would drop every entry's comparison it does not know).
+//
 // Writers (the window) change the file under a lock file (PATH.lock): they take the lock,
 // read the file again, apply their one change (add or replace an entry by name, ignoring
 // case, or remove one) and write the whole file to a temporary file renamed over the old one.
@@ -35,7 +40,10 @@
 
 namespace quira {
 
-inline constexpr int kSavedFileVersion = 1;
+// The highest version this program reads and writes; it writes version 1 while no entry
+// compares.
+inline constexpr int kSavedFileVersion = 2;
+inline constexpr int kSavedFileVersionWithoutComparisons = 1;
 
 // Saving or deleting refused, with the reason (a newer version's file, one that cannot be
 // read, a lock or a write that failed): the file is as it was.

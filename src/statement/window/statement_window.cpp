@@ -27,6 +27,7 @@
 #include "core/guard.h"
 #include "search/pesquisa_global5_report.h"
 #include "statement/preview/statement_runner.h"
+#include "statement/window/compare_group.h"
 
 namespace {
 
@@ -188,6 +189,7 @@ TF_RDemonstrativoResultadoVendaFaturamento::TF_RDemonstrativoResultadoVendaFatur
         hints.push_back(row);
     }
     translator->addRows(hints);
+    buildCompareGroup(client, translator);
     buildSavedStatementsBar(translator);
     updateAccessibleNames();
     alignCaptions();
@@ -633,5 +635,6 @@ quira::StatementOptions TF_RDemonstrativoResultadoVendaFaturamento::statementOpt
     o.txtMatriz = txtMatriz->text();
     o.txtFiltrarMoeda = txtFiltrarMoeda->text();
     o.txtConverterPara = txtConverterPara->text();
+    quira::filters::fillComparison(o, grpComparar->choice());
     return o;
 }

@@ -35,11 +35,13 @@ class QComboBox;
 class QLabel;
 class QPlainTextEdit;
 class QRadioButton;
+class QVBoxLayout;
 class TNumEdit;
 class TF_PesquisaGlobal5;
 class TF_PesquisaGlobal5Report;
 
 namespace quira {
+class CompareGroup;
 class DateField;
 class StatementRunner;
 class WindowTranslator;
@@ -62,9 +64,11 @@ public:
     // nothing for an unknown name.
     void focusControl(const QString& objectName);
 
-    // Window size with the conversion panel shown (the form's design size).
+    // Window size with the conversion panel shown: the form's design size (648) and the
+    // "Comparar com" panel under the option panel, with the client area's spacing.
     static constexpr int kClientWidth = 682;
-    static constexpr int kClientHeight = 648;
+    static constexpr int kComparePanelHeight = 56;
+    static constexpr int kClientHeight = 648 + kComparePanelHeight + 4;
 
     // --- Panel_1: general filters, in tab order ---
     QWidget* Panel_1;
@@ -129,6 +133,8 @@ public:
     QButtonGroup* rdjVendas;  // "Somente Vendas", "Transferências", "Vendas e Transferências"
     QWidget* Panel_4;
     QButtonGroup* rdgTipoRel;  // "Analítico", "Sintético", "Sintético por Cliente", "Somente Resumo"
+    // Under Panel_4: "Comparar com" (statement_window_compare.cpp); "Nenhum" unless chosen.
+    quira::CompareGroup* grpComparar;
 
     // --- State kept by the exit rules ---
     // The name the configuration gives a customer's registration document ("CNPJ" when unset).
@@ -176,6 +182,7 @@ private:
     void buildPanel1();
     void buildCurrencyPanels();
     void buildChoicePanels();
+    void buildCompareGroup(QVBoxLayout* client, quira::WindowTranslator* translator);
     void connectRules();
     void updateAccessibleNames();
     // One width for the caption column of every panel, after the texts changed.

@@ -5,7 +5,8 @@
 // gets its text and then its own exit handling runs (a numeric field's OnExit, a memo's focus
 // leaving), so a code that no longer exists shows the same message as when typed. A refusal
 // does not stop the filling: the other fields still get their values, and the focus goes to
-// the first field that refused. The period comes from the saved rule on the server's date.
+// the first field that refused. The period comes from the saved rule on the server's date, the
+// "Comparar com" choice as saved.
 #include <QAbstractButton>
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -28,6 +29,7 @@
 #include "forms/base/toolbar.h"
 #include "forms/base/translation.h"
 #include "statement/saved/saved_store.h"
+#include "statement/window/compare_group.h"
 #include "statement/window/save_statement_dialog.h"
 #include "statement_window.h"
 
@@ -238,7 +240,8 @@ void Window::B_SalvarClick()
     QString problem;
     try {
         quira::SavedStatementStore(savedStatementsFile())
-            .save(quira::makeSavedStatement(dialog.name(), dialog.rule(), statementOptions()), &problem);
+            .save(quira::makeSavedStatement(dialog.name(), dialog.rule(), statementOptions(), grpComparar->choice()),
+                  &problem);
     } catch (const quira::SavedFileRefused& refused) {
         showRefusal(refused);
         return;
@@ -348,6 +351,7 @@ void Window::applySavedStatement(const quira::SavedStatement& saved)
         }
         setItemIndex(rdjVendas, int(o.categoria));
         setItemIndex(rdgTipoRel, int(o.variante));
+        grpComparar->setChoice(saved.compare);
     }
     // Entering the field now starts its editing as a person's click would.
     (refused ? refused : static_cast<QWidget*>(cbSalvos))->setFocus(Qt::OtherFocusReason);

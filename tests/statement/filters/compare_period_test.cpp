@@ -143,6 +143,79 @@ TEST(ComparePeriod, QuotationDayMovesAsThePeriod)
     }
 }
 
+// The options a window, a saved statement or statement-print hands the run for a choice.
+TEST(ComparePeriod, FillComparisonResolvesOnTheOptionsPeriod)
+{
+    using quira::CurrencyMode;
+    using quira::QuotationSource;
+    struct FillCase {
+        const char* name;
+        quira::filters::CompareChoice choice;
+        const char* from;  // the options' period as typed
+        const char* to;
+        CurrencyMode mode;
+        QuotationSource source;
+        const char* quotation;  // the options' quotation day
+        const char* compareFrom;  // expected texts
+        const char* compareTo;
+        const char* compareQuotation;
+    };
+    const quira::filters::CompareChoice previous{CompareKind::PreviousPeriod, {}, {}};
+    const quira::filters::CompareChoice lastYear{CompareKind::PreviousYear, {}, {}};
+    const auto other = [](const char* from, const char* to) {
+        return quira::filters::CompareChoice{CompareKind::Other, QString::fromLatin1(from), QString::fromLatin1(to)};
+    };
+    const auto F = CurrencyMode::Filtrar;
+    const auto C = CurrencyMode::Converter;
+    const auto day = QuotationSource::CotacaoDoDia;
+    const auto value = QuotationSource::ValorInformado;
+    const FillCase cases[] = {
+        {"none", {}, "01/03/2026", "31/03/2026", F, day, "", "", "", ""},
+        {"March after a leap February", previous, "01/03/2024", "31/03/2024", F, day, "", "01/02/2024", "29/02/2024", ""},
+        {"leap February a year back", lastYear, "01/02/2024", "29/02/2024", F, day, "", "01/02/2023", "28/02/2023", ""},
+        {"29 February alone a year back", lastYear, "29/02/2024", "29/02/2024", F, day, "", "28/02/2023", "28/02/2023",
+         ""},
+        {"the day after 29 February", previous, "01/03/2024", "01/03/2024", F, day, "", "29/02/2024", "29/02/2024", ""},
+        {"a 31-day month before a 30-day one", previous, "01/05/2026", "31/05/2026", F, day, "", "01/04/2026",
+         "30/04/2026", ""},
+        {"a month to the 30th is days", previous, "01/01/2026", "30/01/2026", F, day, "", "02/12/2025", "31/12/2025",
+         ""},
+        {"typed texts pass as typed", other("01/01/2026", "31/01/2026"), "01/03/2026", "31/03/2026", F, day, "",
+         "01/01/2026", "31/01/2026", ""},
+        {"typed overlap passes for the run to refuse", other("15/03/2026", "15/04/2026"), "01/03/2026", "31/03/2026",
+         F, day, "", "15/03/2026", "15/04/2026", ""},
+        {"a blank typed date passes as the mask", other("  /  /    ", "31/01/2026"), "01/03/2026", "31/03/2026", F,
+         day, "", "  /  /    ", "31/01/2026", ""},
+        {"no period, no relative comparison", previous, "  /  /    ", "31/03/2026", F, day, "", "", "", ""},
+        {"a reversed period, no relative comparison", previous, "31/03/2026", "01/03/2026", F, day, "", "", "", ""},
+        {"conversion at the month end's quotation", previous, "01/03/2026", "31/03/2026", C, day, "31/03/2026",
+         "01/02/2026", "28/02/2026", "28/02/2026"},
+        {"conversion a year back from 29 February", lastYear, "01/02/2024", "29/02/2024", C, day, "29/02/2024",
+         "01/02/2023", "28/02/2023", "28/02/2023"},
+        {"conversion without a quotation day", lastYear, "01/03/2026", "31/03/2026", C, day, "", "01/03/2025",
+         "31/03/2025", ""},
+        {"a fixed quotation serves both", lastYear, "01/03/2026", "31/03/2026", C, value, "31/03/2026", "01/03/2025",
+         "31/03/2025", ""},
+        {"filter mode moves no quotation day", lastYear, "01/03/2026", "31/03/2026", F, day, "31/03/2026", "01/03/2025",
+         "31/03/2025", ""},
+    };
+    for (const FillCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        quira::StatementOptions o;
+        o.dataInicialTexto = QString::fromLatin1(c.from);
+        o.dataFinalTexto = QString::fromLatin1(c.to);
+        o.moedaModo = c.mode;
+        o.cotacaoFonte = c.source;
+        o.dataCotacaoTexto = QString::fromLatin1(c.quotation);
+        // Whatever an earlier choice left is replaced.
+        o.comparacaoInicialTexto = o.comparacaoFinalTexto = o.dataCotacaoComparacaoTexto = QStringLiteral("x");
+        quira::filters::fillComparison(o, c.choice);
+        EXPECT_EQ(o.comparacaoInicialTexto.toStdString(), c.compareFrom);
+        EXPECT_EQ(o.comparacaoFinalTexto.toStdString(), c.compareTo);
+        EXPECT_EQ(o.dataCotacaoComparacaoTexto.toStdString(), c.compareQuotation);
+    }
+}
+
 TEST(ComparePeriod, KeysAndCaptions)
 {
     for (const auto& row : quira::filters::compareKinds()) {

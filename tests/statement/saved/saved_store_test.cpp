@@ -3,6 +3,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <functional>
@@ -136,6 +138,69 @@ TEST_F(SavedStore, EveryOptionAndEveryPeriodRuleSurviveTheFile)
     EXPECT_EQ(savedtest::optionsText(defaults->options), savedtest::optionsText(quira::StatementOptions{}));
 }
 
+// The comparison is kept as its rule, relative to the entry's own period, and resolved again
+// on each day's period; the file stays version 1 (every reader's) until an entry compares.
+TEST_F(SavedStore, TheComparisonRuleSurvivesTheFileAndResolvesOnThePeriod)
+{
+    using quira::filters::CompareChoice;
+    using quira::filters::CompareKind;
+    const auto version = [this] {
+        return QJsonDocument::fromJson(readAll(file())).object().value(QStringLiteral("version")).toInt();
+    };
+    SavedStatementStore store(file());
+    quira::PeriodRule lastMonth;
+    lastMonth.kind = quira::PeriodKind::LastMonth;
+    store.save(quira::makeSavedStatement(QStringLiteral("sem"), lastMonth, quira::StatementOptions{}));
+    EXPECT_EQ(version(), 1);
+    EXPECT_FALSE(readAll(file()).contains("compare"));
+
+    struct Case {
+        const char* name;
+        CompareChoice choice;
+        CompareChoice kept;  // what loads back
+        const char* onMarch;  // the compare period when the server's date is in March 2024
+        const char* onApril;  // ... in April 2024
+    } cases[] = {
+        {"previous period", {CompareKind::PreviousPeriod, QStringLiteral("x"), QStringLiteral("y")},
+         {CompareKind::PreviousPeriod, {}, {}}, "01/01/2024..31/01/2024", "01/02/2024..29/02/2024"},
+        {"previous year", {CompareKind::PreviousYear, {}, {}}, {CompareKind::PreviousYear, {}, {}},
+         "01/02/2023..28/02/2023", "01/03/2023..31/03/2023"},
+        {"another period", {CompareKind::Other, QStringLiteral("01/12/2023"), QStringLiteral("31/12/2023")},
+         {CompareKind::Other, QStringLiteral("01/12/2023"), QStringLiteral("31/12/2023")}, "01/12/2023..31/12/2023",
+         "01/12/2023..31/12/2023"},
+        {"another period half typed", {CompareKind::Other, QStringLiteral("  /  /    "), QStringLiteral("31/12/2023")},
+         {CompareKind::Other, QStringLiteral("  /  /    "), QStringLiteral("31/12/2023")},
+         "  /  /    ..31/12/2023", "  /  /    ..31/12/2023"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        store.save(quira::makeSavedStatement(QString::fromLatin1(c.name), lastMonth, quira::StatementOptions{}, c.choice));
+        EXPECT_EQ(version(), 2);
+        QString problem;
+        const QList<SavedStatement> list = SavedStatementStore(file()).load(&problem);
+        EXPECT_TRUE(problem.isEmpty()) << problem.toStdString();
+        const SavedStatement* saved = SavedStatementStore::find(list, QString::fromLatin1(c.name));
+        ASSERT_NE(saved, nullptr);
+        EXPECT_EQ(saved->compare, c.kept);
+        for (const auto& [today, expected] : {std::pair{QDate(2024, 3, 10), c.onMarch}, std::pair{QDate(2024, 4, 1), c.onApril}}) {
+            const quira::StatementOptions o = quira::savedStatementOptions(*saved, today);
+            EXPECT_EQ((o.comparacaoInicialTexto + QStringLiteral("..") + o.comparacaoFinalTexto).toStdString(), expected)
+                << today.toString().toStdString();
+        }
+    }
+    // An entry without a comparison (every older file's) compares with nothing.
+    QString problem;
+    const QList<SavedStatement> list = store.load(&problem);
+    const SavedStatement* none = SavedStatementStore::find(list, QStringLiteral("sem"));
+    ASSERT_NE(none, nullptr);
+    EXPECT_EQ(none->compare, CompareChoice{});
+    EXPECT_TRUE(quira::savedStatementOptions(*none, QDate(2024, 3, 10)).comparacaoInicialTexto.isEmpty());
+    // With the last comparing entry gone, the file is version 1 again.
+    for (const Case& c : cases)
+        store.remove(QString::fromLatin1(c.name));
+    EXPECT_EQ(version(), 1);
+}
+
 TEST_F(SavedStore, NamesAreFreeTextUniqueIgnoringCase)
 {
     SavedStatementStore store(file());
@@ -181,7 +246,7 @@ TEST_F(SavedStore, ABadFileIsKeptAsBakAndReportedOnce)
         const char* why;
     } cases[] = {
         {"not JSON", "{\"version\": 1, \"statements\": [", "is not JSON"},
-        {"an older unknown version", "{\"version\": 0, \"statements\": []}", "has version 0; this program reads version 1"},
+        {"an older unknown version", "{\"version\": 0, \"statements\": []}", "has version 0; this program reads versions 1 and 2"},
         {"no version", "{\"statements\": []}", "has no version field"},
         {"an option of the wrong type",
          R"({"version": 1, "statements": [{"name": "x", "period": {"rule": "today"}, "options": {"agent": "10"}}]})",
@@ -189,6 +254,14 @@ TEST_F(SavedStore, ABadFileIsKeptAsBakAndReportedOnce)
         {"an unknown period rule",
          R"({"version": 1, "statements": [{"name": "x", "period": {"rule": "next-month"}, "options": {}}]})",
          "next-month"},
+        {"an unknown compare rule",
+         R"({"version": 2, "statements": [{"name": "x", "period": {"rule": "today"}, "compare": {"rule": "last-decade"},
+                                          "options": {}}]})",
+         "last-decade"},
+        {"another period without its dates",
+         R"({"version": 2, "statements": [{"name": "x", "period": {"rule": "today"}, "compare": {"rule": "other"},
+                                          "options": {}}]})",
+         "\"other\" comparison"},
         {"one name twice",
          R"({"version": 1, "statements": [{"name": "x", "period": {"rule": "today"}, "options": {}},
                                           {"name": "X", "period": {"rule": "today"}, "options": {}}]})",
@@ -235,7 +308,7 @@ TEST_F(SavedStore, ABadFileIsKeptAsBakAndReportedOnce)
 // deleting is refused with the reason.
 TEST_F(SavedStore, NothingSavedIsLostToAFileThisProgramCannotChange)
 {
-    const QByteArray newer = R"({"version": 2, "statements": [
+    const QByteArray newer = R"({"version": 3, "statements": [
         {"name": "Novo", "period": {"rule": "today"}, "options": {"agent": 10, "chart": "bars"}},
         {"name": "Futuro", "period": {"rule": "next-decade"}, "options": {}}], "layouts": {}})";
     const QByteArray valid = R"({"version": 1, "statements": [{"name": "Antigo", "period": {"rule": "today"}, "options": {}}]})";
@@ -261,8 +334,8 @@ TEST_F(SavedStore, NothingSavedIsLostToAFileThisProgramCannotChange)
     const Case cases[] = {
         {"a newer version", writeFile(newer), file(), newer, {QStringLiteral("Novo")}, true, "newer version",
          Outcome::Refused},
-        {"a newer version without a list", writeFile(R"({"version": 3})"), file(), R"({"version": 3})", {}, true,
-         "file version 3", Outcome::Refused},
+        {"a newer version without a list", writeFile(R"({"version": 4})"), file(), R"({"version": 4})", {}, true,
+         "file version 4", Outcome::Refused},
         {"a folder in the way", [this] { return QDir().mkpath(file()); }, file(), {}, {}, false, "cannot be read",
          Outcome::Refused},
         {"a file in the way of the folder",

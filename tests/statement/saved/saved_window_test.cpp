@@ -31,8 +31,10 @@
 #include "program_output.h"
 #include "saved_fixture.h"
 #include "statement/queries/statement_query_set.h"
+#include "statement/run/statement_output.h"
 #include "statement/run/statement_run.h"
 #include "statement/saved/saved_store.h"
+#include "statement/window/compare_group.h"
 #include "statement/window/date_field.h"
 #include "statement/window/save_statement_dialog.h"
 #include "statement/window/statement_window.h"
@@ -555,8 +557,8 @@ TEST_F(SavedStatements, BatchUnknownNameOrBadFileExitsWithTwo)
         const char* error;
     } cases[] = {
         {"unknown name", {"--saved", "Fechamento", "--csv", csv}, "no saved statement named \"Fechamento\""},
-        {"bad file", {"--saved", "x", "--saved-file", bad, "--csv", csv}, "version 1"},
-        {"bad file listed", {"--list-saved", "--saved-file", bad}, "version 1"},
+        {"bad file", {"--saved", "x", "--saved-file", bad, "--csv", csv}, "versions 1 and 2"},
+        {"bad file listed", {"--list-saved", "--saved-file", bad}, "versions 1 and 2"},
         {"no output", {"--saved", kFechamento.toUtf8().constData()}, "exactly one of --pdf, --xlsx, --csv"},
         {"file alone", {"--saved-file", bad, "--from", "2024-01-01", "--to", "2024-01-31", "--warehouse", "1", "--csv", csv},
          "--saved-file needs --saved or --list-saved"},
@@ -574,6 +576,131 @@ TEST_F(SavedStatements, BatchUnknownNameOrBadFileExitsWithTwo)
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), QByteArray("{\"version\": 0, \"statements\": []}"));
     EXPECT_FALSE(QFile::exists(bad + QStringLiteral(".bak")));
+}
+
+QByteArray fileBytes(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// The "Comparar com" choice saved from the window as a rule, loaded back into the group, and
+// run from the window and from statement-print --saved as cron runs it: the same options,
+// hence the same compare period, quotation day and figures (the comparison query's CSV, byte
+// for byte).
+TEST_F(SavedStatements, TheComparisonIsSavedAsARuleAndRunsTheSameInWindowAndBatch)
+{
+    using quira::filters::CompareKind;
+    quira::PeriodRule march;
+    march.fixedFrom = QStringLiteral("01/03/2024");
+    march.fixedTo = QStringLiteral("31/03/2024");
+    quira::PeriodRule lastMonth;
+    lastMonth.kind = quira::PeriodKind::LastMonth;
+    quira::StatementOptions converted = closingOptions();
+    converted.moedaModo = quira::CurrencyMode::Converter;
+    converted.converterPara = 2;
+    converted.dataCotacaoTexto = QStringLiteral("20/03/2024");
+    struct Case {
+        const char* name;
+        quira::PeriodRule period;
+        const char* rule;  // in the save dialog
+        quira::StatementOptions options;
+        CompareKind kind;
+        const char* typedFrom;  // "Outro período", as typed
+        const char* typedTo;
+        const char* compareFrom;  // on the server's 15/02/2024
+        const char* compareTo;
+        const char* compareQuotation;
+    } cases[] = {
+        {"January against the same month of 2023", lastMonth, "last-month", closingOptions(), CompareKind::PreviousYear,
+         "", "", "01/01/2023", "31/01/2023", ""},
+        {"January against December", lastMonth, "last-month", closingOptions(), CompareKind::PreviousPeriod, "", "",
+         "01/12/2023", "31/12/2023", ""},
+        {"March's returns against January's sales", march, "fixed", closingOptions(), CompareKind::Other, "01012024",
+         "31012024", "01/01/2024", "31/01/2024", ""},
+        {"converted at the day's quotation, moved with the period", march, "fixed", converted, CompareKind::Other,
+         "01012024", "31012024", "01/01/2024", "31/01/2024", "20/01/2024"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString name = QString::fromUtf8(c.name);
+        openWindow();
+        quira::CompareGroup* g = w->grpComparar;
+        {
+            Hook hook(fillSaveDialog(name, c.rule));
+            w->applySavedStatement(quira::makeSavedStatement(QStringLiteral("setup"), c.period, c.options));
+            QTest::mouseClick(g->rgComparar->button(int(c.kind)), Qt::LeftButton);
+            for (auto [field, text] : {std::pair{g->edtComparacaoInicial, c.typedFrom}, std::pair{g->edtComparacaoFinal, c.typedTo}}) {
+                if (!*text)
+                    continue;
+                field->selectAll();
+                QTest::keyClick(field, Qt::Key_Delete);
+                QTest::keyClicks(field, QString::fromLatin1(text));
+            }
+            w->B_Salvar->click();
+            EXPECT_TRUE(hook.boxes.empty()) << hook.texts().join('\n').toStdString();
+        }
+        // Kept as the rule; only another period keeps dates.
+        QString problem;
+        const QList<quira::SavedStatement> list = quira::SavedStatementStore(config.savedFile()).load(&problem);
+        const quira::SavedStatement* saved = quira::SavedStatementStore::find(list, name);
+        ASSERT_NE(saved, nullptr);
+        EXPECT_EQ(saved->compare.kind, c.kind);
+        EXPECT_EQ(saved->compare.otherFrom, c.kind == CompareKind::Other ? QString::fromLatin1(c.compareFrom) : QString());
+
+        // The next day's window: the group as saved, the options resolved on the period.
+        openWindow();
+        g = w->grpComparar;
+        QTest::mouseClick(g->rgComparar->button(int(CompareKind::PreviousYear)), Qt::LeftButton);
+        Hook hook;
+        choose(name);
+        EXPECT_TRUE(hook.boxes.empty()) << hook.texts().join('\n').toStdString();
+        EXPECT_TRUE(g->rgComparar->button(int(c.kind))->isChecked());
+        const quira::StatementOptions o = w->statementOptions();
+        EXPECT_EQ(o.comparacaoInicialTexto.toStdString(), c.compareFrom);
+        EXPECT_EQ(o.comparacaoFinalTexto.toStdString(), c.compareTo);
+        EXPECT_EQ(o.dataCotacaoComparacaoTexto.toStdString(), c.compareQuotation);
+        EXPECT_EQ(g->lblComparacao->text(), QStringLiteral("%1 a %2").arg(QString::fromLatin1(c.compareFrom),
+                                                                          QString::fromLatin1(c.compareTo)));
+
+        // The run the report buttons start, written as statement-print writes it.
+        quira::StatementQuerySet queries;
+        quira::StatementRunNotices notices;
+        const quira::StatementRunResult r = quira::prepareStatementRun(o, queries, notices);
+        ASSERT_EQ(r.status, quira::StatementRunStatus::Ready) << r.message.text.toStdString();
+        ASSERT_FALSE(r.comparisonQuery.isEmpty());
+        const QString windowCsv = out.filePath(QStringLiteral("window.csv"));
+        quira::writeCsvFile(queries.byName(r.comparisonQuery), windowCsv);
+
+        const QString batchCsv = out.filePath(QStringLiteral("batch.csv"));
+        QFile::remove(batchCsv);
+        const Outcome printed = statementPrint({"--saved", name, "--csv", batchCsv});
+        ASSERT_EQ(printed.status, 0) << printed.err.toStdString();
+        const QByteArray batch = fileBytes(batchCsv);
+        EXPECT_TRUE(batch.contains("P_DATA_INICIAL_COMPARACAO"));
+        EXPECT_EQ(QString::fromUtf8(batch).toStdString(), QString::fromUtf8(fileBytes(windowCsv)).toStdString());
+    }
+
+    // The analytic variant typed over a comparing statement is refused; "--compare none"
+    // drops the comparison.
+    const QString csv = out.filePath(QStringLiteral("analitico.csv"));
+    QFile::remove(csv);
+    const Outcome refused = statementPrint({"--saved", cases[0].name, "--variant", "analitico", "--csv", csv});
+    EXPECT_EQ(refused.status, 2);
+    EXPECT_TRUE(refused.err.contains(QStringLiteral("the analytic variant does not compare"))) << refused.err.toStdString();
+    EXPECT_FALSE(QFile::exists(csv));
+    const Outcome plain =
+        statementPrint({"--saved", cases[0].name, "--variant", "analitico", "--compare", "none", "--csv", csv});
+    EXPECT_EQ(plain.status, 0) << plain.err.toStdString();
+    EXPECT_TRUE(fileBytes(csv).contains("NUMERO_NOTA_FISCAL"));
+
+    // An entry without a comparison (as every older file's) loads as "Nenhum".
+    store(savedStatement(QStringLiteral("Sem comparação"), quira::PeriodKind::LastMonth, closingOptions()));
+    openWindow();
+    QTest::mouseClick(w->grpComparar->rgComparar->button(int(CompareKind::PreviousYear)), Qt::LeftButton);
+    choose(QStringLiteral("Sem comparação"));
+    EXPECT_TRUE(w->grpComparar->rgComparar->button(int(CompareKind::None))->isChecked());
+    EXPECT_TRUE(w->statementOptions().comparacaoInicialTexto.isEmpty());
 }
 
 }  // namespace

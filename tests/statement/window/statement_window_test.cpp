@@ -30,6 +30,7 @@
 #include "search/pesquisa_global5.h"
 #include "search/pesquisa_global5_report.h"
 #include "search/search_bar.h"
+#include "statement/window/compare_group.h"
 #include "statement/window/date_field.h"
 #include "statement/window/statement_window.h"
 #include "test_database.h"
@@ -203,6 +204,15 @@ protected:
     }
 
     QWidget* focused() const { return QApplication::focusWidget(); }
+
+    // March 2026 typed as the period and the "Comparar com" item clicked.
+    quira::CompareGroup* chooseCompareWithMarch2026(int choice)
+    {
+        type(w->cxDataInicial, QStringLiteral("01032026"));
+        type(w->cxDataFinal, QStringLiteral("31032026"));
+        QTest::mouseClick(w->grpComparar->rgComparar->button(choice), Qt::LeftButton);
+        return w->grpComparar;
+    }
 
     void activate()
     {
@@ -905,6 +915,214 @@ TEST_F(StatementWindowTest, CaptionsFitAndFieldsAreNamedInEveryLanguage)
         EXPECT_TRUE(button->text(QAccessible::Name).endsWith(QString::fromUtf8(c.agent)));
         QAccessibleInterface* label = QAccessible::queryAccessibleInterface(w->lblAgente);
         EXPECT_EQ(label->text(QAccessible::Name), "<Todos>");
+    }
+    quira::languageDispatcher().setActiveLanguage(1);
+}
+
+// "Comparar com": each choice read into the options on the window's period, the label beside
+// the dates following the period as it is typed.
+TEST_F(StatementWindowTest, CompareWithFillsTheOptionsFromTheWindowsPeriod)
+{
+    Hook hook;
+    quira::CompareGroup* g = w->grpComparar;
+    // "Nenhum" by default: the options carry no comparison, the typed period is closed.
+    EXPECT_TRUE(g->rgComparar->button(0)->isChecked());
+    EXPECT_FALSE(g->edtComparacaoInicial->isEnabled());
+    EXPECT_TRUE(w->statementOptions().comparacaoInicialTexto.isEmpty());
+
+    struct Case {
+        const char* name;
+        const char* from;  // the window's period
+        const char* to;
+        int choice;              // rgComparar item
+        const char* typedFrom;   // "Outro período"
+        const char* typedTo;
+        const char* compareFrom;  // in the options
+        const char* compareTo;
+        const char* shown;  // beside the dates
+    } cases[] = {
+        {"none", "01/03/2026", "31/03/2026", 0, "", "", "", "", ""},
+        {"March after a leap February", "01/03/2024", "31/03/2024", 1, "", "", "01/02/2024", "29/02/2024",
+         "01/02/2024 a 29/02/2024"},
+        {"a 30-day month after a 31-day one", "01/04/2026", "30/04/2026", 1, "", "", "01/03/2026", "31/03/2026",
+         "01/03/2026 a 31/03/2026"},
+        {"a quarter", "01/01/2026", "31/03/2026", 1, "", "", "01/10/2025", "31/12/2025", "01/10/2025 a 31/12/2025"},
+        {"a month to the 30th is days", "01/01/2026", "30/01/2026", 1, "", "", "02/12/2025", "31/12/2025",
+         "02/12/2025 a 31/12/2025"},
+        {"the day after 29 February", "01/03/2024", "01/03/2024", 1, "", "", "29/02/2024", "29/02/2024",
+         "29/02/2024 a 29/02/2024"},
+        {"leap February a year back", "01/02/2024", "29/02/2024", 2, "", "", "01/02/2023", "28/02/2023",
+         "01/02/2023 a 28/02/2023"},
+        {"February with the leap one", "01/02/2025", "28/02/2025", 2, "", "", "01/02/2024", "29/02/2024",
+         "01/02/2024 a 29/02/2024"},
+        {"29 February alone", "29/02/2024", "29/02/2024", 2, "", "", "28/02/2023", "28/02/2023",
+         "28/02/2023 a 28/02/2023"},
+        {"typed", "01/03/2026", "31/03/2026", 3, "01/01/2026", "31/01/2026", "01/01/2026", "31/01/2026",
+         "01/01/2026 a 31/01/2026"},
+        {"typed overlapping: shown nowhere, refused by the run", "01/03/2026", "31/03/2026", 3, "15/03/2026",
+         "15/04/2026", "15/03/2026", "15/04/2026", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        type(w->cxDataInicial, QString::fromLatin1(c.from).remove('/'));
+        type(w->cxDataFinal, QString::fromLatin1(c.to).remove('/'));
+        QTest::mouseClick(g->rgComparar->button(c.choice), Qt::LeftButton);
+        EXPECT_EQ(g->edtComparacaoInicial->isEnabled(), c.choice == 3);
+        if (c.choice == 3) {
+            type(g->edtComparacaoInicial, QString::fromLatin1(c.typedFrom).remove('/'));
+            type(g->edtComparacaoFinal, QString::fromLatin1(c.typedTo).remove('/'));
+        }
+        const quira::StatementOptions o = w->statementOptions();
+        EXPECT_EQ(o.dataInicialTexto.toStdString(), c.from);
+        EXPECT_EQ(o.comparacaoInicialTexto.toStdString(), c.compareFrom);
+        EXPECT_EQ(o.comparacaoFinalTexto.toStdString(), c.compareTo);
+        EXPECT_TRUE(o.dataCotacaoComparacaoTexto.isEmpty());
+        EXPECT_EQ(g->lblComparacao->text().toStdString(), c.shown);
+    }
+
+    // The label follows the period as it is typed.
+    QTest::mouseClick(g->rgComparar->button(1), Qt::LeftButton);
+    type(w->cxDataInicial, QStringLiteral("01052026"));
+    type(w->cxDataFinal, QStringLiteral("31052026"));
+    EXPECT_EQ(g->lblComparacao->text(), QStringLiteral("01/04/2026 a 30/04/2026"));
+    type(w->cxDataFinal, QStringLiteral("3105"));  // half a date: no period to compare with
+    EXPECT_EQ(g->lblComparacao->text(), QString());
+    EXPECT_TRUE(w->statementOptions().comparacaoInicialTexto.isEmpty());
+
+    // In conversion at the day's quotation, the compare period's day moves with it.
+    type(w->cxDataInicial, QStringLiteral("01032026"));
+    type(w->cxDataFinal, QStringLiteral("31032026"));
+    w->rgMoeda->button(1)->click();
+    w->edtDataCotacao->setDate(QDate(2026, 3, 31));
+    quira::StatementOptions o = w->statementOptions();
+    EXPECT_EQ(o.comparacaoFinalTexto, QStringLiteral("28/02/2026"));
+    EXPECT_EQ(o.dataCotacaoComparacaoTexto, QStringLiteral("28/02/2026"));
+    // A quotation value serves both periods.
+    w->rgConverterPara->button(1)->click();
+    EXPECT_TRUE(w->statementOptions().dataCotacaoComparacaoTexto.isEmpty());
+    EXPECT_TRUE(hook.errors.empty());
+}
+
+// The analytic statement does not compare: the choices are disabled and say why, and the
+// choice made comes back with another variant.
+TEST_F(StatementWindowTest, TheAnalyticStatementDoesNotCompare)
+{
+    quira::CompareGroup* g = chooseCompareWithMarch2026(2);
+    ASSERT_EQ(w->statementOptions().comparacaoInicialTexto, QStringLiteral("01/03/2025"));
+
+    QTest::mouseClick(w->rdgTipoRel->button(0), Qt::LeftButton);
+    for (QAbstractButton* choice : g->rgComparar->buttons()) {
+        EXPECT_FALSE(choice->isEnabled());
+        EXPECT_EQ(choice->toolTip(), QStringLiteral("O demonstrativo analítico não compara períodos."));
+    }
+    EXPECT_TRUE(g->lblComparacaoAnalitico->isVisible());
+    EXPECT_TRUE(g->lblComparacaoAnalitico->isEnabled());
+    EXPECT_EQ(g->lblComparacaoAnalitico->text(), QStringLiteral("O demonstrativo analítico não compara períodos."));
+    EXPECT_FALSE(g->lblComparacao->isVisible());
+    const quira::StatementOptions analytic = w->statementOptions();
+    EXPECT_TRUE(analytic.comparacaoInicialTexto.isEmpty());
+    EXPECT_TRUE(analytic.comparacaoFinalTexto.isEmpty());
+
+    for (int variant : {1, 2, 3}) {
+        SCOPED_TRACE(variant);
+        QTest::mouseClick(w->rdgTipoRel->button(variant), Qt::LeftButton);
+        EXPECT_TRUE(g->rgComparar->button(2)->isEnabled());
+        EXPECT_TRUE(g->rgComparar->button(2)->isChecked());
+        EXPECT_FALSE(g->lblComparacaoAnalitico->isVisible());
+        EXPECT_EQ(g->lblComparacao->text(), QStringLiteral("01/03/2025 a 31/03/2025"));
+        EXPECT_EQ(w->statementOptions().comparacaoFinalTexto, QStringLiteral("31/03/2025"));
+    }
+}
+
+// A typed compare period that is no period or shares a day with the current one is refused
+// with a box when a report button is clicked, and nothing runs.
+TEST_F(StatementWindowTest, ABadOrOverlappingComparePeriodIsRefusedWithABox)
+{
+    typeAndLeave(w->dbeAlmoxarifado, "2");
+    quira::CompareGroup* g = chooseCompareWithMarch2026(3);
+    struct Case {
+        const char* name;
+        const char* from;
+        const char* to;
+        const char* message;
+    } cases[] = {
+        {"overlapping", "15032026", "15042026", "ATENÇÃO! O período de comparação não pode ter dias do período atual!"},
+        {"around the period", "01012026", "31122026",
+         "ATENÇÃO! O período de comparação não pode ter dias do período atual!"},
+        {"reversed", "31012026", "01012026", "ATENÇÃO! Data inicial da comparação maior que a data final!"},
+        {"no such day", "30022026", "31032025", "ATENÇÃO! Período de comparação inválido!"},
+        {"left blank", "", "31012026", "ATENÇÃO! Período de comparação inválido!"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        type(g->edtComparacaoInicial, QString::fromLatin1(c.from));
+        type(g->edtComparacaoFinal, QString::fromLatin1(c.to));
+        for (QToolButton* button : {w->B_Visualiza, w->B_Imprime}) {
+            Hook hook;
+            button->click();
+            EXPECT_EQ(hook.texts(), QStringList{QString::fromUtf8(c.message)});
+            ASSERT_EQ(hook.boxes.size(), 1u);
+            EXPECT_EQ(hook.boxes[0].icon, quira::MessageIcon::Warning);
+            EXPECT_EQ(hook.windows, 0);
+            EXPECT_TRUE(hook.errors.empty());
+        }
+    }
+}
+
+TEST_F(StatementWindowTest, CompareWithCaptionsAndNamesInEveryLanguage)
+{
+    quira::CompareGroup* g = chooseCompareWithMarch2026(1);
+    struct Case {
+        int language;
+        const char* caption;
+        QStringList choices;
+        const char* until;
+        const char* shown;
+        const char* analytic;
+    } cases[] = {
+        {1, "Comparar com", {"Nenhum", "Período anterior", "Mesmo período do ano anterior", "Outro período"}, "até",
+         "01/02/2026 a 28/02/2026", "O demonstrativo analítico não compara períodos."},
+        {2, "Comparar con", {"Ninguno", "Período anterior", "Mismo período del año anterior", "Otro período"}, "hasta",
+         "01/02/2026 a 28/02/2026", "El estado analítico no compara períodos."},
+        {3, "Compare with", {"None", "Previous period", "Same period last year", "Other period"}, "to",
+         "01/02/2026 to 28/02/2026", "The detailed statement does not compare periods."},
+    };
+    const QString pictures = qEnvironmentVariable("QUIRA_SCREENSHOT_DIR");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.language);
+        quira::languageDispatcher().setActiveLanguage(c.language);
+        QCoreApplication::sendPostedEvents();
+        EXPECT_EQ(g->capComparar->text(), QString::fromUtf8(c.caption));
+        QStringList choices;
+        for (QAbstractButton* choice : g->rgComparar->buttons())
+            choices << choice->text();
+        EXPECT_EQ(choices, c.choices);
+        EXPECT_EQ(g->lblComparacaoAte->text(), QString::fromUtf8(c.until));
+        EXPECT_EQ(g->lblComparacao->text(), QString::fromUtf8(c.shown));
+        // Read by assistive technology: the panel by its caption, the typed dates by their choice.
+        EXPECT_EQ(QAccessible::queryAccessibleInterface(g)->text(QAccessible::Name), QString::fromUtf8(c.caption));
+        EXPECT_EQ(QAccessible::queryAccessibleInterface(g->edtComparacaoInicial)->text(QAccessible::Name),
+                  c.choices[3]);
+        EXPECT_EQ(QAccessible::queryAccessibleInterface(g->edtComparacaoFinal)->text(QAccessible::Name),
+                  c.choices[3] + ' ' + QString::fromUtf8(c.until));
+        EXPECT_EQ(QAccessible::queryAccessibleInterface(g->lblComparacao)->text(QAccessible::Name),
+                  QString::fromUtf8(c.caption));
+        // The panel's fixed height holds its two rows.
+        EXPECT_GE(g->height(), g->sizeHint().height());
+        if (!pictures.isEmpty())
+            w->grab().save(QStringLiteral("%1/compare-with-%2.png").arg(pictures).arg(c.language));
+        QTest::mouseClick(w->rdgTipoRel->button(0), Qt::LeftButton);
+        QCoreApplication::sendPostedEvents();  // the layouts follow the shown and hidden texts
+        EXPECT_EQ(g->lblComparacaoAnalitico->text(), QString::fromUtf8(c.analytic));
+        // The reason reads whole, inside the panel.
+        EXPECT_GE(g->lblComparacaoAnalitico->width(),
+                  g->lblComparacaoAnalitico->fontMetrics().horizontalAdvance(g->lblComparacaoAnalitico->text()));
+        EXPECT_TRUE(g->rect().contains(QRect(g->lblComparacaoAnalitico->mapTo(g, QPoint(0, 0)),
+                                             g->lblComparacaoAnalitico->size())));
+        EXPECT_EQ(g->rgComparar->button(1)->toolTip(), QString::fromUtf8(c.analytic));
+        if (!pictures.isEmpty())
+            w->grab().save(QStringLiteral("%1/compare-with-analytic-%2.png").arg(pictures).arg(c.language));
+        QTest::mouseClick(w->rdgTipoRel->button(1), Qt::LeftButton);
     }
     quira::languageDispatcher().setActiveLanguage(1);
 }

@@ -141,8 +141,10 @@ std::optional<CompositionKeys> lineCompositionKeys(report::Report& report, State
         return k;
     }
     // A comparison's row stands for the variant's line of the same key in either period.
-    const bool byClient = q == QLatin1String("Q_RelatorioSinteticoCliente") || q == QLatin1String("Q_ComparacaoSinteticoCliente");
-    if (byClient || q == QLatin1String("Q_RelatorioSintetico") || q == QLatin1String("Q_ComparacaoSintetico")) {
+    // The comparison layouts' figures open nothing yet: their rows do not yet add up to every
+    // printed figure (a customer's margin, the product lines' compared net).
+    const bool byClient = q == QLatin1String("Q_RelatorioSinteticoCliente");
+    if (byClient || q == QLatin1String("Q_RelatorioSintetico")) {
         side("V");
         if (kind == BandKind::Detail) {
             setProduct(k, rows);
@@ -155,8 +157,7 @@ std::optional<CompositionKeys> lineCompositionKeys(report::Report& report, State
         }
         return k;
     }
-    if (q == QLatin1String("Q_ResumoFaturamento") || q == QLatin1String("Q_RelatorioSomenteResumo")
-        || q == QLatin1String("Q_ComparacaoResumo")) {
+    if (q == QLatin1String("Q_ResumoFaturamento") || q == QLatin1String("Q_RelatorioSomenteResumo")) {
         k = CompositionKeys();
         k.set(QStringLiteral("com_cliente")).set(QStringLiteral("com_linha"));
         if (kind == BandKind::Detail) {

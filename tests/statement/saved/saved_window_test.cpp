@@ -30,6 +30,7 @@
 #include "options_text.h"
 #include "program_output.h"
 #include "saved_fixture.h"
+#include "statement/layouts/comparison_change.h"
 #include "statement/queries/statement_query_set.h"
 #include "statement/run/statement_output.h"
 #include "statement/run/statement_run.h"
@@ -670,7 +671,9 @@ TEST_F(SavedStatements, TheComparisonIsSavedAsARuleAndRunsTheSameInWindowAndBatc
         ASSERT_EQ(r.status, quira::StatementRunStatus::Ready) << r.message.text.toStdString();
         ASSERT_FALSE(r.comparisonQuery.isEmpty());
         const QString windowCsv = out.filePath(QStringLiteral("window.csv"));
-        quira::writeCsvFile(queries.byName(r.comparisonQuery), windowCsv);
+        db::Query& comparison = queries.byName(r.comparisonQuery);
+        quira::writeCsvFile(comparison, windowCsv,
+                            quira::percentChangeColumns(comparison, quira::languageDispatcher().textLanguage()));
 
         const QString batchCsv = out.filePath(QStringLiteral("batch.csv"));
         QFile::remove(batchCsv);

@@ -2,12 +2,12 @@
 // Demo billing rows for a test's scratch database: scripts/load-demo-data, which also
 // analyzes what it loads, so plans are the ones the demo gets.
 //
-//   static void SetUpTestSuite() { conninfo = new QString(testsupport::scratchDatabase());
-//                                  testsupport::loadDemoData(*conninfo, 3000); }
+//   class PlansTest : public testsupport::DemoDatabaseTest<20000> {};  // `database` open on it
 #include <QProcess>
 #include <QString>
 #include <gtest/gtest.h>
 
+#include "db/database.h"
 #include "test_database.h"
 
 namespace testsupport {
@@ -22,5 +22,29 @@ inline void loadDemoData(const QString& conninfo, int items)
     ASSERT_TRUE(load.waitForFinished(300000));
     ASSERT_EQ(load.exitCode(), 0) << load.readAllStandardError().toStdString();
 }
+
+// A suite's scratch database with `Items` demo items, loaded once; `database` is open on it
+// for each test.
+template <int Items>
+class DemoDatabaseTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        conninfo_ = new QString(scratchDatabase());
+        loadDemoData(*conninfo_, Items);
+    }
+    static void TearDownTestSuite()
+    {
+        delete conninfo_;
+        conninfo_ = nullptr;
+    }
+    void SetUp() override
+    {
+        database.setParams({QStringLiteral("SERVER NAME=") + *conninfo_});
+        database.open();
+    }
+    static inline QString* conninfo_ = nullptr;
+    db::Database database;
+};
 
 }  // namespace testsupport

@@ -12,23 +12,8 @@
 
 namespace {
 
-class SplitQueriesTest : public ::testing::Test {
+class SplitQueriesTest : public testsupport::DemoDatabaseTest<3000> {
 protected:
-    static void SetUpTestSuite()
-    {
-        conninfo_ = new QString(testsupport::scratchDatabase());
-        testsupport::loadDemoData(*conninfo_, 3000);
-    }
-    static void TearDownTestSuite()
-    {
-        delete conninfo_;
-        conninfo_ = nullptr;
-    }
-    void SetUp() override
-    {
-        database.setParams({QStringLiteral("SERVER NAME=") + *conninfo_});
-        database.open();
-    }
 
     // The busiest month of the demo's billing rows, and its statement parameters.
     static quira::StatementParameters monthParameters()
@@ -59,10 +44,7 @@ protected:
         return rows;
     }
 
-    static QString* conninfo_;
-    db::Database database;
 };
-QString* SplitQueriesTest::conninfo_ = nullptr;
 
 TEST_F(SplitQueriesTest, EachPartOpensOnTheRowsOfItsFilteredQuery)
 {

@@ -16,27 +16,7 @@
 
 namespace {
 
-class StatementPlansTest : public ::testing::Test {
-protected:
-    static void SetUpTestSuite()
-    {
-        conninfo_ = new QString(testsupport::scratchDatabase());
-        testsupport::loadDemoData(*conninfo_, 20000);
-    }
-    static void TearDownTestSuite()
-    {
-        delete conninfo_;
-        conninfo_ = nullptr;
-    }
-    void SetUp() override
-    {
-        database.setParams({QStringLiteral("SERVER NAME=") + *conninfo_});
-        database.open();
-    }
-    static QString* conninfo_;
-    db::Database database;
-};
-QString* StatementPlansTest::conninfo_ = nullptr;
+class StatementPlansTest : public testsupport::DemoDatabaseTest<20000> {};
 
 // Every plan node below `node` (itself included), depth first.
 void collectNodes(const QJsonObject& node, QList<QJsonObject>& out)
